@@ -1,0 +1,61 @@
+#include "platform/headless.h"
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+HeadlessBackend& HeadlessBackend::type(std::string_view characters) {
+  for (unsigned char c : characters) key(c);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::key(uint8_t character) {
+  script_.push_back({Key{false, character}, false});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
+  script_.push_back({Key{true, extendedCode}, false});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::programEnds() {
+  script_.push_back({Key{}, true});
+  return *this;
+}
+
+bool HeadlessBackend::waitKey(int timeoutMs) {
+  bool ready = !script_.empty() && !script_.front().endOfProgram;
+  if (ready) {
+    idlePolls_ = 0;
+    return true;
+  }
+  // A blocking read with nothing left, or a poll loop that never gets a key,
+  // ends the scenario.
+  if (timeoutMs < 0 || ++idlePolls_ > 1000000) throw ScriptExhausted{};
+  return false;
+}
+
+Key HeadlessBackend::takeKey() {
+  if (script_.empty() || script_.front().endOfProgram) throw ScriptExhausted{};
+  Key k = script_.front().key;
+  script_.pop_front();
+  return k;
+}
+
+bool HeadlessBackend::keysForProgram() {
+  return !script_.empty() && !script_.front().endOfProgram;
+}
+
+void HeadlessBackend::programEnded() {
+  if (!script_.empty() && script_.front().endOfProgram) script_.pop_front();
+}
+
+HeadlessBackend& UseHeadless(int startMode) {
+  auto backend = std::make_unique<HeadlessBackend>(startMode);
+  HeadlessBackend& ref = *backend;
+  InstallBackend(std::move(backend));
+  return ref;
+}
+
+}  // namespace platform

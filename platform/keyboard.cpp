@@ -1,0 +1,47 @@
+#include "platform/keyboard.h"
+
+#include "platform/screen.h"
+
+namespace platform {
+namespace {
+
+int pendingExtended = -1;
+
+}  // namespace
+
+uint8_t ReadKey() {
+  if (pendingExtended >= 0) {
+    auto code = static_cast<uint8_t>(pendingExtended);
+    pendingExtended = -1;
+    return code;
+  }
+  Backend* b = CurrentBackend();
+  if (!b) return keys::Esc;
+  b->present();
+  while (!b->waitKey(-1)) {
+  }
+  Key k = b->takeKey();
+  if (k.extended) {
+    pendingExtended = k.code;
+    return 0;
+  }
+  return k.code;
+}
+
+bool KeyPressed() {
+  if (pendingExtended >= 0) return true;
+  Backend* b = CurrentBackend();
+  return b && b->waitKey(0);
+}
+
+uint8_t OneKeyPress(uint8_t* extended) {
+  uint8_t c = ReadKey();
+  uint8_t e = 0;
+  if (c == 0) e = ReadKey();
+  if (extended) *extended = e;
+  return c;
+}
+
+void DiscardPendingExtended() { pendingExtended = -1; }
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Operating-system services in DOS terms over the host file system.
+//
+// The name space: drive C: is the host root "/" and the only drive. A DOS
+// path is an optional drive ("C:" or "c:"), then names separated by "\" or
+// "/"; names keep their case (the host is case-sensitive), only wildcard
+// matching ignores case. Nothing above the platform sees a host path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// DOS error codes.
+inline constexpr int ErrFileNotFound = 2;
+inline constexpr int ErrPathNotFound = 3;
+inline constexpr int ErrAccessDenied = 5;
+inline constexpr int ErrNotEnoughMemory = 8;
+inline constexpr int ErrInvalidDrive = 15;
+inline constexpr int ErrNoMoreFiles = 18;
+
+// Attribute bits.
+inline constexpr uint8_t AttrReadOnly = 0x01;
+inline constexpr uint8_t AttrHidden = 0x02;
+inline constexpr uint8_t AttrSystem = 0x04;
+inline constexpr uint8_t AttrVolumeLabel = 0x08;
+inline constexpr uint8_t AttrDirectory = 0x10;
+inline constexpr uint8_t AttrArchive = 0x20;
+inline constexpr uint8_t AttrAnyFile = 0x3F;
+
+// --- names -------------------------------------------------------------
+
+// DOS path to host path: drive dropped, "\" turned into "/". A relative
+// path stays relative (to the host's current directory).
+std::string DosToHost(std::string_view dosPath);
+// Host path to DOS path: "C:" + the path with "/" turned into "\".
+// A relative host path is made absolute first.
+std::string HostToDos(std::string_view hostPath);
+
+// Current directory of the current drive: "C:\home\ann" (no trailing
+// backslash except at the root, "C:\"). When the host cannot report it
+// (the directory was removed), the last directory known is given.
+std::string GetCurrentDir();
+// Changes the current directory. A leading drive letter and colon first
+// make that drive current (only C exists: other letters give 15); a drive
+// alone changes only the drive. Returns 0, 3 (path not found) or 15.
+int ChangeDir(std::string_view dosPath);
+
+// Makes a path absolute ("C:\..."), resolving "." and ".." by the text;
+// case is kept. A trailing backslash is kept.
+std::string FExpand(std::string_view dosPath);
+// Splits a path into directory (up to and including the last "\" or "/"),
+// name and extension (from the last "." of the name, dot included).
+void FSplit(std::string_view dosPath, std::string& dir, std::string& name, std::string& ext);
+
+// DOS wildcard match, letters compared without case. The extension is the
+// part after the last "."; "*.*" matches every name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// --- files and directories ---------------------------------------------
+
+// Attributes of a name: false when nothing of that name exists.
+bool GetFileAttr(std::string_view dosPath, uint8_t& attr);
+
+struct SearchRec {
+  std::string name;   // as stored on the host
+  uint8_t attr = 0;
+  int64_t size = 0;
+};
+
+// Directory search. The pattern is a DOS path whose last part may hold
+// wildcards ("C:\src\*.*", "*.BAT"). "." and ".." are reported in every
+// directory except the root. Entries whose attribute has bits outside the
+// mask (hidden, system, directory, volume label) are left out, as DOS does.
+class DirSearch {
+ public:
+  // 0 when an entry was found (in *rec), 2/3/18 otherwise.
+  int findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  int findNext(SearchRec& rec);
+
+ private:
+  std::vector<SearchRec> entries_;
+  std::size_t next_ = 0;
+};
+
+// Deletes a file: 0, 2 (not found), 5 (access denied).
+int DeleteFile(std::string_view dosPath);
+
+// --- text and record files ---------------------------------------------
+
+// A text file opened for reading. Lines end in CR LF or a bare LF; a 0x1A
+// byte where a line would begin ends the file. A line longer than the
+// capacity given to readLine is cut and the rest of it skipped.
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool open(std::string_view dosPath);
+  bool isOpen() const { return file_ != nullptr; }
+  bool eof();
+  // False at the end of the file (line left empty).
+  bool readLine(std::string& line, std::size_t capacity = 255);
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Writes lines, each followed by CR LF. The file is written to a temporary
+// file in the same directory and renamed over the old one, so a failed
+// write leaves the previous file whole. False on failure.
+bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
+
+// Record files: exactly size bytes. ReadRecord fails (false) on a short file.
+bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
+bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
+
+// Opens a file for reading and closes it again: 0, or the DOS error code.
+int ProbeOpen(std::string_view dosPath);
+
+// --- machine figures -----------------------------------------------------
+
+int64_t DiskSize();   // bytes of the file system of the current directory, -1 if unknown
+int64_t DiskFree();   // bytes free there, -1 if unknown
+void SystemVersion(int& major, int& minor);   // kernel release
+struct DateTime {
+  int year, month, day, hour, minute, second;
+};
+DateTime Now();       // local time
+int64_t MemoryTotalKB();      // physical memory in KB
+int64_t MemoryAvailable();    // available memory in bytes
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// Length-limited byte strings. Every text of Tarveno is a run of code page
+// 437 bytes with a fixed capacity; assigning a longer value cuts it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+template <std::size_t N>
+class PString {
+ public:
+  static constexpr std::size_t capacity = N;
+
+  PString() = default;
+  PString(std::string_view text) { assign(text); }  // NOLINT: implicit by design
+  PString(const char* text) { assign(std::string_view(text)); }
+  template <std::size_t M>
+  PString(const PString<M>& other) { assign(other.view()); }
+
+  PString& operator=(std::string_view text) { assign(text); return *this; }
+  PString& operator=(const char* text) { assign(std::string_view(text)); return *this; }
+  template <std::size_t M>
+  PString& operator=(const PString<M>& other) { assign(other.view()); return *this; }
+
+  void assign(std::string_view text) {
+    length_ = std::min(text.size(), N);
+    std::copy_n(text.data(), length_, data_.data());
+  }
+  void clear() { length_ = 0; }
+
+  PString& operator+=(std::string_view text) {
+    std::size_t room = N - length_;
+    std::size_t n = std::min(room, text.size());
+    std::copy_n(text.data(), n, data_.data() + length_);
+    length_ += n;
+    return *this;
+  }
+  PString& operator+=(char c) { return *this += std::string_view(&c, 1); }
+
+  // Inserts at a 0-based position; characters pushed past the capacity are lost.
+  void insert(std::size_t pos, char c) {
+    pos = std::min(pos, length_);
+    std::string s = str();
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(pos), c);
+    assign(s);
+  }
+  void erase(std::size_t pos, std::size_t count = 1) {
+    if (pos >= length_) return;
+    count = std::min(count, length_ - pos);
+    std::copy(data_.begin() + static_cast<std::ptrdiff_t>(pos + count),
+              data_.begin() + static_cast<std::ptrdiff_t>(length_),
+              data_.begin() + static_cast<std::ptrdiff_t>(pos));
+    length_ -= count;
+  }
+
+  std::size_t length() const { return length_; }
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  const char* data() const { return data_.data(); }
+  char* data() { return data_.data(); }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  std::string_view view() const { return std::string_view(data_.data(), length_); }
+  std::string str() const { return std::string(view()); }
+  operator std::string_view() const { return view(); }  // NOLINT
+
+  friend bool operator==(const PString& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const PString& a, const PString& b) { return a.view() == b.view(); }
+  friend auto operator<=>(const PString& a, const PString& b) { return a.view() <=> b.view(); }
+
+ private:
+  std::size_t length_ = 0;
+  std::array<char, N> data_{};
+};
+
+// Host paths are longer than DOS ones; directory texts use this capacity.
+inline constexpr std::size_t PathCapacity = 4096;
+using PathString = PString<PathCapacity>;
+
+}  // namespace platform

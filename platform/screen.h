@@ -1,0 +1,102 @@
+// The text screen: an 80x25 image of character/attribute cells, the cursor,
+// the current text colours and the video mode. Everything above the platform
+// draws by writing this image; a backend presents it (a real terminal, or a
+// headless screen for tests) whenever the program waits for a key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int ScreenColumns = 80;
+inline constexpr int ScreenRows = 25;
+inline constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;  // 4000
+
+// Video modes: 3 is the 80x25 colour text mode, 7 the monochrome adapter's.
+inline constexpr int ColorMode = 3;
+inline constexpr int MonoMode = 7;
+// Added to a start mode when the screen then showed more than 42 rows.
+inline constexpr int TallScreenFlag = 0x100;
+
+enum class CursorShape : uint8_t { Hidden = 0, Underline = 1, Block = 2, HalfBlock = 3 };
+
+// One key as a backend delivers it: an ordinary character 1-255, or an
+// extended key (function and cursor keys) with its PC scan code.
+struct Key {
+  bool extended = false;
+  uint8_t code = 0;
+};
+
+// A presentation and keyboard backend. The platform owns exactly one.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Mode found at start: ColorMode or MonoMode, plus TallScreenFlag.
+  virtual int startMode() = 0;
+  // Shows the current image, cursor position and shape.
+  virtual void present() = 0;
+  // Waits up to timeoutMs (negative: for ever) for a key; false on timeout.
+  virtual bool waitKey(int timeoutMs) = 0;
+  // Takes the next key; only called after waitKey returned true.
+  virtual Key takeKey() = 0;
+  // Gives the terminal back to the user (end of the run).
+  virtual void shutdown() = 0;
+  // While a started program runs it owns the keyboard; the backend tells
+  // whether keys meant for it are still to come (the headless script marks
+  // where a program's run ends).
+  virtual bool keysForProgram() { return true; }
+  virtual void programEnded() {}
+  // File descriptor that becomes readable when a key may be waiting, or -1.
+  virtual int keyDescriptor() { return -1; }
+};
+
+// Installs the backend (called once at start, or by a test).
+void InstallBackend(std::unique_ptr<Backend> backend);
+Backend* CurrentBackend();
+// Ends the backend, restoring the terminal (safe to call twice).
+void ShutdownBackend();
+
+// Direct access to the 4000 bytes of the image.
+uint8_t* ScreenBuffer();
+
+// The cell at (column, row), both from 1.
+uint8_t CellChar(int column, int row);
+uint8_t CellAttr(int column, int row);
+void PutCell(int column, int row, uint8_t character, uint8_t attribute);
+
+// Cursor position (1-based) and shape.
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+void SetCursor(CursorShape shape);
+CursorShape Cursor();
+
+// Text colours for teletype output and clearing. TextColor takes 0-15,
+// 16 and above add the blink bit; TextBackground takes 0-7.
+void TextColor(int color);
+void TextBackground(int color);
+uint8_t TextAttr();
+void SetTextAttr(uint8_t attribute);
+
+// Teletype output at the cursor in the current colours: CR, LF, BS and BEL
+// act as on the PC console; a line feed on row 25 scrolls the screen up.
+void WriteText(std::string_view text);
+void WriteLine(std::string_view text);
+void ClrScr();
+
+// Set when the last character written filled column 80, so the cursor is
+// parked there and the next character starts a new row.
+bool PendingWrap();
+void SetPendingWrap(bool pending);
+
+// Video mode.
+int StartVideoMode();            // as found at start (see TallScreenFlag)
+int VideoMode();                 // ColorMode or MonoMode
+void SetVideoMode(int mode);     // clears the image, cursor to (1,1)
+
+// Shows the image now (reads of a key do this by themselves).
+void Present();
+
+}  // namespace platform

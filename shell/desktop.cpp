@@ -1,0 +1,30 @@
+#include "shell/desktop.h"
+
+#include <string>
+
+#include "platform/os_services.h"
+#include "toolkit/drawing.h"
+
+namespace shell {
+
+void loadSettings() {
+  switchString.clear();
+  quitRequested = false;
+  toolkit::menuNeighbourSwitch = true;
+  // Settings files of the current directory are read here, each by its own
+  // unit; a missing file gives that unit's defaults.
+  scratch = ScratchStrings{};
+}
+
+void drawDesktop() {
+  using toolkit::colors;
+  toolkit::OpenWindow(1, 2, 80, 23, false, false, 1, 0xB1);
+  toolkit::ClearField(1, 25, 80, colors.menuBackground);
+  toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
+  toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
+  std::string dir = platform::GetCurrentDir();
+  if (dir.size() > 31) dir.resize(31);  // columns 50 to 80
+  toolkit::WriteAt(dir, 50, 25, colors.menuHighlight, colors.menuBackground);
+}
+
+}  // namespace shell

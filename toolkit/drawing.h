@@ -1,0 +1,42 @@
+// Drawing primitives: coloured text at a cell, filling and recolouring runs
+// of cells, boxes with frame and shadow, text placed inside the last box,
+// whole-screen save and restore, and the cursor shape. Everything writes the
+// screen image directly; callers keep what they draw on the screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace toolkit {
+
+struct WindowOrigin {
+  int16_t textLeft = 1;
+  int16_t textWidth = 78;
+  int16_t top = 1;
+};
+inline WindowOrigin windowOrigin{};
+
+// WriteInWindow alignments (100-180: column offset inside the window).
+inline constexpr int AlignLeft = 0;
+inline constexpr int AlignCentre = 1;
+inline constexpr int AlignRight = 2;
+
+uint8_t MakeAttr(int foreground, int background);
+
+void WriteAt(std::string_view text, int column, int row, int foreground, int background);
+void FillCells(int column, int row, int count, uint8_t character, int background);
+void PaintCells(int column, int row, int count, int foreground, int background);
+void ClearField(int column, int row, int count, int background);
+void DrawBox(int column, int row, int width, int height, uint8_t fill, int foreground,
+             int background, bool frame, bool shadow);
+void OpenWindow(int column, int row, int width, int height, bool frame, bool shadow, int slot,
+                uint8_t fill);
+void OpenMenuWindow(int column, int row, int width, int height, bool frame, bool shadow,
+                    int slot);
+void SaveScreen(int slot);
+void RestoreScreen(int slot);
+void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
+                   std::string_view text);
+void SetCursorShape(int shape);
+
+}  // namespace toolkit

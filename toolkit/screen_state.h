@@ -1,0 +1,93 @@
+// Screen state of the toolkit: the display adapter, the colour scheme and
+// its files, the frame characters, the three saved-screen slots, and the
+// toolkit's shared menu and list state set up at start.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pstring.h"
+#include "platform/screen.h"
+
+namespace toolkit {
+
+using platform::PString;
+
+enum class ScreenAdapter { Color, Mono };
+
+struct ColorScheme {
+  int16_t errorForeground, errorBackground, errorHighlight, errorBorder;
+  int16_t selectBarForeground, dataForeground, dataBackground, selectBarHighlight;
+  int16_t selectBarBackground, mainForeground, mainBackground, mainHighlight, mainBorder;
+  int16_t shadowForeground, shadowBackground;
+  int16_t menuForeground, menuBackground, menuHighlight, menuBorder;
+  int16_t borderType, menuDisable;
+  int16_t helpForeground, helpBackground, helpHighlight, helpBorder, helpKeyWords;
+};
+
+// The 26 fields in the line order of the colours files.
+inline constexpr std::array<int16_t ColorScheme::*, 26> ColorFileOrder = {
+    &ColorScheme::errorForeground,    &ColorScheme::errorBackground,
+    &ColorScheme::errorHighlight,     &ColorScheme::errorBorder,
+    &ColorScheme::selectBarForeground, &ColorScheme::dataForeground,
+    &ColorScheme::dataBackground,     &ColorScheme::selectBarHighlight,
+    &ColorScheme::selectBarBackground, &ColorScheme::mainForeground,
+    &ColorScheme::mainBackground,     &ColorScheme::mainHighlight,
+    &ColorScheme::mainBorder,         &ColorScheme::shadowForeground,
+    &ColorScheme::shadowBackground,   &ColorScheme::menuForeground,
+    &ColorScheme::menuBackground,     &ColorScheme::menuHighlight,
+    &ColorScheme::menuBorder,         &ColorScheme::borderType,
+    &ColorScheme::menuDisable,        &ColorScheme::helpForeground,
+    &ColorScheme::helpBackground,     &ColorScheme::helpHighlight,
+    &ColorScheme::helpBorder,         &ColorScheme::helpKeyWords,
+};
+
+enum BorderElement { topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical };
+
+// Frame characters: element by border type 0-7.
+inline constexpr uint8_t BorderStyles[6][8] = {
+    {0xDA, 0xC9, 0xD6, 0xD5, 0xDB, 0xB1, 0xB2, 0xB0},
+    {0xBF, 0xBB, 0xB7, 0xB8, 0xDB, 0xB1, 0xB2, 0xB0},
+    {0xC0, 0xC8, 0xD3, 0xD4, 0xDB, 0xB1, 0xB2, 0xB0},
+    {0xD9, 0xBC, 0xBD, 0xBE, 0xDB, 0xB1, 0xB2, 0xB0},
+    {0xC4, 0xCD, 0xC4, 0xCD, 0xDB, 0xB1, 0xB2, 0xB0},
+    {0xB3, 0xBA, 0xBA, 0xB3, 0xDB, 0xB1, 0xB2, 0xB0},
+};
+
+// The frame character for the current borderType. A type outside the
+// table (only a colours file can hold one) draws single lines.
+uint8_t BorderChar(BorderElement element);
+
+using SavedScreen = std::array<uint8_t, platform::ScreenBytes>;
+
+inline ScreenAdapter screenAdapter = ScreenAdapter::Color;
+inline int startupVideoMode = platform::ColorMode;
+inline ColorScheme colors{};
+inline PString<12> colorFileName = "colors.dat";
+// Slots 1-3 (index 0 unused); they exist from StartScreen to EndScreen.
+inline std::array<SavedScreen, 4>* screenSlots = nullptr;
+
+// Shared state of the menus and the pick list, set up by InitToolkit.
+inline std::array<PString<10>, 13> menuBarItems{};
+inline int16_t menuBarCurrent = 0;
+inline int16_t menuBarChoice = 0;
+inline bool menuNeighbourSwitch = false;
+inline bool escapePressed = false;
+inline PString<78> lastChoiceText{};
+// The shell's quit flag lives in the toolkit state so that StartScreen can
+// clear it; the shell refers to it as quitRequested.
+inline bool quitFlag = false;
+
+void InitToolkit();
+// Sets the shared state of the menu, form and pick-list units to its start
+// values (each unit adds its own line; called by InitToolkit).
+void ResetToolkitUnits();
+void StartScreen();
+void EndScreen();
+void LoadDefaultColors();
+bool FileExists(std::string_view name);
+void LoadColorFile();
+void SaveColorFile();
+
+}  // namespace toolkit
