@@ -27,3 +27,18 @@ uint8_t OneKeyPress(uint8_t* extended = nullptr);
 void DiscardPendingExtended();
 
 }  // namespace platform
+
+namespace platform::keys {
+// Further extended codes, as the PC BIOS reports them. The terminal backend
+// produces them and the program runner hands them on to a started program.
+inline constexpr uint8_t ShiftTab = 15;
+// Alt+letters: Q-P 16-25, A-L 30-38, Z-M 44-50 (AltLetter maps 'a'..'z').
+inline constexpr uint8_t AltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+inline constexpr uint8_t AltDigit1 = 120;  // Alt+1..Alt+9 120-128, Alt+0 129
+inline constexpr uint8_t ShiftF1 = 84;     // Shift+F1..F10 84-93
+inline constexpr uint8_t CtrlF1 = 94;      // Ctrl+F1..F10 94-103
+inline constexpr uint8_t AltF1 = 104;      // Alt+F1..F10 104-113
+inline constexpr uint8_t CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132;
+inline constexpr uint8_t F11 = 133, F12 = 134;
+}  // namespace platform::keys
