@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,9 @@ class PString {
   operator std::string_view() const { return view(); }  // NOLINT
 
   friend bool operator==(const PString& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const PString& a, const char* b) { return a.view() == std::string_view(b); }
   friend bool operator==(const PString& a, const PString& b) { return a.view() == b.view(); }
+  friend std::ostream& operator<<(std::ostream& out, const PString& s) { return out << s.view(); }
   friend auto operator<=>(const PString& a, const PString& b) { return a.view() <=> b.view(); }
 
  private:

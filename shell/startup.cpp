@@ -1,5 +1,5 @@
-#include "platform/keyboard.h"
 #include "shell/desktop.h"
+#include "shell/main_menu.h"
 #include "toolkit/drawing.h"
 
 namespace shell {
@@ -9,8 +9,7 @@ int runTarveno() {
   toolkit::StartScreen();
   loadSettings();
   drawDesktop();
-  // Until the main menu loop exists, any key press ends the run.
-  platform::OneKeyPress();
+  mainMenuLoop();
   toolkit::EndScreen();
   return 0;
 }

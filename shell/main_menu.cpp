@@ -1,0 +1,79 @@
+#include "shell/main_menu.h"
+
+#include "shell/desktop.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen_state.h"
+
+namespace shell {
+namespace {
+
+using toolkit::popupItems;
+
+constexpr const char* BarItems[9] = {"File", "Exec", "/Edit", "Comp", "Link",
+                                     "Debug", "Misc", "\\DOS", "Quit"};
+
+void fileMenu() {
+  const char* entries[8] = {"File Names...",    "Program Names....", "Switch Settings...",
+                            "@",                "Set Directory...",  "@",
+                            "Delete Files...",  "Print Files..."};
+  for (int i = 0; i < 8; ++i) popupItems[i + 1] = entries[i];
+  toolkit::PopupMenu(1, 2, 2, "");
+  switch (toolkit::popupChoice) {
+    case 0:
+      return;  // the pop-up put back what it covered
+    case 1:
+      editFileNames();
+      break;
+    case 2:
+      editProgramNames();
+      break;
+    case 3:
+      setSwitches();
+      break;
+    case 5:
+      setDirectory();
+      break;
+    case 7:
+      deleteFiles();
+      break;
+    case 8:
+      printFiles();
+      break;
+    default:
+      break;
+  }
+  drawDesktop();
+}
+
+void quitMenu() {
+  popupItems[1] = "Quit program";
+  popupItems[2] = "Cancel";
+  toolkit::PopupMenu(62, 2, 2, "");
+  if (toolkit::popupChoice == 1) quitRequested = true;
+  drawDesktop();
+}
+
+}  // namespace
+
+void mainMenuLoop() {
+  do {
+    for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
+    toolkit::MenuBar(1, 1);
+    toolkit::menuNeighbourSwitch = true;
+    int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;
+    switch (selection) {
+      case 0: fileMenu(); break;
+      case 1: execMenu(); break;
+      case 2: editMenu(); break;
+      case 3: compMenu(); break;
+      case 4: linkMenu(); break;
+      case 5: debugMenu(); break;
+      case 6: miscMenu(); break;
+      case 7: dosShell(); break;
+      default: quitMenu(); break;
+    }
+  } while (!quitRequested);
+}
+
+}  // namespace shell

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "screen_text.h"
+#include "shell/desktop.h"
+#include "shell/main_menu.h"
+#include "temp_dir.h"
+#include "toolkit/drawing.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+using platform::keys::Down;
+using platform::keys::Esc;
+using platform::keys::Left;
+using platform::keys::Right;
+using testing_support::Attr;
+using testing_support::AttrAt;
+using testing_support::RowText;
+using testing_support::Snapshot;
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys = &platform::UseHeadless();
+    toolkit::InitToolkit();
+    toolkit::StartScreen();
+    shell::loadSettings();
+    shell::drawDesktop();
+  }
+  // Runs the loop until it ends or the script runs out; true when it ended.
+  bool run() {
+    try {
+      shell::mainMenuLoop();
+      return true;
+    } catch (const platform::ScriptExhausted&) {
+      return false;
+    }
+  }
+  testing_support::TempDir dir;
+  platform::HeadlessBackend* keys = nullptr;
+};
+
+TEST_F(MainMenuTest, StartsOnFileAndQuitsThroughTheQuitMenu) {
+  keys->key(Esc).type("q");
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(shell::quitRequested);
+  // The desktop was painted once more after the choice.
+  EXPECT_EQ(platform::CellChar(40, 5), 0xB1);
+  EXPECT_EQ(platform::CellChar(62, 3), 0xB1);
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+TEST_F(MainMenuTest, BarHighlightsFileAtStart) {
+  EXPECT_FALSE(run());  // stops in the bar's first key read
+  EXPECT_EQ(RowText(1, 2, 5), "File");
+  EXPECT_EQ(AttrAt(3, 1), Attr(toolkit::colors.selectBarForeground, toolkit::colors.selectBarBackground));
+}
+
+TEST_F(MainMenuTest, CancelAndEscInTheQuitMenuKeepRunning) {
+  // Esc on the bar opens Quit; Cancel; Esc again; Esc inside the Quit menu;
+  // the program is still running, at the bar, with the desktop repainted.
+  keys->key(Esc).type("c").key(Esc).key(Esc);
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(shell::quitRequested);
+  EXPECT_EQ(platform::CellChar(70, 3), 0xB1);
+  // Quit program chosen with Enter from the highlighted first entry.
+  keys->key(Esc).key(13);
+  EXPECT_TRUE(run());
+}
+
+TEST_F(MainMenuTest, QuitPopupSitsAtColumn62) {
+  keys->key(Esc);
+  EXPECT_FALSE(run());  // stops inside the Quit pop-up
+  EXPECT_EQ(platform::CellChar(62, 2), toolkit::BorderStyles[toolkit::topLeft][0]);
+  EXPECT_EQ(RowText(3, 64, 75), "Quit program");
+  EXPECT_EQ(RowText(4, 64, 69), "Cancel");
+}
+
+TEST_F(MainMenuTest, EscInFilePopupLeavesTheScreenAsItWas) {
+  EXPECT_FALSE(run());
+  std::string atBar = Snapshot();
+  SetUp();
+  keys->type("f").key(Esc);
+  EXPECT_FALSE(run());
+  EXPECT_EQ(Snapshot(), atBar);
+  SetUp();
+  keys->type("F").press(Down).press(Down).key(Esc);
+  EXPECT_FALSE(run());
+  EXPECT_EQ(Snapshot(), atBar);
+}
+
+TEST_F(MainMenuTest, HotKeysOpenTheirMenus) {
+  // "/" opens Edit and "\" the DOS shell: both branches return at once for
+  // now, so the bar is back with the item highlighted.
+  for (auto [key, item] : {std::pair{'/', 2}, {'\\', 7}, {'e', 1}, {'M', 6}}) {
+    keys->key(static_cast<uint8_t>(key));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(toolkit::menuBarCurrent, item) << key;
+  }
+}
+
+TEST_F(MainMenuTest, LeftAndRightInAPopupOpenTheNeighbour) {
+  // Left from File opens Quit without another key: "q" there quits.
+  keys->type("f").press(Left).type("q");
+  EXPECT_TRUE(run());
+  EXPECT_EQ(toolkit::menuBarCurrent, 8);
+
+  SetUp();
+  toolkit::menuBarCurrent = 0;
+  keys->type("f").press(Right);
+  EXPECT_FALSE(run());
+  EXPECT_EQ(toolkit::menuBarCurrent, 1);
+  EXPECT_FALSE(toolkit::menuAutoOpen);
+}
+
+TEST_F(MainMenuTest, FileEntriesRunAndRepaint) {
+  // Set Directory ("s") and Print Files ("p") run and the desktop is
+  // repainted after them; a box drawn over the desktop is gone.
+  for (char hot : {'s', 'p', 'd'}) {
+    toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
+    keys->type("f").key(static_cast<uint8_t>(hot));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(platform::CellChar(10, 5), 0xB1) << hot;
+  }
+}
+
+}  // namespace

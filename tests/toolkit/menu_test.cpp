@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "screen_text.h"
+#include "toolkit/drawing.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+using namespace toolkit;
+using platform::keys::Down;
+using platform::keys::Esc;
+using platform::keys::Left;
+using platform::keys::Right;
+using platform::keys::Up;
+using testing_support::Attr;
+using testing_support::AttrAt;
+using testing_support::RowText;
+using testing_support::Snapshot;
+
+const char* ShellItems[9] = {"File", "Exec", "/Edit", "Comp", "Link", "Debug", "Misc", "\\DOS", "Quit"};
+const char* FileEntries[8] = {"File Names...", "Program Names....", "Switch Settings...", "@",
+                              "Set Directory...", "@", "Delete Files...", "Print Files..."};
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys = &platform::UseHeadless();
+    InitToolkit();
+    StartScreen();
+    menuBarCurrent = 0;
+    menuAutoOpen = false;
+  }
+  void fillBar() {
+    for (int i = 0; i < 9; ++i) menuBarItems[i] = ShellItems[i];
+  }
+  void fillFile() {
+    for (int i = 0; i < 8; ++i) popupItems[i + 1] = FileEntries[i];
+  }
+  bool highlighted(int column, int row) {
+    return AttrAt(column, row) == Attr(colors.selectBarForeground, colors.selectBarBackground) ||
+           AttrAt(column, row) == Attr(colors.selectBarHighlight, colors.selectBarBackground);
+  }
+  platform::HeadlessBackend* keys = nullptr;
+};
+
+TEST_F(MenuTest, BarLayoutHotLettersAndHighlightWidths) {
+  fillBar();
+  keys->key(13);
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarCount, 9);
+  EXPECT_EQ(menuBarCellWidth, 8);
+  EXPECT_EQ(RowText(1), " File    Exec    /Edit   Comp    Link    Debug   Misc    \\DOS    Quit           ");
+  const int hotColumns[9] = {2, 10, 18, 26, 34, 42, 50, 58, 66};
+  for (int i = 1; i < 9; ++i)
+    EXPECT_EQ(AttrAt(hotColumns[i], 1), Attr(colors.menuHighlight, colors.menuBackground)) << i;
+  // "File" is highlighted over columns 1-6, its hot letter in the bar's highlight colour.
+  for (int c = 1; c <= 6; ++c) EXPECT_TRUE(highlighted(c, 1)) << c;
+  EXPECT_FALSE(highlighted(7, 1));
+  EXPECT_EQ(AttrAt(2, 1), Attr(colors.selectBarHighlight, colors.selectBarBackground));
+  EXPECT_EQ(menuBarChoice, 0);
+  EXPECT_EQ(lastChoiceText, "File");
+  // Items 1-12 are emptied on return, item 0 keeps its text.
+  EXPECT_EQ(menuBarItems[0], "File");
+  for (int i = 1; i < 13; ++i) EXPECT_TRUE(menuBarItems[i].empty());
+
+  // "/Edit" highlights columns 17-23 once chosen.
+  fillBar();
+  keys->type("/");
+  MenuBar(1, 1);
+  for (int c = 17; c <= 23; ++c) EXPECT_TRUE(highlighted(c, 1)) << c;
+  EXPECT_FALSE(highlighted(24, 1));
+  EXPECT_FALSE(highlighted(3, 1));
+}
+
+TEST_F(MenuTest, BarHotLettersAndWrap) {
+  struct Case {
+    std::string keys;
+    int start;
+    int choice;
+  } cases[] = {
+      {"e", 0, 1}, {"E", 0, 1}, {"/", 0, 2}, {"\\", 0, 7}, {"q", 3, 8},
+      {"zf", 4, 0},  // a letter no item has does nothing
+  };
+  for (const auto& c : cases) {
+    fillBar();
+    menuBarCurrent = static_cast<int16_t>(c.start);
+    keys->type(c.keys);
+    MenuBar(1, 1);
+    EXPECT_EQ(menuBarChoice, c.choice) << c.keys;
+    EXPECT_EQ(menuBarCurrent, c.choice) << c.keys;
+  }
+  // Left on item 0 goes to the last item, Right on the last to item 0.
+  fillBar();
+  menuBarCurrent = 0;
+  keys->press(Left).key(13);
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 8);
+  fillBar();
+  keys->press(Right).key(13);
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 0);
+  // Two items with the same letter: the later one wins.
+  menuBarItems[0] = "Alpha";
+  menuBarItems[1] = "Beta";
+  menuBarItems[2] = "apple";
+  keys->type("A");
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 2);
+  EXPECT_EQ(menuBarCellWidth, 26);
+}
+
+TEST_F(MenuTest, BarEscapeAndAutoOpen) {
+  fillBar();
+  menuBarCurrent = 5;
+  keys->key(Esc);
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, -1);
+  EXPECT_TRUE(escapePressed);
+  EXPECT_EQ(lastChoiceText, "Escape");
+  EXPECT_EQ(menuBarCurrent, 5);
+  // The next call highlights the same item again.
+  fillBar();
+  keys->key(13);
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 5);
+  EXPECT_FALSE(escapePressed);
+
+  // With menuAutoOpen the bar returns at once without reading a key.
+  fillBar();
+  menuBarCurrent = 3;
+  menuAutoOpen = true;
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 3);
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+TEST_F(MenuTest, FilePopupGeometryAndSeparators) {
+  // With an empty script the menu stops while it waits for its first key,
+  // leaving its box on the screen to be inspected.
+  fillFile();
+  EXPECT_THROW(PopupMenu(1, 2, 2, ""), platform::ScriptExhausted);
+  // Frame on rows 2 and 11, columns 1 and 22; shadow below on row 12.
+  EXPECT_EQ(platform::CellChar(1, 2), BorderStyles[topLeft][0]);
+  EXPECT_EQ(platform::CellChar(22, 2), BorderStyles[topRight][0]);
+  EXPECT_EQ(platform::CellChar(1, 11), BorderStyles[bottomLeft][0]);
+  EXPECT_EQ(platform::CellChar(22, 11), BorderStyles[bottomRight][0]);
+  EXPECT_EQ(AttrAt(3, 12), Attr(colors.shadowForeground, colors.shadowBackground));
+  EXPECT_EQ(AttrAt(24, 12), Attr(colors.shadowForeground, colors.shadowBackground));
+  EXPECT_EQ(RowText(3, 2, 21), " File Names...      ");
+  for (int row : {6, 8}) {
+    EXPECT_EQ(RowText(row, 2, 21), " " + std::string(18, '\xC4') + " ") << row;
+    EXPECT_EQ(AttrAt(3, row), Attr(colors.menuBorder, colors.menuBackground));
+  }
+  EXPECT_EQ(RowText(10, 3, 16), "Print Files...");
+  EXPECT_EQ(AttrAt(3, 10), Attr(colors.menuHighlight, colors.menuBackground));
+  // Entry 1 highlighted across the inside width (columns 2-21).
+  EXPECT_EQ(AttrAt(2, 3), Attr(colors.selectBarForeground, colors.selectBarBackground));
+  EXPECT_EQ(AttrAt(21, 3), Attr(colors.selectBarForeground, colors.selectBarBackground));
+  EXPECT_EQ(AttrAt(3, 3), Attr(colors.selectBarHighlight, colors.selectBarBackground));
+}
+
+TEST_F(MenuTest, PopupChoicesAndMoves) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::HeadlessBackend&)> script;
+    int choice;
+  } cases[] = {
+      {"s is the later of two S entries", [](auto& k) { k.type("s"); }, 5},
+      {"p is the later of two P entries", [](auto& k) { k.type("p"); }, 8},
+      {"d chooses at once", [](auto& k) { k.type("d"); }, 7},
+      {"F in capitals", [](auto& k) { k.type("F"); }, 1},
+      {"Down skips the separator", [](auto& k) { k.press(Down).press(Down).press(Down).key(13); }, 5},
+      {"Up from entry 1 wraps to the last", [](auto& k) { k.press(Up).key(13); }, 8},
+      {"Down from the last wraps to 1", [](auto& k) { k.press(Up).press(Down).key(13); }, 1},
+      {"Up over both separators", [](auto& k) { k.press(Up).press(Up).press(Up).press(Up).key(13); }, 3},
+      {"a letter only a separator has", [](auto& k) { k.type("@x").key(Esc); }, 0},
+      {"Esc", [](auto& k) { k.key(Esc); }, 0},
+  };
+  for (auto& c : cases) {
+    fillFile();
+    c.script(*keys);
+    PopupMenu(1, 2, 2, "");
+    EXPECT_EQ(popupChoice, c.choice) << c.name;
+    for (int i = 1; i <= 24; ++i) {
+      EXPECT_TRUE(popupItems[i].empty()) << c.name;
+      EXPECT_FALSE(popupDisabled[i]) << c.name;
+    }
+    EXPECT_EQ(keys->keysLeft(), 0u) << c.name;
+    EXPECT_EQ(lastChoiceText, c.choice ? std::string(FileEntries[c.choice - 1]) : "") << c.name;
+    EXPECT_FALSE(escapePressed) << c.name;
+  }
+}
+
+TEST_F(MenuTest, PopupRestoresTheScreenExactly) {
+  DrawBox(1, 1, 80, 25, 0xB1, 14, 1, false, false);
+  WriteAt("underneath", 5, 5, 15, 4);
+  std::string before = Snapshot();
+  for (auto script : {+[](platform::HeadlessBackend& k) { k.key(Esc); },
+                      +[](platform::HeadlessBackend& k) { k.press(Down).key(13); },
+                      +[](platform::HeadlessBackend& k) { k.press(Right); }}) {
+    fillFile();
+    menuNeighbourSwitch = true;
+    menuBarCount = 9;
+    script(*keys);
+    PopupMenu(1, 2, 2, "");
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(MenuTest, PopupNeighbourSwitch) {
+  fillBar();
+  keys->key(13);
+  MenuBar(1, 1);  // sets menuBarCount
+  menuNeighbourSwitch = true;
+  menuBarCurrent = 8;
+  fillFile();
+  keys->press(Right);
+  PopupMenu(1, 2, 2, "");
+  EXPECT_EQ(popupChoice, 0);
+  EXPECT_TRUE(menuAutoOpen);
+  EXPECT_EQ(menuBarCurrent, 0);
+
+  menuBarCurrent = 0;
+  fillFile();
+  keys->press(Left);
+  PopupMenu(1, 2, 2, "");
+  EXPECT_TRUE(menuAutoOpen);
+  EXPECT_EQ(menuBarCurrent, 8);
+
+  // Without the switch Left and Right do nothing.
+  menuNeighbourSwitch = false;
+  menuBarCurrent = 4;
+  fillFile();
+  keys->press(Left).press(Right).key(Esc);
+  PopupMenu(1, 2, 2, "");
+  EXPECT_FALSE(menuAutoOpen);
+  EXPECT_EQ(menuBarCurrent, 4);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "toolkit/menu_bar.h"
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "toolkit/drawing.h"
+
+namespace toolkit {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void paintItem(int column, int row, int width, int k, bool highlighted) {
+  int length = static_cast<int>(menuBarItems[k].length());
+  int start = column + width * k;
+  if (highlighted) {
+    PaintCells(start, row, length + 2, colors.selectBarForeground, colors.selectBarBackground);
+    PaintCells(start + 1, row, 1, colors.selectBarHighlight, colors.selectBarBackground);
+  } else {
+    PaintCells(start, row, length + 2, colors.menuForeground, colors.menuBackground);
+    PaintCells(start + 1, row, 1, colors.menuHighlight, colors.menuBackground);
+  }
+}
+
+}  // namespace
+
+void MenuBar(int column, int row) {
+  lastChoiceText.clear();
+  SetCursorShape(0);
+  escapePressed = false;
+  if (menuBarCurrent < 0) menuBarCurrent = 0;
+
+  int n = 0;
+  char hot[13] = {};
+  while (n < 13 && !menuBarItems[n].empty()) {
+    hot[n] = menuBarItems[n][0];
+    ++n;
+  }
+  if (n == 0) {  // nothing to choose from: behave as Esc
+    escapePressed = true;
+    menuBarChoice = -1;
+    lastChoiceText = "Escape";
+    return;
+  }
+  menuBarCount = static_cast<uint8_t>(n);
+  int w = 80 / n;
+  int r = 80 % n;
+  menuBarCellWidth = static_cast<uint8_t>(w);
+  if (menuBarCurrent >= n) menuBarCurrent = static_cast<int16_t>(n - 1);
+
+  // The bar, written with the teletype output in the bar colours.
+  std::string bar = " ";
+  for (int i = 0; i < n; ++i) {
+    bar += menuBarItems[i].view();
+    int pad = w - static_cast<int>(menuBarItems[i].length());
+    if (i == n - 1) pad += r - 1;
+    if (pad > 0) bar.append(static_cast<std::size_t>(pad), ' ');
+  }
+  // Written straight into the row rather than through the cursor, so that a
+  // bar reaching column 80 of row 25 can never scroll the screen.
+  WriteAt(bar.substr(0, static_cast<std::size_t>(81 - column)), column, row,
+          colors.menuForeground, colors.menuBackground);
+  platform::GotoXY(column + static_cast<int>(std::min<std::size_t>(bar.size(), 80 - column)), row);
+  for (int i = 0; i < n; ++i)
+    WriteAt(std::string(1, hot[i]), column + 1 + i * w, row, colors.menuHighlight,
+            colors.menuBackground);
+
+  int k = menuBarCurrent;
+  paintItem(column, row, w, k, true);
+  menuBarChoice = static_cast<int16_t>(k);
+
+  bool escaped = false;
+  int chosen = -1;
+  while (chosen < 0 && !escaped) {
+    // An automatic opening takes the remembered item itself rather than its
+    // hot letter, which a later item could share. The request is used up
+    // here, so a branch that opens no pop-up cannot make the bar reopen it
+    // for ever.
+    if (menuAutoOpen) {
+      menuAutoOpen = false;
+      chosen = menuBarCurrent;
+      break;
+    }
+    uint8_t key = platform::ReadKey();
+    if (key == platform::keys::Esc) {
+      escaped = true;
+    } else if (key == platform::keys::Enter) {
+      chosen = menuBarCurrent;
+    } else if (key == 0) {
+      uint8_t code = platform::ReadKey();
+      if (code == platform::keys::Left || code == platform::keys::Right) {
+        paintItem(column, row, w, menuBarCurrent, false);
+        int next = menuBarCurrent + (code == platform::keys::Left ? -1 : 1);
+        if (next < 0) next = n - 1;
+        if (next >= n) next = 0;
+        menuBarCurrent = static_cast<int16_t>(next);
+        menuBarChoice = static_cast<int16_t>(next);
+        paintItem(column, row, w, next, true);
+      }
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (upper(static_cast<char>(key)) == upper(hot[i])) chosen = i;
+    }
+  }
+
+  if (escaped) {
+    escapePressed = true;
+    menuBarChoice = -1;
+  } else {
+    paintItem(column, row, w, menuBarCurrent, false);
+    paintItem(column, row, w, chosen, true);
+    menuBarCurrent = static_cast<int16_t>(chosen);
+    menuBarChoice = static_cast<int16_t>(chosen);
+    lastChoiceText = menuBarItems[chosen].view();
+  }
+  for (int i = 1; i < 13; ++i) menuBarItems[i].clear();
+  if (escaped) lastChoiceText = "Escape";
+}
+
+}  // namespace toolkit

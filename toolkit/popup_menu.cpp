@@ -1,0 +1,133 @@
+#include "toolkit/popup_menu.h"
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "toolkit/drawing.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void paintEntry(int k, bool highlighted) {
+  int row = windowOrigin.top + k;
+  if (highlighted) {
+    PaintCells(windowOrigin.textLeft, row, windowOrigin.textWidth, colors.selectBarForeground,
+               colors.selectBarBackground);
+    PaintCells(windowOrigin.textLeft + 1, row, 1, colors.selectBarHighlight,
+               colors.selectBarBackground);
+  } else {
+    PaintCells(windowOrigin.textLeft, row, windowOrigin.textWidth, colors.menuForeground,
+               colors.menuBackground);
+    PaintCells(windowOrigin.textLeft + 1, row, 1, colors.menuHighlight, colors.menuBackground);
+  }
+}
+
+}  // namespace
+
+void ResetPopupTables() {
+  for (auto& item : popupItems) item.clear();
+  popupDisabled.fill(false);
+  popupStartEntry = 1;
+}
+
+void PopupMenu(int column, int row, int slot, std::string_view title) {
+  menuAutoOpen = false;
+  lastChoiceText.clear();
+  SetCursorShape(0);
+  escapePressed = false;
+
+  int n = 0;
+  int longest = 0;
+  while (n < 23 && !popupItems[n + 1].empty()) {
+    ++n;
+    longest = std::max(longest, static_cast<int>(popupItems[n].length()));
+  }
+  if (n == 0) {  // nothing to show
+    popupChoice = 0;
+    ResetPopupTables();
+    return;
+  }
+
+  OpenMenuWindow(column, row, longest + 4, n + 2, true, true, slot);
+  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground, title);
+
+  char hot[25] = {};
+  for (int k = 1; k <= n; ++k) {
+    std::string text(popupItems[k].view());
+    int textColor = colors.menuForeground;
+    int hotColor = colors.menuHighlight;
+    if (popupDisabled[k]) textColor = hotColor = colors.menuDisable;
+    if (text == separatorMark) {
+      popupDisabled[k] = true;
+      textColor = hotColor = colors.menuBorder;
+      text.assign(static_cast<std::size_t>(longest), static_cast<char>(0xC4));
+    }
+    hot[k] = text[0];
+    WriteInWindow(k, AlignLeft, textColor, colors.menuBackground, " " + text);
+    WriteInWindow(k, AlignLeft, hotColor, colors.menuBackground, std::string(" ") + text[0]);
+  }
+
+  // The highlight starts on the start entry, or the first enabled one after
+  // it, so that a menu whose first entries are disabled still works.
+  int current = popupStartEntry >= 1 && popupStartEntry <= n ? popupStartEntry : 1;
+  bool anyEnabled = false;
+  for (int k = 1; k <= n; ++k) anyEnabled = anyEnabled || !popupDisabled[k];
+  if (anyEnabled)
+    while (popupDisabled[current]) current = current % n + 1;
+  popupChoice = static_cast<int16_t>(current);
+  paintEntry(current, true);
+
+  bool done = false;
+  while (!done) {
+    uint8_t key = platform::ReadKey();
+    if (key == platform::keys::Esc) {
+      popupChoice = 0;
+      done = true;
+    } else if (key == platform::keys::Enter) {
+      popupChoice = anyEnabled ? static_cast<int16_t>(current) : 0;
+      done = true;
+    } else if (key == 0) {
+      uint8_t code = platform::ReadKey();
+      if ((code == platform::keys::Up || code == platform::keys::Down) && anyEnabled) {
+        int next = current;
+        do {
+          if (code == platform::keys::Up)
+            next = next == 1 ? n : next - 1;
+          else
+            next = next == n ? 1 : next + 1;
+        } while (popupDisabled[next]);
+        paintEntry(current, false);
+        current = next;
+        popupChoice = static_cast<int16_t>(current);
+        paintEntry(current, true);
+      } else if ((code == platform::keys::Left || code == platform::keys::Right) &&
+                 menuNeighbourSwitch && menuBarCount > 0) {
+        int next = menuBarCurrent + (code == platform::keys::Right ? 1 : -1);
+        if (next >= menuBarCount) next = 0;
+        if (next < 0) next = menuBarCount - 1;
+        menuBarCurrent = static_cast<int16_t>(next);
+        popupChoice = 0;
+        menuAutoOpen = true;
+        done = true;
+      }
+    } else {
+      int match = 0;
+      for (int k = 1; k <= n; ++k)
+        if (!popupDisabled[k] && upper(static_cast<char>(key)) == upper(hot[k])) match = k;
+      if (match) {
+        popupChoice = static_cast<int16_t>(match);
+        done = true;
+      }
+    }
+  }
+
+  if (popupChoice != 0) lastChoiceText = popupItems[popupChoice].view();
+  ResetPopupTables();
+  RestoreScreen(slot);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,34 @@
+// Pop-up menus: a framed, shadowed list of entries in the menu colours,
+// chosen with Up/Down and Enter or by an entry's first character. The screen
+// under the menu is saved in a slot and restored before the menu returns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pstring.h"
+
+namespace toolkit {
+
+using MenuItem = platform::PString<78>;
+
+// An entry of exactly this text is a separator line.
+inline constexpr std::string_view separatorMark = "@";
+
+// Entries 1-24 (index 0 unused); the first empty text ends the list.
+inline std::array<MenuItem, 25> popupItems{};
+inline std::array<bool, 25> popupDisabled{};
+inline int16_t popupChoice = 0;
+// The entry highlighted first; set back to 1 after every call.
+inline uint8_t popupStartEntry = 1;
+
+// popupChoice gets the chosen entry, or 0 (Esc, or Left/Right with
+// menuNeighbourSwitch set, which also moves menuBarCurrent and sets
+// menuAutoOpen). Column or row 0 centres the box.
+void PopupMenu(int column, int row, int slot, std::string_view title);
+
+// Empties both tables and sets the start entry to 1.
+void ResetPopupTables();
+
+}  // namespace toolkit
