@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what building and testing Tarveno needs, when it is missing.
+set -e
+PACKAGES="cmake ninja-build g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
+  ncurses-base ncurses-term vim-tiny gdb tmux locales"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing >/dev/null

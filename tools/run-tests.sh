@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds Tarveno and runs every test: once as built, once under the address
+# and undefined-behaviour sanitizers.
+set -e
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$JOBS"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVENO_SANITIZE=ON \
+  -DTARVENO_BENCH=OFF >/dev/null
+cmake --build build-sanitize
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
