@@ -1,0 +1,329 @@
+#include "toolkit/pick_list.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "toolkit/drawing.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int BoxWidth = 32;
+constexpr int InnerWidth = BoxWidth - 2;
+constexpr int PageRows = 19;
+constexpr std::string_view DirSizeText = "<DIR>       ";
+
+// Set once PickFile has a box of its own on the screen. A deeper level then
+// puts back what was under the previous level's box before opening its own,
+// so no part of a taller box is left behind and slot 1 keeps the caller's
+// screen throughout.
+bool levelBoxOpen = false;
+
+bool isDirectory(std::string_view name) { return name.find('\\') != std::string_view::npos; }
+
+// Byte order; when one name is the beginning of the other the shorter one
+// is smaller.
+bool nameLess(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+// The name as it fits on a row in front of a size text of sizeLength
+// characters: it ends at least one blank before the size. A longer name is
+// cut and its last visible character becomes "~"; a directory keeps its
+// backslash after the mark, so it still reads as a directory.
+std::string rowName(std::string_view name, std::size_t sizeLength) {
+  // Inner columns: a blank, the name, at least one blank, the size text.
+  std::size_t room = InnerWidth - 2 - std::min<std::size_t>(sizeLength, InnerWidth - 4);
+  if (name.size() <= room) return std::string(name);
+  if (isDirectory(name)) return std::string(name.substr(0, room - 2)) + "~\\";
+  return std::string(name.substr(0, room - 1)) + "~";
+}
+
+// The directory as it fits on the bottom frame. It is centred on the box and
+// may overhang both sides, as far as it stays between columns 1 and 80; a
+// path longer than that shows its last part after "...", still centred.
+std::string framePath(std::string_view path) {
+  int left = windowOrigin.textLeft;
+  int width = windowOrigin.textWidth;
+  auto fits = [&](int length) {
+    int start = left + (width - length) / 2;
+    return start >= 1 && start + length - 1 <= platform::ScreenColumns;
+  };
+  int length = static_cast<int>(path.size());
+  if (fits(length)) return std::string(path);
+  while (length > 4 && !fits(length)) --length;
+  return "..." + std::string(path.substr(path.size() - static_cast<std::size_t>(length - 3)));
+}
+
+struct Found {
+  std::string name;
+  int64_t size;
+};
+
+// Keeps the smallest names of a listing that has more entries than the
+// table: the list shows a consistent alphabetical prefix of the directory
+// rather than whichever entries the search happened to return first. Names
+// in one directory are distinct, so the order among those kept does not
+// change the sorted result.
+void keepSmallest(std::vector<Found>& found) {
+  auto less = [](const Found& a, const Found& b) { return nameLess(a.name, b.name); };
+  std::nth_element(found.begin(), found.begin() + (FileListCapacity - 1), found.end(), less);
+  found.resize(FileListCapacity);
+}
+
+void paintRow(int row, bool highlighted) {
+  if (highlighted)
+    PaintCells(windowOrigin.textLeft, windowOrigin.top + row, InnerWidth, colors.selectBarForeground,
+               colors.selectBarBackground);
+  else
+    PaintCells(windowOrigin.textLeft, windowOrigin.top + row, InnerWidth, colors.menuForeground,
+               colors.menuBackground);
+}
+
+}  // namespace
+
+FileEntry MakeFileEntry(const platform::SearchRec& rec) {
+  FileEntry entry;
+  entry.name = rec.name;
+  // Only a plain directory is marked: one with any further attribute bit
+  // (hidden, system) is listed and returned as a file.
+  if (rec.attr == platform::AttrDirectory) entry.name += '\\';
+  entry.size = rec.size;
+  return entry;
+}
+
+void SortFileList(int n) {
+  int gap = n / 2;
+  while (gap > 0) {
+    int limit = n - gap;
+    int last;
+    do {
+      last = 0;
+      for (int i = 1; i <= limit; ++i) {
+        if (nameLess(FileList[i + gap].name.view(), FileList[i].name.view())) {
+          std::swap(FileList[i], FileList[i + gap]);
+          last = i;
+        }
+      }
+      limit = last - gap;
+    } while (last != 0);
+    gap /= 2;
+  }
+}
+
+void DrawFileListRows(int from, int to) {
+  pickDirectory = platform::FExpand(pickDirectory.view());
+  WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                framePath(pickDirectory.view()));
+  const std::string blanks(InnerWidth, ' ');
+  for (int r = 1; r <= to - from - 1; ++r) {
+    const FileEntry& entry = FileList[from + r];
+    std::string sizeText =
+        isDirectory(entry.name.view()) ? std::string(DirSizeText) : std::to_string(entry.size);
+    WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground, blanks);
+    WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground,
+                  " " + rowName(entry.name.view(), sizeText.size()));
+    WriteInWindow(r, AlignRight, colors.menuForeground, colors.menuBackground, sizeText);
+  }
+}
+
+void BrowseDirectory(int x, int y, std::string_view directory, std::string_view namePattern,
+                     std::string_view extensionPattern, std::string_view title) {
+  for (int i = 1; i <= FileListCapacity; ++i) {
+    FileList[i].name.clear();
+    FileList[i].size = 0;
+  }
+
+  // The directory is made absolute and normalised before it is searched, so
+  // that the entries listed are those of the path the bottom frame shows
+  // and the caller is given (a ".." after a symbolic link goes up by the
+  // text, not to the link target's parent).
+  std::string expanded = platform::FExpand(directory);
+  if (expanded.size() > platform::PathCapacity) {
+    escapePressed = true;
+    return;
+  }
+  pickDirectory = expanded;
+
+  std::string pattern = expanded;
+  pattern += namePattern;
+  pattern += extensionPattern;
+  platform::DirSearch search;
+  platform::SearchRec rec;
+  if (search.findFirst(pattern, platform::AttrAnyFile, rec) != 0) {
+    escapePressed = true;
+    return;
+  }
+  std::vector<Found> found;
+  do {
+    FileEntry entry = MakeFileEntry(rec);
+    found.push_back({entry.name.str(), entry.size});
+    if (found.size() >= 2 * static_cast<std::size_t>(FileListCapacity)) keepSmallest(found);
+  } while (search.findNext(rec) == 0);
+  if (found.size() > static_cast<std::size_t>(FileListCapacity)) keepSmallest(found);
+
+  const int n = static_cast<int>(found.size());
+  for (int i = 1; i <= n; ++i) {
+    FileList[i].name = found[static_cast<std::size_t>(i - 1)].name;
+    FileList[i].size = found[static_cast<std::size_t>(i - 1)].size;
+  }
+  SortFileList(n);
+
+  const int visible = std::min(n, PageRows);
+  pickIndex = 1;
+  if (levelBoxOpen) RestoreScreen(1);
+  OpenMenuWindow(x, y, BoxWidth, visible + 2, true, true, 1);
+  levelBoxOpen = true;
+  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                title.substr(0, InnerWidth));
+  DrawFileListRows(0, visible + 1);
+  paintRow(1, true);
+  escapePressed = false;
+
+  int row = 1;       // R: the highlighted inner row
+  int previous = 1;  // P: the row highlighted before the key
+  auto toEnd = [&] {
+    pickIndex = static_cast<int16_t>(n);
+    if (n <= 18) {
+      DrawFileListRows(0, n + 1);
+      row = n;
+    } else {
+      DrawFileListRows(n - PageRows, n + 1);
+      row = PageRows;
+    }
+  };
+  auto toHome = [&] {
+    pickIndex = 1;
+    DrawFileListRows(0, visible + 1);
+    row = 1;
+  };
+
+  for (;;) {
+    uint8_t extended = 0;
+    uint8_t key = platform::OneKeyPress(&extended);
+    if (key == platform::keys::Esc) {
+      escapePressed = true;
+      return;
+    }
+    if (key == platform::keys::Enter) {
+      lastChoiceText = FileList[pickIndex].name.view();
+      return;
+    }
+    if (key != 0) continue;
+
+    switch (extended) {
+      case platform::keys::Up:
+        previous = row;
+        --pickIndex;
+        --row;
+        if (pickIndex == 0) {
+          pickIndex = 1;
+          ++row;
+        } else if (row == 0) {
+          DrawFileListRows(pickIndex - 1, pickIndex + PageRows);
+          row = 1;
+          previous = 1;
+        }
+        break;
+      case platform::keys::Down:
+        previous = row;
+        ++pickIndex;
+        ++row;
+        if (pickIndex == n + 1) {
+          pickIndex = static_cast<int16_t>(n);
+          --row;
+        } else if (row == PageRows + 1) {
+          DrawFileListRows(pickIndex - PageRows, pickIndex + 1);
+          row = PageRows;
+          previous = PageRows;
+        }
+        break;
+      case platform::keys::Home:
+        previous = row;
+        toHome();
+        break;
+      case platform::keys::End:
+        previous = row;
+        toEnd();
+        break;
+      case platform::keys::PgDn:
+        if (n > 18) {
+          previous = row;
+          if (pickIndex < n - 36) {
+            pickIndex = static_cast<int16_t>(pickIndex + PageRows);
+            int from = pickIndex - row;
+            DrawFileListRows(from, from + PageRows + 1);
+          } else {
+            toEnd();
+          }
+        }
+        break;
+      case platform::keys::PgUp:
+        if (n > 18) {
+          previous = row;
+          if (pickIndex > 38) {
+            pickIndex = static_cast<int16_t>(pickIndex - PageRows);
+            int from = pickIndex - row;
+            DrawFileListRows(from, from + PageRows + 1);
+          } else {
+            toHome();
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    paintRow(previous, false);
+    paintRow(row, true);
+  }
+}
+
+void PickFile(int x, int y, std::string_view namePattern, std::string_view extensionPattern,
+              bool changeDirectory, std::string_view title) {
+  levelBoxOpen = false;
+  std::string start = platform::GetCurrentDir();
+  if (start.size() > 3) start += '\\';
+  pickDirectory = start;
+
+  for (;;) {
+    const std::string directory = pickDirectory.str();
+    BrowseDirectory(x, y, directory, namePattern, extensionPattern, title);
+    if (escapePressed) {
+      pickIndex = 1;
+      return;
+    }
+    const FileName& chosen = FileList[pickIndex].name;
+    if (!isDirectory(chosen.view())) break;
+    // A path that would not fit is treated as one that cannot be searched:
+    // cut, it could name some other directory.
+    if (pickDirectory.size() + chosen.size() > platform::PathCapacity) {
+      escapePressed = true;
+      pickIndex = 1;
+      return;
+    }
+    pickDirectory += chosen.view();
+  }
+
+  pickDirectory = platform::FExpand(pickDirectory.view());
+  if (changeDirectory) {
+    // Drive and colon off the front, the trailing backslash off the end; the
+    // root is left as nothing and changed to as "\.". The drive stays.
+    std::string_view path = pickDirectory.view();
+    std::string target(path.size() > 3 ? path.substr(2, path.size() - 3) : std::string_view());
+    if (target.empty()) target = "\\.";
+    // The directory was listed a moment ago; should it have gone meanwhile,
+    // the caller still has the chosen file's full path.
+    platform::ChangeDir(target);
+  }
+}
+
+}  // namespace toolkit
