@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,9 @@ inline constexpr uint8_t AttrAnyFile = 0x3F;
 // --- names -------------------------------------------------------------
 
 // DOS path to host path: drive dropped, "\" turned into "/". A relative
-// path stays relative (to the host's current directory).
+// path stays relative (to the host's current directory); a drive alone
+// ("C:") is ".". A path on a drive that does not exist gives "", which
+// names nothing on the host.
 std::string DosToHost(std::string_view dosPath);
 // Host path to DOS path: "C:" + the path with "/" turned into "\".
 // A relative host path is made absolute first.
@@ -46,23 +49,38 @@ std::string HostToDos(std::string_view hostPath);
 std::string GetCurrentDir();
 // Changes the current directory. A leading drive letter and colon first
 // make that drive current (only C exists: other letters give 15); a drive
-// alone changes only the drive. Returns 0, 3 (path not found) or 15.
+// alone changes only the drive. Returns 0, 3 (path not found), 5 (no
+// permission to enter) or 15. When the host no longer knows the current
+// directory (it was removed), a relative path is taken from the last
+// directory known.
 int ChangeDir(std::string_view dosPath);
 
 // Makes a path absolute ("C:\..."), resolving "." and ".." by the text;
-// case is kept. A trailing backslash is kept.
+// case is kept. A trailing backslash is kept; separators become "\" and
+// the drive letter is upper case. ".." at the root stays at the root.
 std::string FExpand(std::string_view dosPath);
-// Splits a path into directory (up to and including the last "\" or "/"),
-// name and extension (from the last "." of the name, dot included).
+// Splits a path into directory (up to and including the last "\" or "/",
+// or the drive "C:" when there is no separator), name and extension (from
+// the last "." of the name, dot included). Dots that begin a name do not
+// start an extension: ".profile" and ".." are names without one. Nothing
+// is cut to DOS lengths.
 void FSplit(std::string_view dosPath, std::string& dir, std::string& name, std::string& ext);
 
-// DOS wildcard match, letters compared without case. The extension is the
-// part after the last "."; "*.*" matches every name.
+// DOS wildcard match, letters compared without case. Pattern and name are
+// each split into name part and extension as FSplit does (a name without a
+// dot, "." and ".." have an empty extension), and the parts are matched
+// separately: "*" matches any run of characters of its part, "?" one
+// character, or none at the end of a part. "*.*" matches every name; "*"
+// alone matches only names without an extension, as on DOS.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // --- files and directories ---------------------------------------------
 
-// Attributes of a name: false when nothing of that name exists.
+// Attributes of a name: false when nothing of that name exists (an empty
+// name names nothing). Symbolic links are followed. A directory is exactly
+// AttrDirectory; a file is AttrArchive, plus AttrReadOnly when it cannot be
+// written; anything else (device, pipe, socket, a link to nothing) adds
+// AttrSystem.
 bool GetFileAttr(std::string_view dosPath, uint8_t& attr);
 
 struct SearchRec {
@@ -72,28 +90,43 @@ struct SearchRec {
 };
 
 // Directory search. The pattern is a DOS path whose last part may hold
-// wildcards ("C:\src\*.*", "*.BAT"). "." and ".." are reported in every
-// directory except the root. Entries whose attribute has bits outside the
-// mask (hidden, system, directory, volume label) are left out, as DOS does.
+// wildcards ("C:\src\*.*", "*.BAT"). "." and ".." are reported first in
+// every directory except the root; the other entries follow in the host's
+// order. Entries whose attribute has bits outside the mask (hidden,
+// system, directory, volume label) are left out, as DOS does. Names that
+// hold a backslash cannot be named by a DOS path and are left out too.
+// Directories report size 0. The directory is read as the caller asks for
+// entries, so a directory of any size is fine.
 class DirSearch {
  public:
-  // 0 when an entry was found (in *rec), 2/3/18 otherwise.
+  DirSearch();
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // 0 when an entry was found (in rec); 3 when the directory does not
+  // exist, 5 when it cannot be read, 18 when nothing matches.
   int findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  // 0 and the next entry, or 18 when there are no more.
   int findNext(SearchRec& rec);
 
  private:
-  std::vector<SearchRec> entries_;
-  std::size_t next_ = 0;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
-// Deletes a file: 0, 2 (not found), 5 (access denied).
+// Deletes a file: 0, 2 (not found), 3 (its directory not found), 5 (access
+// denied; also for a directory, which is never deleted). A symbolic link is
+// removed itself, not what it points to.
 int DeleteFile(std::string_view dosPath);
 
 // --- text and record files ---------------------------------------------
 
-// A text file opened for reading. Lines end in CR LF or a bare LF; a 0x1A
-// byte where a line would begin ends the file. A line longer than the
-// capacity given to readLine is cut and the rest of it skipped.
+// A text file opened for reading. Lines end in CR LF or a bare LF (a CR
+// elsewhere is data, as are NUL bytes); a 0x1A byte where a line would
+// begin ends the file. A line longer than the capacity given to readLine is
+// cut and the rest of it skipped; a last line without a line end is still a
+// line. Only regular files open (a pipe or device would block or never end).
 class TextReader {
  public:
   TextReader() = default;
@@ -114,14 +147,19 @@ class TextReader {
 
 // Writes lines, each followed by CR LF. The file is written to a temporary
 // file in the same directory and renamed over the old one, so a failed
-// write leaves the previous file whole. False on failure.
+// write leaves the previous file whole (and no temporary file behind). An
+// old file keeps its permission bits; a symbolic link keeps pointing at the
+// file, which is replaced. False on failure.
 bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
 
-// Record files: exactly size bytes. ReadRecord fails (false) on a short file.
+// Record files: exactly size bytes. ReadRecord fails (false) on a short or
+// missing file and then leaves the record untouched. WriteRecord replaces
+// the file as WriteTextFile does.
 bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
 bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
 
-// Opens a file for reading and closes it again: 0, or the DOS error code.
+// Opens a file for reading and closes it again: 0, or the DOS error code
+// (2 not found, 3 its directory not found, 5 access denied or a directory).
 int ProbeOpen(std::string_view dosPath);
 
 // --- machine figures -----------------------------------------------------
@@ -134,6 +172,6 @@ struct DateTime {
 };
 DateTime Now();       // local time
 int64_t MemoryTotalKB();      // physical memory in KB
-int64_t MemoryAvailable();    // available memory in bytes
+int64_t MemoryAvailable();    // available memory in bytes (MemAvailable)
 
 }  // namespace platform
