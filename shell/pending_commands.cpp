@@ -9,7 +9,6 @@
 
 namespace shell {
 
-TARVENO_PENDING(editFileNames)
 TARVENO_PENDING(editProgramNames)
 TARVENO_PENDING(setSwitches)
 TARVENO_PENDING(setDirectory)

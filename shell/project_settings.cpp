@@ -1,0 +1,129 @@
+#include "shell/project_settings.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/screen_state.h"
+
+namespace shell {
+namespace {
+
+constexpr int FieldCount = 13;
+
+// The fields in the line order of "tea.cnf".
+std::array<PString<255>*, FieldCount> fileOrder(ProjectSettings& s) {
+  return {&s.mainFile,       &s.includeFiles[0], &s.includeFiles[1], &s.includeFiles[2],
+          &s.includeFiles[3], &s.includeFiles[4], &s.executeFile,     &s.editorPath,
+          &s.linkerPath,     &s.commandPath,     &s.compilerPath,    &s.defaultExtension,
+          &s.debuggerPath};
+}
+
+void setDefaults(ProjectSettings& s) {
+  s = ProjectSettings{};
+  s.commandPath = "c:\\dos\\Command.com";
+  s.editorPath = "c:\\dos\\edlin.com";
+  s.linkerPath = "c:\\dos\\link.exe";
+  s.defaultExtension = ".txt";
+  s.debuggerPath = "c:\\dos\\debug.com";
+}
+
+// One field of the dialog, in field-number order.
+struct DialogField {
+  int row;
+  const char* label;
+  bool highlighted;  // label in menuHighlight rather than menuForeground
+  PString<255> ProjectSettings::*member;
+  int includeIndex;  // element of includeFiles when member is null
+};
+
+const DialogField DialogFields[FieldCount] = {
+    {5, " MAIN file name      - ", false, &ProjectSettings::mainFile, -1},
+    {6, " EXECUTE file name   - ", true, &ProjectSettings::executeFile, -1},
+    {7, " 1 INCLUDE file name - ", true, nullptr, 0},
+    {8, " 2 INCLUDE file name - ", true, nullptr, 1},
+    {9, " 3 INCLUDE file name - ", true, nullptr, 2},
+    {10, " 4 INCLUDE file name - ", true, nullptr, 3},
+    {11, " 5 INCLUDE file name - ", true, nullptr, 4},
+    {13, " Command.com Path    - ", false, &ProjectSettings::commandPath, -1},
+    {14, " Text Editor Path    - ", false, &ProjectSettings::editorPath, -1},
+    {15, " Linker Path         - ", false, &ProjectSettings::linkerPath, -1},
+    {16, " Compiler Path       - ", false, &ProjectSettings::compilerPath, -1},
+    {17, " Default Extension   - ", false, &ProjectSettings::defaultExtension, -1},
+    {18, " Debugger Path       - ", false, &ProjectSettings::debuggerPath, -1},
+};
+
+PString<255>& fieldValue(const DialogField& field) {
+  if (field.member) return projectSettings.*field.member;
+  return projectSettings.includeFiles[static_cast<std::size_t>(field.includeIndex)];
+}
+
+constexpr int FieldColumn = 36;
+constexpr int FieldLength = 32;
+
+}  // namespace
+
+void readProjectSettings() {
+  if (!toolkit::FileExists(ProjectSettingsFile)) {
+    setDefaults(projectSettings);
+    return;
+  }
+  // From here on a line the file does not give (it ends early, or cannot be
+  // opened or read further) is an empty value.
+  projectSettings = ProjectSettings{};
+  platform::TextReader reader;
+  if (!reader.open(ProjectSettingsFile)) return;
+  std::string line;
+  for (PString<255>* field : fileOrder(projectSettings)) {
+    if (!reader.readLine(line, 255)) break;
+    *field = line;
+  }
+  reader.close();
+}
+
+bool writeProjectSettings() {
+  std::vector<std::string> lines;
+  lines.reserve(FieldCount);
+  for (PString<255>* field : fileOrder(projectSettings)) lines.push_back(field->str());
+  return platform::WriteTextFile(ProjectSettingsFile, lines);
+}
+
+void editFileNames() {
+  using toolkit::colors;
+  toolkit::OpenMenuWindow(0, 3, 58, 20, true, true, 1);
+  toolkit::WriteInWindow(0, toolkit::AlignCentre, colors.menuHighlight, colors.menuBackground,
+                         "SET FILE NAMES");
+  toolkit::WriteInWindow(19, toolkit::AlignCentre, colors.menuHighlight, colors.menuBackground,
+                         "> F3 - Save Changes    ESC - Abort < ");
+  int labelColumn = toolkit::windowOrigin.textLeft;
+  for (const DialogField& field : DialogFields) {
+    toolkit::WriteAt(field.label, labelColumn, field.row,
+                     field.highlighted ? colors.menuHighlight : colors.menuForeground,
+                     colors.menuBackground);
+  }
+
+  toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
+                     platform::keys::F3);
+  toolkit::SetCursorShape(1);
+  do {
+    for (int n = 1; n <= FieldCount; ++n) {
+      // Up and Left go to the previous field, Down and Right to the next,
+      // wrapping between the first and the last.
+      int previous = n == 1 ? FieldCount : n - 1;
+      int next = n == FieldCount ? 1 : n + 1;
+      const DialogField& field = DialogFields[n - 1];
+      toolkit::EditField(n, toolkit::FieldType::Text, FieldLength, previous, next, previous, next,
+                         fieldValue(field), FieldColumn, field.row);
+    }
+    toolkit::formFirstPass = false;
+  } while (!toolkit::formDone);
+
+  // A failed save is not reported; the values stay in memory and the old
+  // file stays as it was.
+  if (!toolkit::escapePressed) writeProjectSettings();
+}
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+// The project's file names and tool paths, kept in "tea.cnf" in the current
+// directory, and the SET FILE NAMES dialog that edits them.
+#pragma once
+
+#include <array>
+
+#include "platform/pstring.h"
+
+namespace shell {
+
+using platform::PString;
+
+struct ProjectSettings {
+  PString<255> mainFile;
+  PString<255> executeFile;
+  // The dialog's "1 INCLUDE file" to "5 INCLUDE file" are elements 0 to 4.
+  std::array<PString<255>, 5> includeFiles;
+  PString<255> commandPath;
+  PString<255> editorPath;
+  PString<255> linkerPath;
+  PString<255> compilerPath;
+  PString<255> defaultExtension;  // with its leading full stop, e.g. ".txt"
+  PString<255> debuggerPath;
+};
+
+inline ProjectSettings projectSettings{};
+
+inline constexpr const char* ProjectSettingsFile = "tea.cnf";
+
+// Reads "tea.cnf" of the current directory into projectSettings; without
+// the file every field gets its default (nothing is written). Lines missing
+// from the file, or past a read error, leave their fields empty.
+void readProjectSettings();
+// Writes projectSettings to "tea.cnf" as thirteen CR LF lines, replacing the
+// old file in one step. False when the file could not be written (the old
+// one is then left as it was).
+bool writeProjectSettings();
+
+// The SET FILE NAMES dialog (File menu, "File Names..."). F3 saves, Esc
+// keeps the typed values in memory only. The box is left on the screen for
+// the desktop repaint that follows.
+void editFileNames();
+
+}  // namespace shell

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "screen_recorder.h"
+#include "screen_text.h"
+#include "temp_dir.h"
+#include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/prompts.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+using namespace toolkit;
+namespace keys = platform::keys;
+using testing_support::Attr;
+using testing_support::AttrAt;
+using testing_support::RowText;
+
+class PromptsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys_ = &testing_support::UseRecording();
+    InitToolkit();
+    StartScreen();
+  }
+  template <typename Prompt>
+  PString<255> run(Prompt prompt, std::string_view title = "Title") {
+    try {
+      return prompt(title);
+    } catch (const platform::ScriptExhausted&) {
+      ADD_FAILURE() << "the prompt read more keys than the script held";
+      return "<unfinished>";
+    }
+  }
+  testing_support::TempDir dir;
+  testing_support::RecordingBackend* keys_ = nullptr;
+};
+
+TEST_F(PromptsTest, ErrorBoxGeometryAndColours) {
+  platform::SetCursor(platform::CursorShape::Underline);
+  std::string before = testing_support::Snapshot();
+  ErrorBox(0, 0, "File already exists", "OverWrite ( Y/N )");
+  const uint8_t frame = Attr(colors.errorBorder, colors.errorBackground);
+  EXPECT_EQ(platform::CellChar(28, 9), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(50, 14), BorderChar(bottomRight));
+  EXPECT_EQ(AttrAt(28, 9), frame);
+  EXPECT_EQ(AttrAt(40, 10), frame);
+  EXPECT_EQ(platform::CellChar(27, 9), ' ');  // left of the box: untouched
+  EXPECT_EQ(AttrAt(27, 9), static_cast<uint8_t>(before[((9 - 1) * 80 + 26) * 2 + 1]));
+  EXPECT_EQ(AttrAt(51, 10), Attr(colors.shadowForeground, colors.shadowBackground));
+  EXPECT_EQ(RowText(9, 37, 41), "ERROR");
+  EXPECT_EQ(AttrAt(37, 9), Attr(colors.errorHighlight, colors.errorBackground));
+  EXPECT_EQ(RowText(11, 30, 48), "File already exists");
+  EXPECT_EQ(RowText(12, 31, 47), "OverWrite ( Y/N )");
+  EXPECT_EQ(AttrAt(30, 11), Attr(colors.errorForeground, colors.errorBackground));
+  EXPECT_EQ(RowText(14, 30, 48), "> Press any key ..<");
+  EXPECT_EQ(AttrAt(30, 14), Attr(colors.errorHighlight, colors.errorBackground));
+  EXPECT_EQ(windowOrigin.textLeft, 29);
+  EXPECT_EQ(windowOrigin.top, 9);
+  EXPECT_EQ(platform::Cursor(), platform::CursorShape::Hidden);
+  // The main set is back; slot 3 holds the screen from before the box.
+  EXPECT_EQ(colors.mainBackground, 1);
+  RestoreScreen(3);
+  EXPECT_EQ(testing_support::Snapshot(), before);
+}
+
+TEST_F(PromptsTest, ShortLinesLetTheKeyPromptCoverTheCorners) {
+  ErrorBox(0, 0, "Short", "Line");  // width 9, columns 35-43
+  EXPECT_EQ(RowText(14, 30, 48), "> Press any key ..<");
+  EXPECT_EQ(platform::CellChar(35, 9), BorderChar(topLeft));
+}
+
+TEST_F(PromptsTest, PromptBoxLayoutAndTitleCut) {
+  std::string title(60, 'T');
+  for (int i = 50; i < 60; ++i) title[i] = 'c';
+  keys_->key(keys::Esc);
+  PString<255> result = run(PromptBox, title);
+  EXPECT_EQ(result, "");
+  EXPECT_TRUE(escapePressed);
+  // Box at columns 3-77, rows 15-18; the title centred on its top frame.
+  EXPECT_EQ(platform::CellChar(3, 15), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(77, 18), BorderChar(bottomRight));
+  std::string heading = ">  " + std::string(50, 'T') + "  <";
+  EXPECT_EQ(RowText(15, 12, 67), heading);
+  EXPECT_EQ(AttrAt(12, 15), Attr(colors.mainForeground, colors.mainBackground));
+  // The field: 73 cells from column 4 on row 17.
+  EXPECT_EQ(AttrAt(4, 17), Attr(0, colors.dataBackground));
+  EXPECT_EQ(AttrAt(76, 17), Attr(0, colors.dataBackground));
+}
+
+TEST_F(PromptsTest, PromptBoxReturnsTheTextAfterEnterTabOrF3) {
+  struct Case {
+    const char* name;
+    bool extended;
+    uint8_t key;
+  };
+  const Case cases[] = {{"Enter", false, keys::Enter}, {"Tab", false, keys::Tab},
+                        {"F3", true, keys::F3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Up points the focus at field 0: the field is entered again at its start.
+    keys_->type("ab").press(keys::Up).type("X");
+    if (c.extended) keys_->press(c.key); else keys_->key(c.key);
+    EXPECT_EQ(run(PromptBox), "Xab");
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(keys_->keysLeft(), 0u);
+  }
+}
+
+TEST_F(PromptsTest, PromptExistingFileInsistsOnAFile) {
+  dir.write("here.txt", "x");
+  keys_->key(keys::Enter).type(" ");            // empty name: refused
+  keys_->type("here.txt").key(keys::Enter);     // the field was still empty
+  EXPECT_EQ(run(PromptExistingFile), "here.txt");
+  EXPECT_TRUE(keys_->wasShown("File not found"));
+  EXPECT_TRUE(keys_->wasShown("OR invalid file name"));
+  // Centred box, rows 10-13, field on row 12.
+  EXPECT_EQ(platform::CellChar(3, 10), BorderChar(topLeft));
+  EXPECT_EQ(RowText(12, 4, 11), "here.txt");
+
+  keys_->type("nothere").key(keys::Enter).type("n").key(keys::Esc);
+  EXPECT_EQ(run(PromptExistingFile), "");
+  EXPECT_TRUE(escapePressed);
+}
+
+TEST_F(PromptsTest, PromptNewFileConfirmsOverwriting) {
+  dir.write("old.txt", "x");
+  struct Case {
+    const char* name;
+    const char* answers;  // each answer follows one Enter
+    const char* result;
+    bool escape;
+  };
+  const Case cases[] = {
+      {"Y takes the name", "Y", "old.txt", false},
+      {"y takes the name", "y", "old.txt", false},
+      {"N returns to the field with the name in it", "NY", "old.txt", false},
+      {"any other key too, then Esc", "q", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_->shots.clear();
+    keys_->type("old.txt");
+    for (const char* a = c.answers; *a; ++a) keys_->key(keys::Enter).key(static_cast<uint8_t>(*a));
+    if (c.escape) keys_->key(keys::Esc);
+    EXPECT_EQ(run(PromptNewFile), c.result);
+    EXPECT_EQ(escapePressed, c.escape);
+    EXPECT_TRUE(keys_->wasShown("File already exists"));
+    EXPECT_TRUE(keys_->wasShown("OverWrite ( Y/N )"));
+    EXPECT_EQ(keys_->keysLeft(), 0u);
+    EXPECT_TRUE(dir.exists("old.txt"));
+  }
+  // A new name, and an empty one, are taken without a question.
+  keys_->shots.clear();
+  keys_->type("new.txt").key(keys::Enter);
+  EXPECT_EQ(run(PromptNewFile), "new.txt");
+  keys_->key(keys::Enter);
+  EXPECT_EQ(run(PromptNewFile), "");
+  EXPECT_FALSE(escapePressed);
+  EXPECT_FALSE(keys_->wasShown("File already exists"));
+}
+
+TEST_F(PromptsTest, AutoAdvanceModeEndsAPromptAtOnce) {
+  autoAdvance = true;
+  keys_->type("a");
+  EXPECT_EQ(run(PromptBox), "");
+  EXPECT_FALSE(escapePressed);
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  autoAdvance = false;
+}
+
+TEST_F(PromptsTest, CurrentDirectoryEndsInOneBackslash) {
+  std::string here = CurrentDirectory().str();
+  EXPECT_EQ(here, platform::GetCurrentDir() + "\\");
+  EXPECT_EQ(here.substr(0, 3), "C:\\");
+  EXPECT_NE(here.substr(here.size() - 2), "\\\\");
+
+  ASSERT_EQ(platform::ChangeDir("C:\\"), 0);
+  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.path())), 0);
+}
+
+}  // namespace

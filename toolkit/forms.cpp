@@ -1,0 +1,323 @@
+#include "toolkit/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "platform/screen.h"
+#include "toolkit/drawing.h"
+#include "toolkit/prompts.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+namespace keys = platform::keys;
+
+// Shows the field: its cells blanked in the data background, the whole text
+// over them (a longer text runs on past the field, but not past the end of
+// the screen row), and the cursor at position p.
+void showField(std::string_view text, int column, int row, int length, int p) {
+  FillCells(column, row, length, ' ', colors.dataBackground);
+  int room = platform::ScreenColumns - column + 1;
+  if (room > 0) {
+    WriteAt(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(room))),
+            column, row, colors.dataForeground, colors.dataBackground);
+  }
+  platform::GotoXY(column + p - 1, row);
+}
+
+void useDataColours() {
+  platform::TextColor(colors.dataForeground);
+  platform::TextBackground(colors.dataBackground);
+}
+
+void editingCursor() { SetCursorShape(insertMode ? 1 : 2); }
+
+bool accepts(FieldType type, uint8_t key) {
+  bool digit = key >= '0' && key <= '9';
+  switch (type) {
+    case FieldType::Date: return digit || key == '/';
+    case FieldType::Integer: return digit || key == '-';
+    case FieldType::Decimal: return digit || key == '-' || key == '.';
+    case FieldType::Text: return key >= 32 && key <= 127;
+    case FieldType::CheckMark: return key == ' ';
+  }
+  return false;
+}
+
+// Field number after moving forward by step, wrapping to field 1 past the
+// last field of the form.
+uint8_t forward(int step) {
+  int next = formCurrentField + step;
+  return static_cast<uint8_t>(next > formLastField ? 1 : next);
+}
+
+// F7: the keys up to Enter, read without echo, as a character code.
+// Returns 0 when the entry is not a code from 1 to 254.
+uint8_t characterByCode() {
+  SetCursorShape(3);
+  PString<255> typed;
+  bool valid = true;
+  for (;;) {
+    uint8_t extended = 0;
+    uint8_t key = platform::OneKeyPress(&extended);
+    if (key == keys::Enter) break;
+    if (key == 0) {
+      valid = false;  // a function or cursor key is no digit
+      continue;
+    }
+    typed += static_cast<char>(key);
+  }
+  editingCursor();
+  int32_t code = 0;
+  if (!valid || !ReadWholeNumber(typed.view(), code) || code < 1 || code > 254) return 0;
+  return static_cast<uint8_t>(code);
+}
+
+// Puts an accepted character into the text at the cursor.
+void enterCharacter(FieldType type, char ch, bool byCode, std::string& text,
+                    std::size_t capacity, int length, int& cursor) {
+  if (type == FieldType::CheckMark) {
+    if (byCode) {
+      text.assign(1, ch);
+    } else {
+      text = (text.size() == 1 && text[0] == CheckMarkChar) ? std::string(" ")
+                                                            : std::string(1, CheckMarkChar);
+    }
+    return;
+  }
+  std::size_t at = static_cast<std::size_t>(cursor - 1);
+  if (insertMode) {
+    // A text of exactly the field's length is full; a longer one (read from
+    // a file) keeps taking characters up to its capacity, never pushing
+    // one out at the end.
+    if (static_cast<int>(text.size()) == length || text.size() >= capacity) return;
+    text.insert(std::min(at, text.size()), 1, ch);
+  } else if (at < text.size()) {
+    text[at] = ch;
+  } else if (text.size() < capacity) {
+    text.push_back(ch);
+  } else {
+    return;
+  }
+  cursor = std::min(cursor + 1, length);
+}
+
+// Runs the keys of the focused field until the field is left.
+void editKeys(FieldType type, int length, int up, int down, int left, int right,
+              std::string& text, std::size_t capacity, int column, int row) {
+  int cursor = 1;
+  auto show = [&] {
+    cursorColumn = static_cast<uint8_t>(cursor);
+    showField(text, column, row, length, cursor);
+  };
+  show();
+  bool leave = false;
+  while (!leave) {
+    uint8_t extended = 0;
+    uint8_t key = platform::OneKeyPress(&extended);
+    bool accepted = false;
+    bool byCode = false;
+    char ch = 0;
+    if (key == 0) {
+      switch (extended) {
+        case keys::F5:
+          if (autoAdvance) {
+            autoAdvance = false;
+            editingCursor();
+          } else {
+            autoAdvance = true;
+            insertMode = false;
+            SetCursorShape(3);
+          }
+          break;
+        case keys::Ins:
+          if (!autoAdvance) {
+            insertMode = !insertMode;
+            editingCursor();
+          }
+          break;
+        case keys::Up: formCurrentField = static_cast<uint8_t>(up); leave = true; break;
+        case keys::Down: formCurrentField = static_cast<uint8_t>(down); leave = true; break;
+        case keys::Left: formCurrentField = static_cast<uint8_t>(left); leave = true; break;
+        case keys::Right: formCurrentField = static_cast<uint8_t>(right); leave = true; break;
+        case keys::Home:
+        case keys::PgUp: formCurrentField = formFirstField; leave = true; break;
+        case keys::End:
+        case keys::PgDn: formCurrentField = formLastField; leave = true; break;
+        case keys::Del:
+          if (cursor <= static_cast<int>(text.size()))
+            text.erase(static_cast<std::size_t>(cursor - 1), 1);
+          show();
+          break;
+        case keys::CtrlLeft:
+          if (cursor > 1) --cursor;
+          show();
+          break;
+        case keys::CtrlRight:
+          if (cursor < static_cast<int>(text.size()) + 1 && cursor < length) ++cursor;
+          show();
+          break;
+        case keys::F7:
+          if (uint8_t code = characterByCode()) {
+            accepted = true;
+            byCode = true;
+            ch = static_cast<char>(code);
+          }
+          break;
+        default: break;
+      }
+      if (extended == formExitKey) {
+        formDone = true;
+        leave = true;
+      }
+    } else if (key == keys::Backspace) {
+      if (cursor > 1) {
+        text.erase(static_cast<std::size_t>(cursor - 2), 1);
+        --cursor;
+      }
+      show();
+    } else if (key == keys::Esc) {
+      escapePressed = true;
+      formDone = true;
+      leave = true;
+    } else if (key == keys::Enter) {
+      formCurrentField = forward(1);
+      leave = true;
+    } else if (key == keys::Tab) {
+      formCurrentField = forward(5);
+      leave = true;
+    } else if (accepts(type, key)) {
+      accepted = true;
+      ch = static_cast<char>(key);
+    }
+
+    if (!accepted || leave) continue;
+    if (autoAdvance && !byCode) {
+      // F5 mode: an accepted key only moves on to the next field.
+      formCurrentField = forward(1);
+      leave = true;
+      continue;
+    }
+    enterCharacter(type, ch, byCode, text, capacity, length, cursor);
+    show();
+  }
+}
+
+void showValidationError(std::string_view line1, std::string_view line2) {
+  ErrorBox(0, 0, line1, line2);
+  platform::OneKeyPress();
+  RestoreScreen(3);
+  formDone = false;
+}
+
+}  // namespace
+
+void BeginForm(int foreground, int background, int startField, int firstField, int lastField,
+               int exitKey) {
+  colors.dataForeground = static_cast<int16_t>(foreground & 0xFF);
+  colors.dataBackground = static_cast<int16_t>(background & 0xFF);
+  formCurrentField = static_cast<uint8_t>(startField);
+  formFirstField = static_cast<uint8_t>(firstField);
+  formLastField = static_cast<uint8_t>(lastField);
+  formExitKey = static_cast<uint8_t>(exitKey);
+  escapePressed = false;
+  formDone = false;
+  formFirstPass = true;
+  insertMode = true;
+}
+
+PString<8> TodayString() {
+  platform::DateTime now = platform::Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.month % 100, now.day % 100,
+                ((now.year % 100) + 100) % 100);
+  return PString<8>(text);
+}
+
+bool ReadWholeNumber(std::string_view text, int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+    if (i == text.size()) return false;
+    uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+      char c = text[i];
+      int digit;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      else return false;
+      magnitude = magnitude * 16 + static_cast<uint64_t>(digit);
+      if (magnitude > 0xFFFFFFFFu) return false;
+    }
+    uint32_t bits = static_cast<uint32_t>(magnitude);
+    if (negative) bits = 0u - bits;
+    value = static_cast<int32_t>(bits);
+    return true;
+  }
+  if (i == text.size()) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > INT32_MAX) return false;
+  value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+bool ValidateField(FieldType type, std::string_view text, int32_t maximum) {
+  switch (type) {
+    case FieldType::Date:
+      if (text.size() >= 8 && text[2] == '/' && text[5] == '/') return true;
+      showValidationError("Invalid date format", "Use form : 00/00/00");
+      return false;
+    case FieldType::Integer:
+    case FieldType::Decimal: {
+      int32_t number = 0;
+      if (!ReadWholeNumber(text, number)) number = 0;
+      if (number <= maximum) return true;
+      showValidationError("Value too large", "Maximun value : " + std::to_string(maximum));
+      return false;
+    }
+    case FieldType::Text: return true;
+    case FieldType::CheckMark: return text == " " || text == std::string_view(&CheckMarkChar, 1);
+  }
+  return true;
+}
+
+void EditFieldText(int field, FieldType type, int length, int up, int down, int left, int right,
+                   std::string& text, std::size_t capacity, int column, int row,
+                   int32_t maximum) {
+  if (text.size() > capacity) text.resize(capacity);
+  if (!escapePressed && !formFirstPass && field == formCurrentField) {
+    editingCursor();
+    if (autoAdvance) SetCursorShape(3);
+    useDataColours();
+    editKeys(type, length, up, down, left, right, text, capacity, column, row);
+  }
+  if (!formFirstPass && !escapePressed && !ValidateField(type, text, maximum)) {
+    if (type == FieldType::Date) {
+      text = TodayString().str();
+      formCurrentField = static_cast<uint8_t>(field);
+    } else if (type == FieldType::Integer || type == FieldType::Decimal) {
+      text = "0";
+      formCurrentField = static_cast<uint8_t>(field);
+    }
+  }
+  if (formFirstPass) {
+    useDataColours();
+    showField(text, column, row, length, 1);
+  }
+}
+
+}  // namespace toolkit

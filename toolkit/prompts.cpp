@@ -1,0 +1,117 @@
+#include "toolkit/prompts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int PromptWidth = 75;
+constexpr int PromptHeight = 4;
+constexpr int PromptFieldLength = 73;
+constexpr std::size_t PromptTitleLength = 50;
+
+enum class PromptKind { Plain, NewFile, ExistingFile };
+
+// Checks a name the user ended with Enter, Tab or F3. True when it is the
+// result; otherwise the error box was shown and the user edits it again.
+bool nameAccepted(PromptKind kind, std::string_view name) {
+  switch (kind) {
+    case PromptKind::Plain: return true;
+    case PromptKind::NewFile: {
+      if (!FileExists(name)) return true;
+      ErrorBox(0, 0, "File already exists", "OverWrite ( Y/N )");
+      uint8_t answer = platform::OneKeyPress();
+      RestoreScreen(3);
+      return answer == 'Y' || answer == 'y';
+    }
+    case PromptKind::ExistingFile: {
+      if (FileExists(name)) return true;
+      ErrorBox(0, 0, "File not found", "OR invalid file name");
+      platform::OneKeyPress();
+      RestoreScreen(3);
+      return false;
+    }
+  }
+  return true;
+}
+
+PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
+  OpenWindow(0, row, PromptWidth, PromptHeight, true, true, 1, ' ');
+  std::string heading = ">  ";
+  heading += title.substr(0, std::min(title.size(), PromptTitleLength));
+  heading += "  <";
+  WriteInWindow(0, AlignCentre, colors.mainForeground, colors.mainBackground, heading);
+  // The field's place is taken now: an error box moves windowOrigin.
+  int column = windowOrigin.textLeft;
+  int fieldRow = windowOrigin.top + 2;
+
+  PString<255> text;
+  BeginForm(colors.dataForeground, colors.dataBackground, 0, 0, 0, 61);
+  SetCursorShape(1);
+  do {
+    EditField(1, FieldType::Text, PromptFieldLength, 0, 0, 0, 0, text, column, fieldRow);
+    if (formCurrentField == 1 && !formFirstPass && !escapePressed) {
+      // The entry was ended (Enter, Tab, F3 or the F5 mode's first key).
+      formDone = false;
+      if (nameAccepted(kind, text.view())) formDone = true;
+    }
+    formCurrentField = 1;
+    formFirstPass = false;
+  } while (!formDone);
+  if (escapePressed) text.clear();
+  return text;
+}
+
+}  // namespace
+
+platform::PathString CurrentDirectory() {
+  std::string directory = platform::GetCurrentDir();
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return platform::PathString(directory);
+}
+
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+  SetCursorShape(0);
+  int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
+  if (column == 0) column = (80 - width) / 2;
+
+  int16_t foreground = colors.mainForeground;
+  int16_t background = colors.mainBackground;
+  int16_t highlight = colors.mainHighlight;
+  int16_t border = colors.mainBorder;
+  colors.mainForeground = colors.errorForeground;
+  colors.mainBackground = colors.errorBackground;
+  colors.mainHighlight = colors.errorHighlight;
+  colors.mainBorder = colors.errorBorder;
+
+  OpenWindow(column, row, width, 6, true, true, 3, ' ');
+  WriteInWindow(0, AlignCentre, colors.errorHighlight, colors.errorBackground, "ERROR");
+  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, line1);
+  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, line2);
+  WriteInWindow(5, AlignCentre, colors.errorHighlight, colors.errorBackground,
+                "> Press any key ..<");
+
+  colors.mainForeground = foreground;
+  colors.mainBackground = background;
+  colors.mainHighlight = highlight;
+  colors.mainBorder = border;
+}
+
+PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }
+
+PString<255> PromptNewFile(std::string_view title) {
+  return runPrompt(PromptKind::NewFile, 0, title);
+}
+
+PString<255> PromptExistingFile(std::string_view title) {
+  return runPrompt(PromptKind::ExistingFile, 0, title);
+}
+
+}  // namespace toolkit

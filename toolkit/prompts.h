@@ -1,0 +1,33 @@
+// Small ready-made dialogs: the error box, three one-line prompt boxes that
+// ask for a text or a file name, and the current directory as a text.
+#pragma once
+
+#include <string_view>
+
+#include "platform/pstring.h"
+
+namespace toolkit {
+
+using platform::PString;
+
+// The current directory of the current drive, ending in exactly one "\"
+// ("C:\" at the root, "C:\WORK\" in C:\WORK). Host paths are longer than
+// DOS ones, so the text is not cut to the DOS limit.
+platform::PathString CurrentDirectory();
+
+// A framed two-line message in the error colours, "ERROR" on its top frame
+// and "> Press any key ..<" on its bottom one. Column 0 centres it across
+// the screen, row 0 down it. The screen beneath is saved in slot 3; the
+// caller reads a key and restores slot 3 (or redraws).
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
+
+// Asks for a text in a box on rows 15-18 (up to 50 characters of the title
+// are shown). Empty after Esc.
+PString<255> PromptBox(std::string_view title);
+// Asks for a file name; a name that exists is only taken after "Y" to the
+// overwrite question. Empty after Esc.
+PString<255> PromptNewFile(std::string_view title);
+// Asks for the name of an existing file, until one is given or Esc.
+PString<255> PromptExistingFile(std::string_view title);
+
+}  // namespace toolkit
