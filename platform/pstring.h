@@ -20,11 +20,13 @@ class PString {
   PString() = default;
   PString(std::string_view text) { assign(text); }  // NOLINT: implicit by design
   PString(const char* text) { assign(std::string_view(text)); }
+  PString(const std::string& text) { assign(std::string_view(text)); }  // NOLINT
   template <std::size_t M>
   PString(const PString<M>& other) { assign(other.view()); }
 
   PString& operator=(std::string_view text) { assign(text); return *this; }
   PString& operator=(const char* text) { assign(std::string_view(text)); return *this; }
+  PString& operator=(const std::string& text) { assign(std::string_view(text)); return *this; }
   template <std::size_t M>
   PString& operator=(const PString<M>& other) { assign(other.view()); return *this; }
 
@@ -72,7 +74,10 @@ class PString {
 
   friend bool operator==(const PString& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const PString& a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(const PString& a, const std::string& b) { return a.view() == std::string_view(b); }
   friend bool operator==(const PString& a, const PString& b) { return a.view() == b.view(); }
+  template <std::size_t M>
+  friend bool operator==(const PString& a, const PString<M>& b) { return a.view() == b.view(); }
   friend std::ostream& operator<<(std::ostream& out, const PString& s) { return out << s.view(); }
   friend auto operator<=>(const PString& a, const PString& b) { return a.view() <=> b.view(); }
 
