@@ -149,14 +149,17 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
     return;
   }
   int row = windowOrigin.top + rowOffset;
-  // A text placed left of column 1 (a long text centred in a narrow box)
-  // starts at column 1 rather than on the row above.
+  // A text too wide for its box (a long path centred on a frame) overhangs
+  // the box but stays on its own row: it is cut at columns 1 and 80 rather
+  // than running onto the rows above or below.
   if (column < 1) {
     int skip = 1 - column;
     if (skip >= n) return;
     text.remove_prefix(static_cast<std::size_t>(skip));
     column = 1;
   }
+  if (column > 80) return;
+  if (column + static_cast<int>(text.size()) - 1 > 80) text = text.substr(0, static_cast<std::size_t>(81 - column));
   WriteAt(text, column, row, foreground, background);
 }
 

@@ -1,0 +1,232 @@
+#include "shell/tool_commands.h"
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "shell/desktop.h"
+#include "shell/main_menu.h"
+#include "shell/project_settings.h"
+#include "toolkit/drawing.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/program_launch.h"
+#include "toolkit/prompts.h"
+#include "toolkit/screen_state.h"
+
+namespace shell {
+namespace {
+
+using toolkit::popupItems;
+
+// Every pop-up of these menus opens under its bar item.
+int popupColumn() { return toolkit::menuBarChoice * toolkit::menuBarCellWidth + 1; }
+
+std::string withName(const char* label, std::string_view name) {
+  std::string text = label;
+  text += name;
+  return text;
+}
+
+// The five include entries, 5 to 9; an empty name gives a separator so that
+// the numbers of the entries stay the same.
+void fillIncludeEntries() {
+  for (int n = 0; n < 5; ++n) {
+    const auto& name = projectSettings.includeFiles[static_cast<std::size_t>(n)];
+    if (name.empty()) {
+      popupItems[5 + n] = toolkit::separatorMark;
+    } else {
+      std::string label = std::to_string(n + 1) + " Include File - ";
+      popupItems[5 + n] = label + name.str();
+    }
+  }
+}
+
+// The chosen entry of the pick list with its directory.
+std::string pickedPath() {
+  return toolkit::pickDirectory.str() + toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
+}
+std::string pickedName() { return toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str(); }
+
+}  // namespace
+
+void prepareToolScreen(ToolScreen screen, bool normalCursor) {
+  using toolkit::colors;
+  switch (screen) {
+    case ToolScreen::DataSwapped:
+      platform::TextColor(colors.dataBackground);
+      platform::TextBackground(colors.dataForeground);
+      break;
+    case ToolScreen::Data:
+      platform::TextColor(colors.dataForeground);
+      platform::TextBackground(colors.dataBackground);
+      break;
+    case ToolScreen::Main:
+      platform::TextColor(colors.mainForeground);
+      platform::TextBackground(colors.mainBackground);
+      break;
+  }
+  platform::ClrScr();
+  if (normalCursor) toolkit::SetCursorShape(1);
+}
+
+void returnPause() {
+  platform::WriteLine("");
+  platform::WriteLine("Press any key to return to Tarveno");
+  platform::OneKeyPress();
+}
+
+std::string mainCompileCommand() {
+  std::string command = switchString.str();
+  command += ' ';
+  command += projectSettings.mainFile.view();
+  for (const auto& include : projectSettings.includeFiles) {
+    command += ' ';
+    command += include.view();
+  }
+  return PString<255>(command).str();
+}
+
+void editMenu() {
+  const int column = popupColumn();
+  popupItems[1] = withName("Main File      - ", projectSettings.mainFile);
+  popupItems[2] = "Choose.......";
+  popupItems[3] = "List  (" + projectSettings.defaultExtension.str() + ")  files";
+  popupItems[4] = "Pick.....";
+  fillIncludeEntries();
+  toolkit::PopupMenu(column, 2, 2, "");
+  int choice = toolkit::popupChoice;
+  if (choice == 0) return;
+
+  std::string file;
+  switch (choice) {
+    case 1:
+      file = projectSettings.mainFile.str();
+      break;
+    case 2:
+      file = toolkit::PromptNewFile("Enter name of file to edit").str();
+      if (toolkit::escapePressed || file.empty()) {
+        drawDesktop();
+        return;
+      }
+      break;
+    case 3:
+    case 4:
+      toolkit::PickFile(column, 2, "*", choice == 3 ? projectSettings.defaultExtension.view() : ".*",
+                        false, "");
+      if (toolkit::escapePressed) {
+        drawDesktop();
+        return;
+      }
+      file = pickedPath();
+      break;
+    default:
+      file = projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+      break;
+  }
+  prepareToolScreen(ToolScreen::DataSwapped, true);
+  toolkit::RunProgram(projectSettings.editorPath.view(), file);
+  drawDesktop();
+}
+
+void compMenu() {
+  const int column = popupColumn();
+  popupItems[1] = withName("Main File      - ", projectSettings.mainFile);
+  popupItems[2] = "Choose....";
+  popupItems[3] = "List (" + projectSettings.defaultExtension.str() + ") ";
+  popupItems[4] = "Pick.....";
+  fillIncludeEntries();
+  toolkit::PopupMenu(column, 2, 2, "");
+  int choice = toolkit::popupChoice;
+  if (choice == 0) return;
+
+  // A compile of a chosen file runs in the data colours; set at once so the
+  // prompt and the pick list find them set, as the compile always did.
+  platform::TextColor(toolkit::colors.dataForeground);
+  platform::TextBackground(toolkit::colors.dataBackground);
+
+  std::string command;
+  const std::string s = switchString.str();
+  switch (choice) {
+    case 1:
+      command = mainCompileCommand();
+      break;
+    case 2: {
+      auto name = toolkit::PromptExistingFile("Enter name of file to compile");
+      if (toolkit::escapePressed) {
+        drawDesktop();
+        return;
+      }
+      command = s + " " + name.str();
+      break;
+    }
+    case 3:
+    case 4:
+      toolkit::PickFile(column, 2, "*", choice == 3 ? projectSettings.defaultExtension.view() : ".*",
+                        false, "");
+      if (toolkit::escapePressed) {
+        drawDesktop();
+        return;
+      }
+      command = s + " " + (choice == 3 ? pickedName() : pickedPath());
+      break;
+    default:
+      command = s + " " + projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+      break;
+  }
+  bool chosenFile = choice >= 2 && choice <= 4;
+  prepareToolScreen(chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped, false);
+  toolkit::RunProgram(projectSettings.compilerPath.view(), PString<255>(command).view());
+  returnPause();
+  drawDesktop();
+}
+
+void linkMenu() {
+  popupItems[1] = "Execute Linker";
+  popupItems[2] = "Cancel";
+  toolkit::PopupMenu(popupColumn(), 2, 2, "");
+  if (toolkit::popupChoice != 1) return;
+  prepareToolScreen(ToolScreen::DataSwapped, true);
+  toolkit::RunProgram(projectSettings.linkerPath.view(), "");
+  returnPause();
+  drawDesktop();
+}
+
+void debugMenu() {
+  const int column = popupColumn();
+  popupItems[1] = withName("Main File      - ", projectSettings.executeFile);
+  popupItems[2] = "Choose....";
+  popupItems[3] = "1  COM files...";
+  popupItems[4] = "2  EXE files...";
+  popupItems[5] = "Pick....";
+  toolkit::PopupMenu(column, 2, 2, "");
+  int choice = toolkit::popupChoice;
+  if (choice == 0) return;
+
+  std::string file;
+  switch (choice) {
+    case 1:
+      file = projectSettings.executeFile.str();
+      break;
+    case 2:
+      file = toolkit::PromptExistingFile("Enter name of file to debug").str();
+      break;
+    default: {
+      const char* extension = choice == 3 ? ".COM" : choice == 4 ? ".EXE" : ".*";
+      toolkit::PickFile(column, 2, "*", extension, false, "");
+      if (!toolkit::escapePressed) file = choice == 5 ? pickedPath() : pickedName();
+      break;
+    }
+  }
+  if (toolkit::escapePressed) {
+    drawDesktop();
+    return;
+  }
+  prepareToolScreen(ToolScreen::Main, true);
+  toolkit::RunProgram(projectSettings.debuggerPath.view(), PString<255>(" " + file).view());
+  returnPause();
+  drawDesktop();
+}
+
+}  // namespace shell

@@ -1,0 +1,88 @@
+#include "toolkit/program_launch.h"
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "platform/process.h"
+#include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/prompts.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+void showError(std::string_view line1, std::string_view line2) {
+  ErrorBox(0, 0, line1, line2);
+  platform::OneKeyPress();
+}
+
+}  // namespace
+
+void RunProgram(std::string_view path, std::string_view commandLine) {
+  std::string tail = " ";
+  tail += commandLine;
+  int code = platform::RunProcess(path, tail);
+  if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
+  if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+}
+
+void DeleteFileConfirmed(std::string_view path) {
+  if (platform::ProbeOpen(path) != 0) {
+    showError("File does not exist", "");
+    return;
+  }
+  OpenMenuWindow(0, 0, 40, 6, true, true, 1);
+  WriteInWindow(2, AlignCentre, colors.menuForeground, colors.menuBackground,
+                "Delete this file ( Y/N )");
+  WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground, path);
+  uint8_t key = platform::OneKeyPress();
+  if (key == 'y' || key == 'Y') {
+    // The host may refuse (a file in a directory we may not write): say so
+    // rather than let the user believe the file is gone.
+    if (platform::DeleteFile(path) != 0) showError("The file could not be deleted", "");
+  }
+}
+
+void ChangeToFileDirectory(std::string_view path) {
+  std::string dir, name, ext;
+  platform::FSplit(path, dir, name, ext);
+  if (!dir.empty()) dir.pop_back();  // the trailing backslash
+  // Only a drive prefix is dropped: a path without one keeps its start.
+  if (dir.size() >= 2 && dir[1] == ':') dir.erase(0, 2);
+  if (dir.empty()) dir = "\\.";
+  if (platform::ChangeDir(dir) != 0) showError("The specified directory does not exist", "");
+}
+
+void WorkingDirectoryDialog() {
+  OpenWindow(0, 0, 75, 5, true, true, 1, ' ');
+  workingDirectory = platform::GetCurrentDir();
+  WriteInWindow(0, AlignCentre, colors.mainHighlight, colors.mainBackground, " Working Directory  ");
+  WriteInWindow(2, AlignLeft, colors.mainForeground, colors.mainBackground, "   Change to : ");
+  BeginForm(colors.dataForeground, colors.dataBackground, 0, 0, 0, 61);
+  SetCursorShape(1);
+  const int column = windowOrigin.textLeft + 15;
+  const int row = windowOrigin.top + 2;
+  do {
+    EditField(1, FieldType::Text, 55, 0, 0, 0, 0, workingDirectory, column, row, 1);
+    if (formCurrentField == 1 && !formFirstPass && !escapePressed) {
+      if (platform::ChangeDir(workingDirectory.view()) == 0) {
+        formDone = true;
+      } else {
+        formCurrentField = 1;
+        formDone = false;
+        ErrorBox(0, 0, "Invalid Directory", "Resetting default directory");
+        platform::OneKeyPress();
+        RestoreScreen(3);
+        workingDirectory = platform::GetCurrentDir();
+      }
+    }
+    formCurrentField = 1;
+    formFirstPass = false;
+  } while (!formDone);
+  RestoreScreen(1);
+  if (escapePressed) workingDirectory = platform::GetCurrentDir();
+}
+
+}  // namespace toolkit
