@@ -25,7 +25,7 @@ struct ScratchStrings {
 inline ScratchStrings scratch{};
 
 // The notice text of the status line (columns 11 to 49).
-inline constexpr const char* StatusNotice = "F/E/C/L/D/M/Q: menu  Esc: quit";
+inline constexpr const char* StatusNotice = "Press the first letter of a menu";
 
 void loadSettings();
 void drawDesktop();
