@@ -41,4 +41,6 @@ inline constexpr uint8_t CtrlF1 = 94;      // Ctrl+F1..F10 94-103
 inline constexpr uint8_t AltF1 = 104;      // Alt+F1..F10 104-113
 inline constexpr uint8_t CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132;
 inline constexpr uint8_t F11 = 133, F12 = 134;
+inline constexpr uint8_t ShiftF11 = 135, ShiftF12 = 136, CtrlF11 = 137, CtrlF12 = 138,
+                         AltF11 = 139, AltF12 = 140;
 }  // namespace platform::keys

@@ -1,13 +1,653 @@
-// Placeholder; the ncursesw backend replaces this file.
+// The terminal backend on ncursesw.
+//
+// The 80x25 image is drawn at the top-left of the terminal. Each present
+// compares the image with the one presented last and hands ncurses only the
+// cells that changed; ncurses in turn sends only what differs from the
+// screen it knows. Keys are read through ncurses (which knows the terminal's
+// key sequences) and decoded into PC codes by KeyDecoder.
+//
+// The user's terminal must come back as it was on every way out: shutdown()
+// is endwin plus our own copy of the start termios; ending signals and
+// crashes go through an async-signal-safe copy of the restore sequence.
 #include "platform/terminal.h"
 
-#include "platform/headless.h"
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 namespace platform {
+namespace {
+
+constexpr int EscapeDelayMs = 25;
+constexpr const char* TooSmallNotice =
+    "Tarveno needs a window of at least 80 columns and 25 rows - please make this one larger.";
+
+// --- giving the terminal back from a signal handler ------------------------
+
+// Everything the handler needs, prepared beforehand: it may only write()
+// and tcsetattr().
+struct EmergencyRestore {
+  volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t shapeChanged = 0;
+  int fd = -1;
+  struct termios saved {};
+  char sequence[512] = {};
+  volatile sig_atomic_t length = 0;
+  char shapeReset[64] = {};
+  volatile sig_atomic_t shapeResetLength = 0;
+};
+EmergencyRestore emergency;
+
+void emergencyRestore() {
+  if (!emergency.armed) return;
+  emergency.armed = 0;
+  int saved = errno;
+  if (emergency.length > 0) {
+    ssize_t ignored = write(emergency.fd, emergency.sequence, emergency.length);
+    (void)ignored;
+  }
+  if (emergency.shapeChanged && emergency.shapeResetLength > 0) {
+    ssize_t ignored = write(emergency.fd, emergency.shapeReset, emergency.shapeResetLength);
+    (void)ignored;
+  }
+  tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+  errno = saved;
+}
+
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousAction[65];
+
+void onEndingSignal(int sig, siginfo_t* info, void*) {
+  emergencyRestore();
+  sigaction(sig, &previousAction[sig], nullptr);
+  bool fault = sig != SIGABRT && sig != SIGTERM && sig != SIGHUP && sig != SIGINT &&
+               sig != SIGQUIT;
+  // A real fault returns and happens again under the previous handler (with
+  // its true context); anything sent is sent again.
+  if (fault && info && info->si_code > 0) return;
+  raise(sig);
+}
+
+void installEndingHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction sa {};
+  sa.sa_sigaction = onEndingSignal;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : EndingSignals) sigaction(sig, &sa, &previousAction[sig]);
+  for (int sig : FaultSignals) sigaction(sig, &sa, &previousAction[sig]);
+}
+
+// --- resize notification -----------------------------------------------------
+
+int resizePipe[2] = {-1, -1};
+struct sigaction previousWinch {};
+
+void onWinch(int) {
+  int saved = errno;
+  char b = 1;
+  ssize_t ignored = write(resizePipe[1], &b, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+// --- helpers -------------------------------------------------------------------
+
+// A terminfo string, or nullptr when the terminal has none.
+const char* capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+  return s;
+}
+
+// Appends a terminfo string without its padding marks ($<5>), for writing
+// it directly.
+void appendCap(char* buffer, std::size_t size, sig_atomic_t* length, const char* cap) {
+  if (!cap) return;
+  std::size_t n = static_cast<std::size_t>(*length);
+  for (const char* p = cap; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    if (n + 1 >= size) break;
+    buffer[n++] = *p;
+  }
+  *length = static_cast<sig_atomic_t>(n);
+}
+
+bool utf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The terminal side always speaks UTF-8: the user's character type when it
+// is a UTF-8 one, C.UTF-8 otherwise. Only LC_CTYPE is touched.
+void chooseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (utf8Locale()) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) && utf8Locale()) return;
+  }
+}
+
+long long nowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// PC colour order onto the curses colours.
+constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Private key codes for sequences we bind ourselves; far above the codes
+// ncurses hands out for terminfo's extended keys.
+constexpr int PrivateKeyBase = 0x7000;
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() = default;
+  ~TerminalBackend() override { shutdown(); }
+
+  bool open(int fd, bool ownsFd, const char* termName, std::string* error);
+
+  int startMode() override { return startMode_; }
+  void present() override;
+  bool waitKey(int timeoutMs) override;
+  Key takeKey() override;
+  void shutdown() override;
+  int keyDescriptor() override { return fd_; }
+  // Hang-ups end the program through the SIGHUP handler.
+  void useEndingHandlers() { handlers_ = true; }
+
+ private:
+  void setUpKeys();
+  void setUpRestoreSequence();
+  void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const;
+  void drawImage();
+  void showNotice();
+  void placeCursor();
+  void readAvailable();
+  void handleResize(bool askTerminal);
+  bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
+
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  struct termios saved_ {};
+  bool active_ = false;
+
+  bool colour_ = false;
+  bool brightColours_ = false;
+  int startMode_ = ColorMode;
+  wchar_t glyph_[256] = {};
+  KeyDecoder decoder_;
+
+  uint8_t last_[ScreenBytes] = {};
+  bool lastValid_ = false;
+  bool lastMono_ = false;
+  bool small_ = false;
+  bool noticeShown_ = false;
+  int cursorVisible_ = -1;  // as last set with curs_set
+  int shapeSent_ = -1;      // DECSCUSR parameter last sent
+  const char* setShape_ = nullptr;
+  const char* resetShape_ = nullptr;
+  bool hungUp_ = false;
+  bool handlers_ = false;
+};
+
+TerminalBackend* activeTerminal = nullptr;
+
+void restoreAtExit() {
+  if (activeTerminal) activeTerminal->shutdown();
+}
+
+bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::string* error) {
+  fd_ = fd;
+  ownsFd_ = ownsFd;
+  if (tcgetattr(fd_, &saved_) != 0) {
+    if (error) *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return false;
+  }
+  chooseUtf8Locale();
+
+  // Resizes come through a pipe, so a wait for keys never misses one. The
+  // handler is in place before newterm, which then leaves SIGWINCH to us.
+  if (resizePipe[0] < 0 && pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = onWinch;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, &previousWinch);
+
+  int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  int inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  out_ = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+  in_ = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
+  if (!out_ || !in_) {
+    if (error) *error = std::string("cannot open the terminal: ") + std::strerror(errno);
+    if (out_) fclose(out_); else if (outFd >= 0) close(outFd);
+    if (in_) fclose(in_); else if (inFd >= 0) close(inFd);
+    out_ = in_ = nullptr;
+    sigaction(SIGWINCH, &previousWinch, nullptr);
+    return false;
+  }
+
+  // The window's real size, even when LINES or COLUMNS are set.
+  use_tioctl(TRUE);
+  screen_ = newterm(termName, out_, in_);
+  if (!screen_) {
+    const char* name = termName ? termName : std::getenv("TERM");
+    if (error) {
+      *error = (name && *name) ? std::string("unknown terminal type \"") + name + "\""
+                               : std::string("the terminal type is not set (TERM)");
+    }
+    fclose(out_);
+    fclose(in_);
+    out_ = in_ = nullptr;
+    sigaction(SIGWINCH, &previousWinch, nullptr);
+    return false;
+  }
+  set_term(screen_);
+  active_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  wtimeout(stdscr, 0);
+  set_escdelay(EscapeDelayMs);
+  // A key typed during an update must not cut the update short.
+  typeahead(-1);
+
+  // COLORS is only known once start_color has run.
+  if (has_colors() && start_color() == OK && COLORS >= 8) {
+    colour_ = true;
+    // Pair 0 is the terminal's own colours: what lies outside the image
+    // and the end of each update stay in them.
+    use_default_colors();
+    brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    if (brightColours_) {
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg),
+                    static_cast<short>(PcToCurses[fg & 7] + (fg & 8)), PcToCurses[bg]);
+    } else {
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          init_pair(static_cast<short>(1 + bg * 8 + fg), PcToCurses[fg], PcToCurses[bg]);
+    }
+  }
+  startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
+  small_ = tooSmall();
+
+  // A glyph the terminal would not show one column wide would shift the
+  // rest of its row; it is shown as '?'.
+  for (int i = 0; i < 256; ++i) {
+    wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[i]);
+    glyph_[i] = wcwidth(g) == 1 ? g : L'?';
+  }
+  setShape_ = capability("Ss");
+  resetShape_ = capability("Se");
+  setUpKeys();
+  setUpRestoreSequence();
+  return true;
+}
+
+void TerminalBackend::setUpKeys() {
+  struct Named {
+    const char* cap;
+    uint8_t code;
+  };
+  // Modified cursor keys from the terminfo entry (xterm-style names).
+  const Named named[] = {{"kLFT5", keys::CtrlLeft}, {"kRIT5", keys::CtrlRight},
+                         {"kHOM5", keys::CtrlHome}, {"kEND5", keys::CtrlEnd},
+                         {"kPRV5", keys::CtrlPgUp}, {"kNXT5", keys::CtrlPgDn}};
+  for (const auto& n : named) {
+    const char* seq = capability(n.cap);
+    if (!seq) continue;
+    int code = key_defined(seq);
+    if (code > 0) decoder_.mapKeyCode(code, n.code);
+  }
+  // Ctrl+Left/Right and the other modified keys as the common terminals send
+  // them, for entries that do not name them (screen, linux, rxvt).
+  struct Sequence {
+    const char* seq;
+    uint8_t code;
+  };
+  const Sequence common[] = {{"\033[1;5D", keys::CtrlLeft}, {"\033[1;5C", keys::CtrlRight},
+                             {"\033Od", keys::CtrlLeft},    {"\033Oc", keys::CtrlRight},
+                             {"\033[1;5H", keys::CtrlHome}, {"\033[1;5F", keys::CtrlEnd},
+                             {"\033[5;5~", keys::CtrlPgUp}, {"\033[6;5~", keys::CtrlPgDn},
+                             // Cursor keys in the other cursor-key mode, for
+                             // terminals that ignore the mode ncurses sets.
+                             {"\033[A", keys::Up},   {"\033[B", keys::Down},
+                             {"\033[C", keys::Right}, {"\033[D", keys::Left},
+                             {"\033[H", keys::Home}, {"\033[F", keys::End},
+                             {"\033OA", keys::Up},   {"\033OB", keys::Down},
+                             {"\033OC", keys::Right}, {"\033OD", keys::Left},
+                             {"\033OH", keys::Home}, {"\033OF", keys::End}};
+  int next = PrivateKeyBase;
+  for (const auto& s : common) {
+    int code = key_defined(s.seq);
+    if (code > 0) {
+      // Already a key of the entry: only add a meaning if it has none.
+      Key k;
+      if (!PcKeyForCursesCode(code, &k)) decoder_.mapKeyCode(code, s.code);
+      continue;
+    }
+    if (code < 0) continue;  // would hide a longer key of the entry
+    if (define_key(s.seq, next) == OK) decoder_.mapKeyCode(next, s.code);
+    ++next;
+  }
+}
+
+void TerminalBackend::setUpRestoreSequence() {
+  emergency.armed = 0;
+  emergency.fd = fd_;
+  emergency.saved = saved_;
+  emergency.length = 0;
+  sig_atomic_t n = 0;
+  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("sgr0"));
+  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("cnorm"));
+  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("rmkx"));
+  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("rmcup"));
+  emergency.length = n;
+  n = 0;
+  appendCap(emergency.shapeReset, sizeof emergency.shapeReset, &n, resetShape_);
+  emergency.shapeResetLength = n;
+  emergency.shapeChanged = 0;
+}
+
+void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
+  wchar_t text[2] = {glyph_[ch], L'\0'};
+  attr_t a = A_NORMAL;
+  short pair = 0;
+  bool blink = attr & 0x80;
+  if (mono) {
+    // The monochrome adapter: black on black is not shown, black on light
+    // grey is reverse, blue foreground is underlined, intensity is bold.
+    int fg = attr & 7, bg = (attr >> 4) & 7;
+    bool intense = attr & 8;
+    if (fg == 0 && bg == 0) {
+      text[0] = L' ';
+      blink = false;
+    } else if (fg == 0 && bg == 7) {
+      a |= A_REVERSE;
+    } else if (fg == 1) {
+      a |= A_UNDERLINE;
+    }
+    if (intense && !(fg == 0 && bg == 0)) a |= A_BOLD;
+  } else {
+    int fg = attr & 15, bg = (attr >> 4) & 7;
+    if (brightColours_) {
+      pair = static_cast<short>(1 + bg * 16 + fg);
+    } else {
+      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+      if (fg & 8) a |= A_BOLD;
+    }
+  }
+  if (blink) a |= A_BLINK;
+  setcchar(cell, text, a, pair, nullptr);
+}
+
+void TerminalBackend::drawImage() {
+  const uint8_t* image = ScreenBuffer();
+  bool mono = !colour_ || VideoMode() == MonoMode;
+  if (mono != lastMono_) lastValid_ = false;
+  lastMono_ = mono;
+  for (int row = 0; row < ScreenRows; ++row) {
+    const uint8_t* line = image + row * ScreenColumns * 2;
+    const uint8_t* before = last_ + row * ScreenColumns * 2;
+    if (lastValid_ && std::memcmp(line, before, ScreenColumns * 2) == 0) continue;
+    for (int col = 0; col < ScreenColumns; ++col) {
+      uint8_t ch = line[col * 2], attr = line[col * 2 + 1];
+      if (lastValid_ && before[col * 2] == ch && before[col * 2 + 1] == attr) continue;
+      cchar_t cell;
+      makeCell(ch, attr, mono, &cell);
+      // The bottom-right cell reports an error (the cursor cannot advance)
+      // but is written all the same.
+      mvwadd_wch(stdscr, row, col, &cell);
+    }
+  }
+  std::memcpy(last_, image, ScreenBytes);
+  lastValid_ = true;
+}
+
+void TerminalBackend::placeCursor() {
+  CursorShape shape = Cursor();
+  int visible = shape == CursorShape::Hidden ? 0 : 1;
+  // A hidden cursor is left wherever the update ends.
+  leaveok(stdscr, visible ? FALSE : TRUE);
+  wmove(stdscr, WhereY() - 1, WhereX() - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visible != cursorVisible_) {
+    curs_set(visible);
+    cursorVisible_ = visible;
+  }
+  if (visible && setShape_) {
+    // DECSCUSR: 3 blinking underline, 1 blinking block (the PC cursor blinks).
+    int param = shape == CursorShape::Underline ? 3 : 1;
+    if (param != shapeSent_) {
+      const char* seq = tiparm(setShape_, param);
+      if (seq) {
+        ssize_t ignored = write(fd_, seq, std::strlen(seq));
+        (void)ignored;
+        shapeSent_ = param;
+        emergency.shapeChanged = 1;
+      }
+    }
+  }
+}
+
+void TerminalBackend::showNotice() {
+  if (noticeShown_) return;
+  werase(stdscr);
+  wattrset(stdscr, A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, TooSmallNotice, COLS);
+  wmove(stdscr, 0, 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (cursorVisible_ != 0) {
+    curs_set(0);
+    cursorVisible_ = 0;
+  }
+  noticeShown_ = true;
+  lastValid_ = false;
+}
+
+void TerminalBackend::present() {
+  if (!active_) return;
+  if (small_) {
+    showNotice();
+    return;
+  }
+  if (noticeShown_) {
+    werase(stdscr);
+    noticeShown_ = false;
+    lastValid_ = false;
+  }
+  drawImage();
+  placeCursor();
+}
+
+void TerminalBackend::handleResize(bool askTerminal) {
+  if (askTerminal) {
+    struct winsize ws {};
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resizeterm(ws.ws_row, ws.ws_col);
+  }
+  small_ = tooSmall();
+  // What the terminal shows after a resize is not known: paint it all.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  lastValid_ = false;
+  noticeShown_ = false;
+  present();
+}
+
+void TerminalBackend::readAvailable() {
+  for (;;) {
+    wint_t wch = 0;
+    int r = wget_wch(stdscr, &wch);
+    if (r == ERR) break;
+    if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
+      handleResize(false);
+      continue;
+    }
+    decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});
+  }
+  // ncurses has already waited the escape delay after a lone Esc.
+  decoder_.idle();
+}
+
+bool TerminalBackend::waitKey(int timeoutMs) {
+  if (!active_) return false;
+  if (!small_ && decoder_.hasKey()) return true;
+  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  for (;;) {
+    char drain[64];
+    bool resized = false;
+    while (read(resizePipe[0], drain, sizeof drain) > 0) resized = true;
+    if (resized) handleResize(true);
+    readAvailable();
+    if (small_) {
+      // Keys typed into a window too small to show the screen are dropped.
+      decoder_.reset();
+    } else if (decoder_.hasKey()) {
+      return true;
+    }
+    int wait = -1;
+    if (deadline >= 0) {
+      long long left = deadline - nowMs();
+      if (left <= 0) return false;
+      wait = static_cast<int>(left);
+    }
+    if (hungUp_) {
+      // The terminal is gone; nothing will arrive.
+      poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
+      if (deadline < 0) continue;
+      return false;
+    }
+    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, wait);
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(fds[0].revents & POLLIN)) {
+      hungUp_ = true;
+      if (handlers_) raise(SIGHUP);
+    }
+  }
+}
+
+Key TerminalBackend::takeKey() {
+  if (!decoder_.hasKey()) return Key{false, keys::Esc};
+  return decoder_.next();
+}
+
+void TerminalBackend::shutdown() {
+  if (!active_) return;
+  active_ = false;
+  if (activeTerminal == this) activeTerminal = nullptr;
+  set_term(screen_);
+  endwin();
+  // endwin shows the cursor only when ncurses hid it; the user's terminal
+  // had it visible in any case.
+  if (const char* cnorm = capability("cnorm")) {
+    char seq[128];
+    sig_atomic_t n = 0;
+    appendCap(seq, sizeof seq, &n, cnorm);
+    ssize_t ignored = write(fd_, seq, static_cast<std::size_t>(n));
+    (void)ignored;
+  }
+  if (shapeSent_ >= 0) {
+    const char* seq = resetShape_ ? resetShape_ : (setShape_ ? tiparm(setShape_, 0) : nullptr);
+    if (seq) {
+      ssize_t ignored = write(fd_, seq, std::strlen(seq));
+      (void)ignored;
+    }
+  }
+  // endwin puts back the modes it saved; ours were read before ncurses
+  // touched anything, so they are what the user had.
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  emergency.armed = 0;
+  delscreen(screen_);
+  screen_ = nullptr;
+  fclose(out_);
+  fclose(in_);
+  out_ = in_ = nullptr;
+  sigaction(SIGWINCH, &previousWinch, nullptr);
+  if (ownsFd_) close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace
 
 bool StartTerminal(std::string* error) {
-  if (error) *error = "no terminal backend yet";
-  return false;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::string("no controlling terminal (/dev/tty: ") + std::strerror(errno) + ")";
+    return false;
+  }
+  // The ending signals are ours before newterm, so ncurses leaves them be.
+  installEndingHandlers();
+  auto backend = std::make_unique<TerminalBackend>();
+  if (!backend->open(fd, true, nullptr, error)) {
+    close(fd);
+    return false;
+  }
+  backend->useEndingHandlers();
+  emergency.armed = 1;
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit(restoreAtExit);
+    atExitSet = true;
+  }
+  activeTerminal = backend.get();
+  InstallBackend(std::move(backend));
+  return true;
+}
+
+std::unique_ptr<Backend> OpenTerminalBackend(int fd, const char* termName, std::string* error) {
+  auto backend = std::make_unique<TerminalBackend>();
+  if (!backend->open(fd, false, termName, error)) return nullptr;
+  return backend;
 }
 
 }  // namespace platform

@@ -1,0 +1,252 @@
+// The terminal backend on a pseudo-terminal inside the test process: keys
+// as terminals send them, the start mode, what a present sends, a window
+// that is too small, and the terminal given back.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "pty_session.h"
+
+namespace {
+
+using platform::Key;
+namespace keys = platform::keys;
+
+class TerminalOnPty : public ::testing::Test {
+ protected:
+  void open(const char* term, int columns = 80, int rows = 25) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    struct termios t {};
+    tcgetattr(slave_, &t);
+    t.c_iflag |= IUTF8;
+    tcsetattr(slave_, TCSANOW, &t);
+    tcgetattr(slave_, &before_);
+    reader_ = std::thread([this] { readLoop(); });
+    std::string error;
+    backend_ = platform::OpenTerminalBackend(slave_, term, &error);
+    ASSERT_TRUE(backend_) << error;
+  }
+
+  void TearDown() override {
+    if (backend_) backend_->shutdown();
+    backend_.reset();
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  void readLoop() {
+    char buffer[4096];
+    while (!stop_) {
+      struct pollfd p {master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  // Output of the backend since the last call, once the terminal is quiet.
+  std::string takeOutput() {
+    std::size_t size = static_cast<std::size_t>(-1);
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (output_.size() == size) break;
+      size = output_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(output_);
+    return out;
+  }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  bool nextKey(Key* key, int timeoutMs = 1000) {
+    if (!backend_->waitKey(timeoutMs)) return false;
+    *key = backend_->takeKey();
+    return true;
+  }
+
+  void resize(int columns, int rows) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    // The pseudo-terminal is not this process's terminal: signal ourselves.
+    raise(SIGWINCH);
+  }
+
+  int master_ = -1, slave_ = -1;
+  struct termios before_ {};
+  std::unique_ptr<platform::Backend> backend_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+};
+
+std::string describe(const Key& k) {
+  return (k.extended ? "0+" : "") + std::to_string(k.code);
+}
+
+TEST_F(TerminalOnPty, KeysAsXtermSendsThem) {
+  open("xterm-256color");
+  backend_->present();  // sends the keypad mode, as the program does first
+  struct Case {
+    const char* bytes;
+    Key expected;
+  };
+  const Case cases[] = {
+      {"\x1bOR", {true, keys::F3}},          {"\x1b[15~", {true, keys::F5}},
+      {"\x1b[18~", {true, keys::F7}},        {"\x1bOA", {true, keys::Up}},
+      {"\x1b[A", {true, keys::Up}},          {"\x1bOD", {true, keys::Left}},
+      {"\x1bOH", {true, keys::Home}},        {"\x1b[F", {true, keys::End}},
+      {"\x1b[5~", {true, keys::PgUp}},       {"\x1b[6~", {true, keys::PgDn}},
+      {"\x1b[2~", {true, keys::Ins}},        {"\x1b[3~", {true, keys::Del}},
+      {"\x1b[1;5D", {true, keys::CtrlLeft}}, {"\x1b[1;5C", {true, keys::CtrlRight}},
+      {"\x1bOd", {true, keys::CtrlLeft}},    {"\x1bOc", {true, keys::CtrlRight}},
+      {"\x1b[1;5H", {true, keys::CtrlHome}}, {"\x1b[1;5F", {true, keys::CtrlEnd}},
+      {"\x1b[5;5~", {true, keys::CtrlPgUp}}, {"\x1b[6;5~", {true, keys::CtrlPgDn}},
+      {"\x1b[Z", {true, keys::ShiftTab}},    {"\x1b[15;2~", {true, 88}},  // Shift+F5
+      {"\x1b[1;3P", {true, keys::AltF1}},    {"\x1b" "f", {true, 33}},    // Alt+F
+      {"\x7f", {false, 8}},                  {"\b", {false, 8}},
+      {"\r", {false, 13}},                   {"\t", {false, 9}},
+      {"\xc3\xa9", {false, 0x82}},           {"q", {false, 'q'}},
+      {"\x1b", {false, 27}},
+  };
+  for (const auto& c : cases) {
+    send(c.bytes);
+    Key k;
+    ASSERT_TRUE(nextKey(&k)) << "no key for " << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(k.extended == c.expected.extended && k.code == c.expected.code)
+        << testing::PrintToString(std::string(c.bytes)) << ": got " << describe(k);
+    // One key press leaves nothing behind for the next reader.
+    EXPECT_FALSE(backend_->waitKey(0)) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST_F(TerminalOnPty, SequenceArrivingInPiecesIsOneKey) {
+  open("xterm-256color");
+  backend_->present();
+  send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  send("OA");
+  Key k;
+  ASSERT_TRUE(nextKey(&k));
+  EXPECT_TRUE(k.extended && k.code == keys::Up) << describe(k);
+  EXPECT_FALSE(backend_->waitKey(50));
+}
+
+TEST_F(TerminalOnPty, LoneEscArrivesSoon) {
+  open("xterm-256color");
+  backend_->present();
+  auto start = std::chrono::steady_clock::now();
+  send("\x1b");
+  Key k;
+  ASSERT_TRUE(nextKey(&k));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(!k.extended && k.code == 27);
+  EXPECT_LT(ms, 500);  // the escape delay, not a hang
+}
+
+TEST_F(TerminalOnPty, StartModeFollowsTheTerminal) {
+  open("xterm-256color");
+  EXPECT_EQ(backend_->startMode(), platform::ColorMode);
+  TearDown();
+  stop_ = false;
+  master_ = slave_ = -1;
+  open("xterm-mono");
+  EXPECT_EQ(backend_->startMode(), platform::MonoMode);
+  TearDown();
+  stop_ = false;
+  master_ = slave_ = -1;
+  open("xterm-256color", 80, 50);
+  EXPECT_EQ(backend_->startMode(), platform::ColorMode | platform::TallScreenFlag);
+}
+
+TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
+  open("xterm-256color");
+  platform::SetVideoMode(platform::ColorMode);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, 0xB1, 0x1E);
+  platform::SetCursor(platform::CursorShape::Hidden);
+  backend_->present();
+  std::string first = takeOutput();
+  EXPECT_GT(first.size(), 2000u * 3);  // every cell: ▒ is three bytes
+  EXPECT_LT(first.size(), 20000u);
+
+  backend_->present();
+  EXPECT_EQ(takeOutput(), "");  // nothing changed, nothing sent
+
+  platform::PutCell(40, 12, 'X', 0x4F);
+  backend_->present();
+  std::string one = takeOutput();
+  EXPECT_NE(one.find('X'), std::string::npos);
+  EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
+}
+
+TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
+  open("xterm-256color");
+  backend_->present();
+  takeOutput();
+  resize(60, 20);
+  EXPECT_FALSE(backend_->waitKey(100));
+  EXPECT_NE(takeOutput().find("at least 80 columns and 25 rows"), std::string::npos);
+  send("a");  // ignored while the screen cannot be shown
+  EXPECT_FALSE(backend_->waitKey(200));
+  resize(80, 25);
+  EXPECT_FALSE(backend_->waitKey(100));
+  EXPECT_GT(takeOutput().size(), 2000u);  // repainted in full
+  send("b");
+  Key k;
+  ASSERT_TRUE(nextKey(&k));
+  EXPECT_EQ(k.code, 'b');
+}
+
+TEST_F(TerminalOnPty, ShutdownGivesTheTerminalBack) {
+  open("xterm-256color");
+  platform::SetCursor(platform::CursorShape::Block);
+  backend_->present();
+  takeOutput();
+  struct termios during {};
+  tcgetattr(slave_, &during);
+  EXPECT_FALSE(testing_support::TermiosDifference(before_, during).empty());  // raw meanwhile
+  backend_->shutdown();
+  backend_->shutdown();  // twice is harmless
+  struct termios after {};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(testing_support::TermiosDifference(before_, after), "");
+  std::string out = takeOutput();
+  EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);  // alternate screen left
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);    // cursor shown
+  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);     // cursor style reset
+  EXPECT_FALSE(backend_->waitKey(0));
+}
+
+}  // namespace
