@@ -1,0 +1,323 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "platform/screen.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::RunProcess;
+using platform::SplitCommandTail;
+using Strings = std::vector<std::string>;
+
+std::string rowText(int row) {
+  std::string s;
+  for (int c = 1; c <= platform::ScreenColumns; ++c) s += char(platform::CellChar(c, row));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+  }
+
+  std::string dos(const std::string& name) const { return platform::HostToDos(dir.file(name)); }
+
+  // A script with execute permission (or not).
+  void script(const std::string& name, const std::string& body, bool executable = true) const {
+    dir.write(name, body);
+    chmod(dir.file(name).c_str(), executable ? 0755 : 0644);
+  }
+
+  // A script that records its directory and its arguments, one per line in
+  // brackets, in args.out.
+  void argsScript() const {
+    script("args.sh", "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " +
+                          dir.file("args.out") + "\n");
+  }
+
+  testing_support::TempDir dir;
+};
+
+TEST(SplitCommandTailTest, SplitsAsADosRuntime) {
+  struct Case {
+    const char* tail;
+    Strings args;
+  } cases[] = {
+      {"", {}},
+      {"    ", {}},
+      {"  one   two  ", {"one", "two"}},
+      {"a\tb", {"a", "b"}},
+      {" \"\" x", {"", "x"}},
+      {" \"a b\"c d", {"a bc", "d"}},
+      {" \"C:\\My Dir\\\" next", {"/My Dir/", "next"}},
+      {" C:\\src\\a.c c:/src/b.c", {"/src/a.c", "/src/b.c"}},
+      {" D:\\x C: c:name /DX=C:\\y", {"D:\\x", "C:", "c:name", "/DX=C:\\y"}},
+      {" back\\slash", {"back\\slash"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.args) << c.tail;
+}
+
+TEST_F(ProcessTest, PassesArgumentsAsSplitInTheCurrentDirectory) {
+  argsScript();
+  struct Case {
+    std::string tail;
+    std::string recorded;
+  } cases[] = {
+      {" ", ""},
+      {"  one   two   ", "[one]\n[two]\n"},
+      {" \"\" \"two words\"", "[]\n[two words]\n"},
+      {" C:\\src\\a.c c:/lib", "[/src/a.c]\n[/lib]\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunProcess(dos("args.sh"), c.tail), 0) << c.tail;
+    EXPECT_EQ(dir.read("args.out"), dir.path() + "\n" + c.recorded) << c.tail;
+  }
+}
+
+TEST_F(ProcessTest, ShellSwitchRunsABatchFileWithItsArguments) {
+  // CR LF lines and no execute permission, as a batch file from DOS.
+  script("RUN.BAT",
+         "printf '[%s]\\n' \"$0\" \"$@\" > bat.out\r\n"
+         "pwd >> bat.out\r\n",
+         false);
+  EXPECT_EQ(RunProcess("/bin/sh", "  /c " + dos("RUN.BAT") + " one C:\\tmp\\x.c \"a b\""), 0);
+  EXPECT_EQ(dir.read("bat.out"), "[" + dir.file("RUN.BAT") + "]\n[one]\n[/tmp/x.c]\n[a b]\n" +
+                                     dir.path() + "\n");
+
+  // The name and arguments are never parsed by the shell.
+  script("it's $(x).bat", "printf '[%s]\\n' \"$@\" > odd.out\r\n", false);
+  EXPECT_EQ(RunProcess("/bin/sh", " /C \"it's $(x).bat\" ';echo' '$HOME'"), 0);
+  EXPECT_EQ(dir.read("odd.out"), "[';echo']\n['$HOME']\n");
+}
+
+TEST_F(ProcessTest, ShellSwitchRunsOtherTextAsOneCommand) {
+  EXPECT_EQ(RunProcess("/bin/sh", " /C echo hi > out.txt"), 0);
+  EXPECT_EQ(dir.read("out.txt"), "hi\n");
+  EXPECT_EQ(RunProcess("C:\\bin\\bash", " /c  echo 'a  b' >out2.txt"), 0);
+  EXPECT_EQ(dir.read("out2.txt"), "a  b\n");
+  // Without the switch the shell gets the words as arguments.
+  script("s.sh", "echo \"$1\" > s.out\n", false);
+  EXPECT_EQ(RunProcess("/bin/sh", " s.sh C:\\x"), 0);
+  EXPECT_EQ(dir.read("s.out"), "/x\n");
+}
+
+TEST_F(ProcessTest, ReportsWhyAProgramCouldNotRun) {
+  script("noperm.sh", "#!/bin/sh\n", false);
+  ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {"", platform::ErrFileNotFound},
+      {dos("missing"), platform::ErrFileNotFound},
+      {dos("nodir") + "\\x", platform::ErrFileNotFound},
+      {"no-such-program-tarveno", platform::ErrFileNotFound},
+      {"D:\\bin\\sh", platform::ErrFileNotFound},
+      {dos("noperm.sh"), platform::ErrAccessDenied},
+      {dos("adir"), platform::ErrAccessDenied},
+      {"/bin/sh", 0},
+  };
+  for (const Case& c : cases) {
+    // Every run, started or not, ends the program's part of the script.
+    auto& keys = platform::UseHeadless();
+    keys.programEnds().type("k");
+    EXPECT_EQ(RunProcess(c.path, " /c exit 3"), c.code) << c.path;
+    EXPECT_EQ(keys.keysLeft(), 1u) << c.path;
+  }
+  EXPECT_EQ(RunProcess(dos("RUN.BAT"), " "), platform::ErrFileNotFound);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c missing.bat"), platform::ErrFileNotFound);
+}
+
+TEST_F(ProcessTest, FindsBareNamesHereOrInPath) {
+  // A script without "#!" is run by /bin/sh.
+  script("mytool", "echo local > tool.out\n");
+  EXPECT_EQ(RunProcess("mytool", " "), 0);
+  EXPECT_EQ(dir.read("tool.out"), "local\n");
+
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("printf", " from-path"), 0);
+  EXPECT_EQ(rowText(1), "from-path");
+}
+
+TEST_F(ProcessTest, OutputStaysInTheImageInTheTextColours) {
+  platform::TextColor(14);
+  platform::TextBackground(1);
+  platform::ClrScr();
+  platform::GotoXY(1, 3);
+  platform::WriteText("above");
+  platform::GotoXY(1, 1);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf hello"), 0);
+  EXPECT_EQ(rowText(1), "hello");
+  EXPECT_EQ(rowText(3), "above");
+  for (int c = 1; c <= 80; ++c) ASSERT_EQ(platform::CellAttr(c, 1), 0x1E) << c;
+  EXPECT_EQ(platform::WhereX(), 6);
+  EXPECT_EQ(platform::WhereY(), 1);
+  EXPECT_FALSE(platform::PendingWrap());
+  // The return pause's empty line ends the program's line.
+  platform::WriteLine("");
+  platform::WriteText("Press");
+  EXPECT_EQ(rowText(2), "Press");
+}
+
+TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
+  platform::SetTextAttr(0x17);
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("/bin/sh",
+                       " /c printf '\\033[31mR\\033[1;34mB\\033[0;7mV\\033[0;38;5;196;48;5;46mX"
+                       "\\033[0;38;2;255;255;0mY\\033[0;5;95;103mZ\\033[0m"
+                       "\\303\\251\\342\\202\\254\\344\\270\\255.'"),
+            0);
+  EXPECT_EQ(rowText(1), "RBVXYZ\x82?? .");
+  EXPECT_EQ(platform::CellAttr(1, 1), 0x14);
+  EXPECT_EQ(platform::CellAttr(2, 1), 0x19);
+  EXPECT_EQ(platform::CellAttr(3, 1), 0x71);
+  EXPECT_EQ(platform::CellAttr(4, 1), 0x24);
+  EXPECT_EQ(platform::CellAttr(5, 1), 0x1E);
+  EXPECT_EQ(platform::CellAttr(6, 1), 0x80 | 0x60 | 0x0D);
+  EXPECT_EQ(platform::CellAttr(7, 1), 0x17);
+  // The wide character takes two cells.
+  EXPECT_EQ(platform::CellChar(9, 1), '?');
+  EXPECT_EQ(platform::CellChar(10, 1), ' ');
+  EXPECT_EQ(platform::WhereX(), 12);
+}
+
+TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
+  platform::SetTextAttr(0x1F);
+  platform::ClrScr();
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      platform::PutCell(c, r, uint8_t(1 + (r * 80 + c) % 255), uint8_t((r * 7 + c) % 256));
+  platform::GotoXY(10, 20);
+  std::vector<uint8_t> before(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+  EXPECT_EQ(RunProcess("/bin/sh",
+                       " /c printf '\\033[?1049h\\033[2J\\033[H\\033[44mFULL SCREEN\\033[?1049l'"),
+            0);
+  std::vector<uint8_t> after(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(platform::WhereX(), 10);
+  EXPECT_EQ(platform::WhereY(), 20);
+}
+
+TEST_F(ProcessTest, TeletypeContinuesAfterALineThatFilledTheLastColumn) {
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf '%080d' 0"), 0);
+  EXPECT_EQ(platform::WhereX(), 80);
+  EXPECT_TRUE(platform::PendingWrap());
+  platform::WriteText("P");
+  EXPECT_EQ(platform::CellChar(80, 1), '0');
+  EXPECT_EQ(platform::CellChar(1, 2), 'P');
+
+  // And the other way round: our waiting wrap reaches the program.
+  platform::ClrScr();
+  platform::WriteText(std::string(80, 'w'));
+  ASSERT_TRUE(platform::PendingWrap());
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf Z"), 0);
+  EXPECT_EQ(platform::CellChar(80, 1), 'w');
+  EXPECT_EQ(platform::CellChar(1, 2), 'Z');
+}
+
+TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("seq", " 5000"), 0);
+  for (int r = 1; r <= 24; ++r) ASSERT_EQ(rowText(r), std::to_string(4976 + r)) << r;
+  EXPECT_EQ(rowText(25), "");
+  EXPECT_EQ(platform::WhereX(), 1);
+  EXPECT_EQ(platform::WhereY(), 25);
+
+  // Long, wrapped, tabbed and overwritten lines end the same with an
+  // escape sequence in front (which makes the terminal draw every line).
+  script("gen.sh",
+         "awk 'BEGIN { for (i = 1; i <= 3000; i++) { s = \"\";"
+         " for (j = 0; j < i % 170; j++) s = s sprintf(\"%c\", 65 + (i + j) % 26);"
+         " if (i % 7 == 0) s = s \"\\tT\"; if (i % 11 == 0) s = s \"\\rCR\";"
+         " if (i % 13 == 0) s = s \"\\b\\bB\"; printf \"%s\\n\", s } printf \"end\" }'\n");
+  auto screenAfter = [&](const std::string& tail, int& x, int& y) {
+    platform::ClrScr();
+    EXPECT_EQ(RunProcess("/bin/sh", tail), 0);
+    x = platform::WhereX();
+    y = platform::WhereY();
+    return std::vector<uint8_t>(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+  };
+  int x1, y1, x2, y2;
+  auto plain = screenAfter(" /c ./gen.sh", x1, y1);
+  auto drawn = screenAfter(" /c printf '\\033[m'; ./gen.sh", x2, y2);
+  EXPECT_EQ(plain, drawn);
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(y1, y2);
+  EXPECT_EQ(rowText(25), "end");
+}
+
+TEST_F(ProcessTest, ABackgroundJobDoesNotKeepUsWaiting) {
+  auto start = std::chrono::steady_clock::now();
+  // The job ignores the hang-up that ends the session, so it keeps the
+  // terminal open after the shell has ended.
+  EXPECT_EQ(RunProcess("/bin/sh",
+                       " /c (trap '' HUP; : > ready; exec sleep 100) & echo $! > job.pid;"
+                       " while [ ! -e ready ]; do sleep 0.01; done; echo started"),
+            0);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  pid_t job = std::stoi(dir.read("job.pid"));
+  kill(job, SIGKILL);
+  EXPECT_LT(ms, 800);
+  std::printf("%ld ms\n", long(ms));
+  EXPECT_EQ(rowText(1), "started");
+}
+
+TEST_F(ProcessTest, TypedKeysReachTheProgram) {
+  auto& keys = platform::UseHeadless();
+  keys.type("echo hel\"\"lo\r").type("exit\r").programEnds().type("after");
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("/bin/sh", " "), 0);
+  EXPECT_EQ(keys.keysLeft(), 5u);
+  bool found = false;
+  // The typed lines are echoed as they arrive; the shell's answer is on a
+  // row of its own or after a prompt, depending on when it read them.
+  for (int r = 1; r <= 25; ++r) {
+    std::string text = rowText(r);
+    found = found || text == "hello" || (text.ends_with(" hello") && text.find("echo") == std::string::npos);
+  }
+  EXPECT_TRUE(found);
+}
+
+// Hands the program its keys only once it has shown "READY", so that they
+// arrive after it has switched its terminal to raw mode.
+class GatedBackend : public platform::HeadlessBackend {
+ public:
+  bool keysForProgram() override {
+    return rowText(1).find("READY") != std::string::npos && HeadlessBackend::keysForProgram();
+  }
+};
+
+TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
+  auto backend = std::make_unique<GatedBackend>();
+  GatedBackend& keys = *backend;
+  platform::InstallBackend(std::move(backend));
+  namespace k = platform::keys;
+  keys.press(k::F1).press(k::Up).press(k::AltLetterCodes['x' - 'a']).key(1).key(0x82);
+  keys.key(k::Backspace).key(k::Enter).press(k::CtrlRight).press(k::F12).key(k::Esc).programEnds();
+  const std::string expected =
+      "\033OP\033[A\033x\001\303\251\177\r\033[1;5C\033[24~\033";
+  platform::ClrScr();
+  EXPECT_EQ(RunProcess("/bin/sh", " /c stty raw -echo; printf READY; head -c " +
+                                       std::to_string(expected.size()) + " > keys.bin"),
+            0);
+  EXPECT_EQ(dir.read("keys.bin"), expected);
+}
+
+}  // namespace
