@@ -287,7 +287,18 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   noecho();
   nonl();
   keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  // Eight-bit input (UTF-8) without meta(): that would also put xterm into
+  // its meta-key mode (smm), where Alt no longer sends Esc first, and
+  // endwin would not take it back.
+  {
+    struct termios t {};
+    if (tcgetattr(fd_, &t) == 0 && ((t.c_iflag & ISTRIP) || (t.c_cflag & CSIZE) != CS8)) {
+      t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);
+      t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+      tcsetattr(fd_, TCSANOW, &t);
+      def_prog_mode();
+    }
+  }
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   wtimeout(stdscr, 0);

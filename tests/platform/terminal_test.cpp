@@ -110,6 +110,12 @@ class TerminalOnPty : public ::testing::Test {
   std::string output_;
 };
 
+void fillImage(uint8_t character, uint8_t attribute) {
+  platform::SetVideoMode(platform::ColorMode);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, character, attribute);
+}
+
 std::string describe(const Key& k) {
   return (k.extended ? "0+" : "") + std::to_string(k.code);
 }
@@ -192,9 +198,7 @@ TEST_F(TerminalOnPty, StartModeFollowsTheTerminal) {
 
 TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   open("xterm-256color");
-  platform::SetVideoMode(platform::ColorMode);
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, 0xB1, 0x1E);
+  fillImage(0xB1, 0x1E);
   platform::SetCursor(platform::CursorShape::Hidden);
   backend_->present();
   std::string first = takeOutput();
@@ -213,6 +217,7 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
 
 TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
   open("xterm-256color");
+  fillImage(0xB1, 0x1E);
   backend_->present();
   takeOutput();
   resize(60, 20);

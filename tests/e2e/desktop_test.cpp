@@ -1,0 +1,228 @@
+// The program as a user starts it: the desktop and status line on a real
+// terminal, monochrome terminals, the colours file, a window too small,
+// ending signals and a missing terminal, and the terminal given back.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "pty_session.h"
+#include "temp_dir.h"
+
+namespace {
+using testing_support::PtyKey;
+using testing_support::PtyOptions;
+using testing_support::PtySession;
+
+bool rowHas(const PtySession& s, int row, const std::string& text) {
+  return s.rowText(row).find(text) != std::string::npos;
+}
+
+bool desktopShown(const PtySession& s) {
+  return rowHas(s, 25, "Tarveno") && s.cell(80, 24).cp437 == 0xB1 && s.cell(1, 2).cp437 == 0xB1;
+}
+
+// The directory as the program reports it: C: and the real path with \.
+std::string dosPath(const std::string& host) {
+  char real[PATH_MAX];
+  std::string path = realpath(host.c_str(), real) ? real : host;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "C:" + path;
+}
+
+void quit(PtySession& s) {
+  s.press(PtyKey::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "Quit program"); })) << s.screenText();
+  s.type("q");
+  ASSERT_TRUE(s.waitExit());
+}
+
+void expectTerminalGivenBack(const PtySession& s) {
+  EXPECT_TRUE(s.termiosRestored())
+      << testing_support::TermiosDifference(s.termiosBefore(), s.termiosNow());
+  EXPECT_FALSE(s.altScreen());
+  EXPECT_TRUE(s.cursorVisible());
+}
+
+TEST(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
+  testing_support::TempDir dir;
+  // Deep enough that the directory runs past column 80.
+  std::string deep = dir.path() + "/a-directory-with-a-rather-long-name";
+  std::filesystem::create_directory(deep);
+  PtyOptions options;
+  options.directory = deep;
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+
+  for (int row = 2; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      auto c = s.cell(col, row);
+      ASSERT_TRUE(c.ch == U'\u2592' && c.fg == 14 && c.bg == 1)
+          << "cell " << col << "," << row << ": U+" << std::hex << static_cast<int>(c.ch)
+          << std::dec << " fg " << c.fg << " bg " << c.bg;
+    }
+  }
+
+  std::string status = s.rowText(25);
+  EXPECT_EQ(status.substr(0, 9), " Tarveno ");
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(s.cell(col, 25).bg, 7) << "column " << col;
+  for (int col = 2; col <= 8; ++col) EXPECT_EQ(s.cell(col, 25).fg, 4) << "column " << col;
+  // The notice: black on light grey, between column 11 and column 49.
+  EXPECT_NE(s.cell(11, 25).ch, U' ');
+  for (int col = 11; col <= 49; ++col) {
+    if (s.cell(col, 25).ch != U' ') {
+      EXPECT_EQ(s.cell(col, 25).fg, 0) << "column " << col;
+    }
+  }
+  // The directory from column 50, cut at column 80.
+  std::string expected = dosPath(deep);
+  ASSERT_GT(expected.size(), 31u);
+  EXPECT_EQ(status.substr(49), expected.substr(0, 31));
+  for (int col = 50; col <= 80; ++col) EXPECT_EQ(s.cell(col, 25).fg, 4) << "column " << col;
+
+  quit(s);
+  EXPECT_EQ(s.exitCode(), 0);
+  expectTerminalGivenBack(s);
+}
+
+TEST(DesktopEndToEnd, MonochromeTerminalIsTheMonochromeAdapter) {
+  testing_support::TempDir dir;
+  PtyOptions options;
+  options.directory = dir.path();
+  options.term = "xterm-mono";
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  // No colour anywhere; intensity is bold, black on light grey is reverse.
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_TRUE(s.cell(col, row).fg == -1 && s.cell(col, row).bg == -1)
+          << "colour at " << col << "," << row;
+  EXPECT_TRUE(s.cell(1, 2).bold);        // desktop: white on black
+  EXPECT_FALSE(s.cell(1, 2).reverse);
+  EXPECT_TRUE(s.cell(3, 25).bold);       // "Tarveno": white on black
+  EXPECT_TRUE(s.cell(3, 1).reverse);     // highlighted "File": black on light grey
+  quit(s);
+  EXPECT_EQ(s.exitCode(), 0);
+  expectTerminalGivenBack(s);
+}
+
+TEST(DesktopEndToEnd, ColoursFileChangesTheDesktop) {
+  testing_support::TempDir dir;
+  const int defaults[26] = {0, 7, 4, 0, 11, 0, 7, 10, 0, 15, 1, 14, 14,
+                            8, 0, 0, 7, 4, 0, 0, 8, 8, 7, 0, 0, 0};
+  std::string file;
+  for (int i = 0; i < 26; ++i) file += std::to_string(i == 10 ? 4 : defaults[i]) + "\r\n";
+  dir.write("colors.dat", file);
+  PtyOptions options;
+  options.directory = dir.path();
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  EXPECT_EQ(s.cell(1, 2).bg, 4);   // mainBackground from the file
+  EXPECT_EQ(s.cell(1, 2).fg, 14);  // mainBorder as before
+  EXPECT_EQ(s.cell(40, 24).bg, 4);
+  quit(s);
+}
+
+TEST(DesktopEndToEnd, SmallWindowShowsANoticeUntilResized) {
+  testing_support::TempDir dir;
+  PtyOptions options;
+  options.directory = dir.path();
+  options.columns = 60;
+  options.rows = 20;
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 1, "at least 80 columns"); })) << s.screenText();
+  EXPECT_FALSE(rowHas(s, 20, "Tarveno"));
+  s.type("x");  // ignored meanwhile
+  s.resize(80, 25);
+  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  EXPECT_EQ(s.cell(1, 2).bg, 1);
+  EXPECT_TRUE(rowHas(s, 1, "File"));
+  quit(s);
+  EXPECT_EQ(s.exitCode(), 0);
+  expectTerminalGivenBack(s);
+}
+
+TEST(DesktopEndToEnd, EndingSignalsGiveTheTerminalBack) {
+  testing_support::TempDir dir;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    PtyOptions options;
+    options.directory = dir.path();
+    PtySession s(options);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+    s.signal(sig);
+    ASSERT_TRUE(s.waitExit()) << "signal " << sig;
+    EXPECT_EQ(s.exitSignal(), sig);
+    expectTerminalGivenBack(s);
+  }
+}
+
+TEST(DesktopEndToEnd, UnknownTerminalTypeIsOneLineAndExitOne) {
+  testing_support::TempDir dir;
+  PtyOptions options;
+  options.directory = dir.path();
+  options.term = "no-such-terminal";
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitExit());
+  EXPECT_EQ(s.exitCode(), 1);
+  EXPECT_TRUE(rowHas(s, 1, "tarveno: ")) << s.screenText();
+  EXPECT_TRUE(rowHas(s, 1, "no-such-terminal")) << s.screenText();
+  EXPECT_EQ(s.rowText(2).find_first_not_of(' '), std::string::npos) << s.screenText();
+  expectTerminalGivenBack(s);
+}
+
+// Without a controlling terminal (its own session, files for stdin, stdout
+// and stderr) the program says why on one line and exits with 1.
+TEST(DesktopEndToEnd, NoControllingTerminalIsOneLineOnStderr) {
+  testing_support::TempDir dir;
+  std::string out = dir.file("out.txt"), err = dir.file("err.txt");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0) _exit(99);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execl(TARVENO_BINARY, TARVENO_BINARY, static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "did not end without a terminal";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string message = dir.read("err.txt");
+  EXPECT_EQ(message.rfind("tarveno: ", 0), 0u) << message;
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+}  // namespace
