@@ -40,7 +40,11 @@ double runOurs(const std::string& tail) {
 
 // Time from creating a detached 80x25 session running `command` until the
 // command has signalled that it is done (the session's server included).
-double runTmux(const std::string& socket, const std::string& command) {
+// Each session has a server of its own: a server that is still shutting
+// down must not be met by the next one.
+double runTmux(const std::string& dir, const std::string& command) {
+  static int serial = 0;
+  std::string socket = dir + "/tmux" + std::to_string(++serial) + ".sock";
   // The session stays until it is killed, so the server is still there
   // when the waiting client connects.
   std::string inner = command + "; tmux -S " + socket + " wait-for -S done; sleep 10";
@@ -50,6 +54,7 @@ double runTmux(const std::string& socket, const std::string& command) {
   int rc = std::system(cmd.c_str());
   double t = seconds(start);
   std::system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str());
+  unlink(socket.c_str());
   if (rc != 0) std::fprintf(stderr, "tmux failed: %d\n", rc);
   return t;
 }
@@ -63,7 +68,6 @@ int main(int argc, char** argv) {
 
   char dir[] = "/tmp/tarveno-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
-  std::string socket = std::string(dir) + "/tmux.sock";
   bool haveTmux = std::system("command -v tmux >/dev/null 2>&1") == 0;
 
   std::vector<double> ours, oursEmpty, tmux, tmuxEmpty;
@@ -71,11 +75,11 @@ int main(int argc, char** argv) {
     ours.push_back(runOurs(" /c " + seq));
     oursEmpty.push_back(runOurs(" /c true"));
     if (haveTmux) {
-      tmux.push_back(runTmux(socket, seq));
-      tmuxEmpty.push_back(runTmux(socket, "true"));
+      tmux.push_back(runTmux(dir, seq));
+      tmuxEmpty.push_back(runTmux(dir, "true"));
     }
   }
-  rmdir(dir);
+  for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
   double o = median(ours), oe = median(oursEmpty);
   std::printf("%ld lines of seq, median of %d runs\n", lines, runs);
