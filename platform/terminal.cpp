@@ -41,7 +41,7 @@ namespace {
 
 constexpr int EscapeDelayMs = 25;
 constexpr const char* TooSmallNotice =
-    "Tarveno needs a window of at least 80 columns and 25 rows - please make this one larger.";
+    "Please make the window at least 80 columns and 25 rows.";
 
 // --- giving the terminal back from a signal handler ------------------------
 

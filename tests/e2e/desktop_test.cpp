@@ -136,6 +136,19 @@ TEST(DesktopEndToEnd, ColoursFileChangesTheDesktop) {
   quit(s);
 }
 
+TEST(DesktopEndToEnd, NonUtf8LocaleStillSendsUtf8) {
+  testing_support::TempDir dir;
+  PtyOptions options;
+  options.directory = dir.path();
+  options.env = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  PtySession s(options);
+  ASSERT_TRUE(s.started()) << s.error();
+  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  EXPECT_EQ(s.cell(1, 2).ch, U'\u2592');
+  quit(s);
+  EXPECT_EQ(s.exitCode(), 0);
+}
+
 TEST(DesktopEndToEnd, SmallWindowShowsANoticeUntilResized) {
   testing_support::TempDir dir;
   PtyOptions options;

@@ -179,30 +179,21 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), impl_
 
   // Everything the child needs is built before fork.
   std::vector<std::string> envStrings;
-  auto overridden = [&](std::string_view entry) {
-    std::string_view name = entry.substr(0, entry.find('='));
-    if (name == "TERM" || name == "LANG" || name == "LC_ALL" || name == "LC_CTYPE" ||
-        name == "LINES" || name == "COLUMNS")
-      return true;
-    for (const auto& [k, v] : options_.env)
-      if (name == k) return true;
-    return false;
-  };
-  for (char** e = environ; e && *e; ++e)
-    if (!overridden(*e)) envStrings.emplace_back(*e);
-  envStrings.push_back("TERM=" + options_.term);
-  envStrings.push_back("LANG=C.UTF-8");
-  envStrings.push_back("LC_ALL=C.UTF-8");
-  for (const auto& [k, v] : options_.env) {
-    if (v.empty()) {
-      for (auto it = envStrings.begin(); it != envStrings.end();) {
-        if (it->compare(0, k.size() + 1, k + "=") == 0) it = envStrings.erase(it);
-        else ++it;
-      }
-    } else {
-      envStrings.push_back(k + "=" + v);
+  auto setVariable = [&](const std::string& name, const std::string& value) {
+    for (auto it = envStrings.begin(); it != envStrings.end();) {
+      if (it->compare(0, name.size() + 1, name + "=") == 0) it = envStrings.erase(it);
+      else ++it;
     }
-  }
+    if (!value.empty()) envStrings.push_back(name + "=" + value);
+  };
+  for (char** e = environ; e && *e; ++e) envStrings.emplace_back(*e);
+  setVariable("TERM", options_.term);
+  setVariable("LANG", "C.UTF-8");
+  setVariable("LC_ALL", "C.UTF-8");
+  setVariable("LC_CTYPE", "");
+  setVariable("LINES", "");
+  setVariable("COLUMNS", "");
+  for (const auto& [name, value] : options_.env) setVariable(name, value);
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
