@@ -97,8 +97,16 @@ void installEndingHandlers() {
   struct sigaction sa {};
   sa.sa_sigaction = onEndingSignal;
   sa.sa_flags = SA_SIGINFO;
+  // One restore at a time: the other ending signals wait meanwhile (and,
+  // raised again from the handler, this one too until it returns).
   sigemptyset(&sa.sa_mask);
-  for (int sig : EndingSignals) sigaction(sig, &sa, &previousAction[sig]);
+  for (int sig : EndingSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : EndingSignals) {
+    // A signal the caller ignores (nohup) stays ignored.
+    sigaction(sig, nullptr, &previousAction[sig]);
+    if (previousAction[sig].sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
   for (int sig : FaultSignals) sigaction(sig, &sa, &previousAction[sig]);
 }
 
