@@ -4,6 +4,7 @@
 // menu and the DOS shell use as well.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shell {

@@ -1,0 +1,356 @@
+#include "toolkit/program_launch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "child_watchdog.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "screen_recorder.h"
+#include "screen_text.h"
+#include "temp_dir.h"
+#include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+using namespace toolkit;
+namespace keys = platform::keys;
+using testing_support::Attr;
+using testing_support::AttrAt;
+using testing_support::RowText;
+using testing_support::Snapshot;
+
+bool onScreen(std::string_view text) {
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    if (RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class ProgramLaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys_ = &testing_support::UseRecording();
+    InitToolkit();
+    StartScreen();
+  }
+  // Runs an operation; false when it wanted more keys than the script held.
+  template <typename Operation>
+  bool run(Operation operation) {
+    try {
+      operation();
+      return true;
+    } catch (const platform::ScriptExhausted&) {
+      return false;
+    }
+  }
+  std::string dos(const std::string& name) const { return platform::HostToDos(dir.file(name)); }
+
+  testing_support::TempDir dir;
+  testing_support::RecordingBackend* keys_ = nullptr;
+  testing_support::ChildWatchdog watchdog;
+};
+
+// --- DeleteFileConfirmed -------------------------------------------------
+
+TEST_F(ProgramLaunchTest, DeleteAsksAndOnlyYDeletes) {
+  struct Case {
+    const char* name;
+    bool extended;
+    uint8_t key;
+    bool deleted;
+  } cases[] = {
+      {"y", false, 'y', true},          {"Y", false, 'Y', true},
+      {"n", false, 'n', false},         {"Esc", false, keys::Esc, false},
+      {"Enter", false, keys::Enter, false}, {"F1", true, keys::F1, false},
+      {"Del", true, keys::Del, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("victim.txt", "data");
+    if (c.extended)
+      keys_->press(c.key);
+    else
+      keys_->key(c.key);
+    ASSERT_TRUE(run([] { DeleteFileConfirmed("victim.txt"); }));
+    EXPECT_EQ(keys_->keysLeft(), 0u);  // an extended key is one key press
+    EXPECT_EQ(dir.exists("victim.txt"), !c.deleted);
+    // The box stays for the caller to repaint: columns 21-60, rows 9-14.
+    EXPECT_EQ(platform::CellChar(21, 9), BorderChar(topLeft));
+    EXPECT_EQ(platform::CellChar(60, 14), BorderChar(bottomRight));
+    EXPECT_EQ(AttrAt(61, 10), Attr(colors.shadowForeground, colors.shadowBackground));
+    EXPECT_EQ(RowText(11, 29, 52), "Delete this file ( Y/N )");
+    EXPECT_EQ(AttrAt(29, 11), Attr(colors.menuForeground, colors.menuBackground));
+    EXPECT_EQ(RowText(12, 36, 45), "victim.txt");
+    EXPECT_EQ(AttrAt(36, 12), Attr(colors.menuHighlight, colors.menuBackground));
+    EXPECT_EQ(RowText(13, 22, 59), std::string(38, ' '));
+  }
+}
+
+TEST_F(ProgramLaunchTest, DeleteOfALongPathOverhangsTheBox) {
+  const std::string name(50, 'n');
+  dir.write(name, "");
+  keys_->type("n");
+  ASSERT_TRUE(run([&] { DeleteFileConfirmed(name); }));
+  EXPECT_EQ(RowText(12, 16, 65), name);
+  EXPECT_EQ(platform::CellChar(21, 11), BorderChar(vertical));  // frame intact beside it
+}
+
+TEST_F(ProgramLaunchTest, DeleteOfAMissingFileShowsNoQuestion) {
+  const std::string before = Snapshot();
+  keys_->type("y");
+  ASSERT_TRUE(run([] { DeleteFileConfirmed("nothing-here.txt"); }));
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  EXPECT_TRUE(onScreen("File does not exist"));
+  EXPECT_FALSE(keys_->wasShown("Delete this file"));
+  EXPECT_EQ(platform::CellChar(21, 9), static_cast<uint8_t>(before[(8 * 80 + 20) * 2]));
+}
+
+TEST_F(ProgramLaunchTest, RefusedDeletionIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
+  std::filesystem::create_directory(dir.file("locked"));
+  dir.write("locked/keep.txt", "data");
+  chmod(dir.file("locked").c_str(), 0555);
+  keys_->type("y").type(" ");
+  bool finished = run([] { DeleteFileConfirmed("locked\\keep.txt"); });
+  chmod(dir.file("locked").c_str(), 0755);
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(dir.exists("locked/keep.txt"));
+  EXPECT_TRUE(onScreen("The file could not be deleted"));
+}
+
+// --- ChangeToFileDirectory ---------------------------------------------------
+
+TEST_F(ProgramLaunchTest, ChangesToTheDirectoryOfAFile) {
+  std::filesystem::create_directories(dir.file("sub/deeper"));
+  const std::string home = platform::GetCurrentDir();
+  struct Case {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {dos("sub/prog.exe"), dos("sub")},
+      {dos("sub/deeper/x.bat"), dos("sub/deeper")},
+      {"c:/" + dir.path().substr(1) + "/sub/a.c", dos("sub")},  // DOS accepts "/" too
+      {"C:\\AUTOEXEC.BAT", "C:\\"},                             // a file in the root
+      {"C:a.c", "C:\\"},                                        // no directory: the root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(run([&] { ChangeToFileDirectory(c.path); }));  // no key: no message
+    EXPECT_EQ(platform::GetCurrentDir(), c.expected);
+    EXPECT_FALSE(onScreen("does not exist"));
+    platform::ChangeDir(home);
+  }
+}
+
+TEST_F(ProgramLaunchTest, ChangeToAMissingDirectoryIsReported) {
+  const std::string home = platform::GetCurrentDir();
+  keys_->press(keys::F1);
+  ASSERT_TRUE(run([&] { ChangeToFileDirectory(dos("gone/prog.exe")); }));
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  EXPECT_EQ(platform::GetCurrentDir(), home);
+  EXPECT_TRUE(onScreen("The specified directory does not exist"));  // left on the screen
+}
+
+// --- WorkingDirectoryDialog ------------------------------------------------
+
+class WorkingDirectoryTest : public ProgramLaunchTest {
+ protected:
+  void SetUp() override {
+    ProgramLaunchTest::SetUp();
+    std::filesystem::create_directory(dir.file("sub"));
+    home = platform::GetCurrentDir();
+    before = Snapshot();
+  }
+  // Empties the field (the cursor starts on its first character) and types.
+  void retype(const std::string& text) {
+    for (int i = 0; i < 80; ++i) keys_->press(keys::Del);
+    keys_->type(text);
+  }
+  bool dialog() {
+    return run([] { WorkingDirectoryDialog(); });
+  }
+  // Index of the first recorded screen that shows the text, or -1.
+  int shotWith(std::string_view text) const {
+    for (std::size_t i = 0; i < keys_->shots.size(); ++i)
+      if (keys_->shots[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  }
+  static std::string shotRow(const std::string& shot, int row, int from, int to) {
+    return shot.substr(static_cast<std::size_t>((row - 1) * 81 + from - 1),
+                       static_cast<std::size_t>(to - from + 1));
+  }
+  std::string home;
+  std::string before;
+};
+
+TEST_F(WorkingDirectoryTest, BoxLabelAndFieldWithTheCurrentDirectory) {
+  EXPECT_FALSE(dialog());  // stops at the first key read, the dialog shown
+  EXPECT_EQ(platform::CellChar(3, 10), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(77, 14), BorderChar(bottomRight));
+  EXPECT_EQ(AttrAt(3, 10), Attr(colors.mainBorder, colors.mainBackground));
+  EXPECT_EQ(RowText(10, 30, 49), " Working Directory  ");
+  EXPECT_EQ(AttrAt(31, 10), Attr(colors.mainHighlight, colors.mainBackground));
+  EXPECT_EQ(RowText(12, 4, 18), "   Change to : ");
+  EXPECT_EQ(AttrAt(7, 12), Attr(colors.mainForeground, colors.mainBackground));
+  EXPECT_EQ(RowText(12, 19, 18 + static_cast<int>(home.size())), home);
+  EXPECT_EQ(AttrAt(19, 12), Attr(colors.dataForeground, colors.dataBackground));
+  EXPECT_EQ(AttrAt(73, 12), Attr(colors.dataForeground, colors.dataBackground));  // 55 wide
+  EXPECT_EQ(platform::Cursor(), platform::CursorShape::Underline);
+  EXPECT_EQ(workingDirectory.view(), home);
+}
+
+TEST_F(WorkingDirectoryTest, InvalidDirectoryResetsTheFieldAndEditingGoesOn) {
+  retype(dir.path() + "/nowhere");
+  keys_->key(keys::Enter).type(" ").key(keys::Esc);
+  ASSERT_TRUE(dialog());
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  int error = shotWith("Invalid Directory");
+  ASSERT_GE(error, 0);
+  EXPECT_NE(keys_->shots[static_cast<std::size_t>(error)].find("Resetting default directory"),
+            std::string::npos);
+  // At the next key read the box is gone and the field shows the current
+  // directory again.
+  ASSERT_LT(error + 1, static_cast<int>(keys_->shots.size()));
+  const std::string& after = keys_->shots[static_cast<std::size_t>(error + 1)];
+  EXPECT_EQ(after.find("Invalid Directory"), std::string::npos);
+  EXPECT_EQ(shotRow(after, 12, 19, 18 + static_cast<int>(home.size())), home);
+  // Esc then: no change, the dialog removed, the typed text dropped.
+  EXPECT_TRUE(escapePressed);
+  EXPECT_EQ(platform::GetCurrentDir(), home);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(workingDirectory.view(), home);
+
+  // After the reset the field can be edited into a valid directory.
+  keys_->shots.clear();
+  retype("nowhere");
+  keys_->key(keys::Enter).type(" ");
+  retype("sub");
+  keys_->key(keys::Enter);
+  ASSERT_TRUE(dialog());
+  EXPECT_GE(shotWith("Invalid Directory"), 0);
+  EXPECT_FALSE(escapePressed);
+  EXPECT_EQ(platform::GetCurrentDir(), home + "\\sub");
+}
+
+TEST_F(WorkingDirectoryTest, KeysThatTryTheChange) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool extended;
+    uint8_t key;
+    std::string expected;
+  } cases[] = {
+      {"Enter, relative", "sub", false, keys::Enter, home + "\\sub"},
+      {"Tab, absolute", dos("sub"), false, keys::Tab, home + "\\sub"},
+      {"F3, drive and root", "C:\\", true, keys::F3, "C:\\"},
+      {"lower-case drive", "c:" + dir.path() + "/sub", false, keys::Enter, home + "\\sub"},
+      {"drive alone", "C:", false, keys::Enter, home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ChangeDir(home);
+    keys_->shots.clear();
+    retype(c.typed);
+    if (c.extended)
+      keys_->press(c.key);
+    else
+      keys_->key(c.key);
+    ASSERT_TRUE(dialog());
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(platform::GetCurrentDir(), c.expected);
+    EXPECT_LT(shotWith("Invalid Directory"), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  platform::ChangeDir(home);
+}
+
+TEST_F(WorkingDirectoryTest, AnotherDriveIsAnInvalidDirectory) {
+  for (const char* typed : {"D:", "D:\\", "Z:\\tmp", ""}) {
+    SCOPED_TRACE(typed);
+    keys_->shots.clear();
+    retype(typed);
+    keys_->key(keys::Enter).type(" ").key(keys::Esc);
+    ASSERT_TRUE(dialog());
+    EXPECT_GE(shotWith("Invalid Directory"), 0);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+  }
+}
+
+TEST_F(WorkingDirectoryTest, MovementKeysDoNotTryAChange) {
+  for (uint8_t key : {keys::Up, keys::Down, keys::Left, keys::Right, keys::Home, keys::End,
+                      keys::PgUp, keys::PgDn}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    keys_->shots.clear();
+    retype("sub");
+    keys_->press(key).type("x").key(keys::Esc);  // still editing after the key
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(keys_->keysLeft(), 0u);
+    EXPECT_LT(shotWith("Invalid Directory"), 0);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+    EXPECT_TRUE(escapePressed);
+  }
+}
+
+// --- RunProgram ----------------------------------------------------------------
+
+TEST_F(ProgramLaunchTest, MissingProgramIsReportedAndWaitsForAKey) {
+  for (std::string path : {dos("no-such-program"), dos("gone/prog"), std::string()}) {
+    SCOPED_TRACE(path);
+    platform::ClrScr();
+    keys_->press(keys::F10);
+    ASSERT_TRUE(run([&] { RunProgram(path, "x"); }));
+    EXPECT_EQ(keys_->keysLeft(), 0u);
+    // The box stays for the caller.
+    EXPECT_TRUE(onScreen("File not found"));
+    EXPECT_TRUE(onScreen("Please check path or file name"));
+  }
+}
+
+TEST_F(ProgramLaunchTest, OtherFailuresShowNothing) {
+  dir.write("plain.txt", "echo never\n");  // no execute permission
+  platform::ClrScr();
+  const std::string before = Snapshot();
+  ASSERT_TRUE(run([&] { RunProgram(dos("plain.txt"), ""); }));  // reads no key
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ProgramLaunchTest, ArgumentsTooLargeToStartAreLackOfMemory) {
+  // The host refuses an argument list this large as it would refuse a
+  // program without memory to run in.
+  keys_->type(" ");
+  ASSERT_TRUE(run([] { RunProgram("C:\\bin\\true", std::string(200000, 'x')); }));
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  EXPECT_TRUE(onScreen("Not enough memory to run this program"));
+}
+
+TEST_F(ProgramLaunchTest, CommandLineBecomesTheArguments) {
+  dir.write("args.sh", "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " +
+                           dir.file("args.out") + "\n");
+  chmod(dir.file("args.sh").c_str(), 0755);
+  // The leading blank that RunProgram puts ahead of the command line never
+  // turns into an empty argument: an empty command line gives none.
+  struct Case {
+    std::string commandLine;
+    std::string recorded;
+  } cases[] = {
+      {"", ""},
+      {" ", ""},
+      {"one", "[one]\n"},
+      {"  a.c   b.c ", "[a.c]\n[b.c]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.commandLine + "\"");
+    ASSERT_TRUE(run([&] { RunProgram(dos("args.sh"), c.commandLine); }));
+    EXPECT_EQ(dir.read("args.out"), dir.path() + "\n" + c.recorded);
+    EXPECT_FALSE(onScreen("File not found"));
+  }
+  EXPECT_FALSE(watchdog.fired());
+}
+
+}  // namespace
