@@ -1,11 +1,18 @@
 #include "platform/keyboard.h"
 
+#include <chrono>
+
 #include "platform/screen.h"
 
 namespace platform {
 namespace {
 
 int pendingExtended = -1;
+
+// A screen that polls the keyboard (a live clock) is shown at a bounded
+// rate rather than on every poll.
+std::chrono::steady_clock::time_point lastPollPresent{};
+constexpr auto PollPresentInterval = std::chrono::milliseconds(25);
 
 }  // namespace
 
@@ -31,7 +38,13 @@ uint8_t ReadKey() {
 bool KeyPressed() {
   if (pendingExtended >= 0) return true;
   Backend* b = CurrentBackend();
-  return b && b->waitKey(0);
+  if (!b) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastPollPresent >= PollPresentInterval) {
+    b->present();
+    lastPollPresent = now;
+  }
+  return b->waitKey(0);
 }
 
 uint8_t OneKeyPress(uint8_t* extended) {
