@@ -1,0 +1,474 @@
+// The Edit, Comp, Link and Debug menus with real tools: small scripts that
+// record the arguments they were given and the directory they ran in.
+#include "shell/tool_commands.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_watchdog.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "screen_text.h"
+#include "shell/desktop.h"
+#include "shell/main_menu.h"
+#include "shell/project_settings.h"
+#include "temp_dir.h"
+#include "toolkit/drawing.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/program_launch.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+namespace keys = platform::keys;
+using shell::projectSettings;
+using testing_support::RowText;
+using testing_support::Snapshot;
+
+// The screen as it was shown, each time it was shown.
+struct Shot {
+  std::string text;  // 25 rows of 80 characters, each followed by "\n"
+  std::string attrs;
+  int cursorColumn, cursorRow;
+  std::string row(int r) const { return text.substr(static_cast<std::size_t>((r - 1) * 81), 80); }
+  uint8_t attr(int column, int row) const {
+    return static_cast<uint8_t>(attrs[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
+  }
+  bool has(std::string_view s) const { return text.find(s) != std::string::npos; }
+};
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A headless keyboard that keeps every screen presented. With the prompt
+// gate on, a started program gets its keys a line at a time, each line
+// once it shows a fresh prompt, as a user would type them.
+class ShotBackend : public platform::HeadlessBackend {
+ public:
+  void present() override {
+    HeadlessBackend::present();
+    Shot shot;
+    for (int r = 1; r <= platform::ScreenRows; ++r) {
+      shot.text += RowText(r);
+      shot.text += '\n';
+      for (int c = 1; c <= platform::ScreenColumns; ++c)
+        shot.attrs += static_cast<char>(platform::CellAttr(c, r));
+    }
+    shot.cursorColumn = platform::WhereX();
+    shot.cursorRow = platform::WhereY();
+    shots.push_back(std::move(shot));
+  }
+  bool keysForProgram() override {
+    if (!HeadlessBackend::keysForProgram()) return false;
+    if (prompt.empty() || midLine_) return true;
+    const int row = platform::WhereY();
+    const std::string text = RowText(row);
+    bool atPrompt = platform::WhereX() == static_cast<int>(prompt.size()) + 1 &&
+                    text.starts_with(prompt) && trimmed(text) == trimmed(prompt);
+    if (!atPrompt || row == releasedRow_) return false;
+    midLine_ = true;
+    releasedRow_ = row;
+    return true;
+  }
+  platform::Key takeKey() override {
+    platform::Key k = HeadlessBackend::takeKey();
+    if (!k.extended && k.code == keys::Enter) midLine_ = false;
+    return k;
+  }
+
+  // Index of the first shot from `from` on that shows the text, or -1.
+  int find(std::string_view text, int from = 0) const {
+    for (std::size_t i = static_cast<std::size_t>(from); i < shots.size(); ++i)
+      if (shots[i].has(text)) return static_cast<int>(i);
+    return -1;
+  }
+
+  std::vector<Shot> shots;
+  std::string prompt;
+
+ private:
+  bool midLine_ = false;
+  int releasedRow_ = 0;
+};
+
+// Colours of the data-entry and main sets, chosen so that every tool
+// screen has its own attribute.
+constexpr int DataFg = 4, DataBg = 3, MainFg = 14, MainBg = 5;
+constexpr uint8_t SwappedScreen = DataBg | DataFg << 4;  // 0x43
+constexpr uint8_t DataScreen = DataFg | DataBg << 4;     // 0x34
+constexpr uint8_t MainScreen = MainFg | MainBg << 4;     // 0x5E
+
+class ToolCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<ShotBackend>();
+    keys = backend.get();
+    platform::InstallBackend(std::move(backend));
+    toolkit::InitToolkit();
+    toolkit::StartScreen();
+    shell::loadSettings();
+    toolkit::colors.dataForeground = DataFg;
+    toolkit::colors.dataBackground = DataBg;
+    toolkit::colors.mainForeground = MainFg;
+    toolkit::colors.mainBackground = MainBg;
+    std::filesystem::create_directory(dir.file("bin"));
+    projectSettings.editorPath = recorder("edit");
+    projectSettings.compilerPath = recorder("comp");
+    projectSettings.linkerPath = recorder("link");
+    projectSettings.debuggerPath = recorder("debug");
+    projectSettings.mainFile = "prog.c";
+    projectSettings.executeFile = "prog";
+    projectSettings.defaultExtension = ".c";
+    home = platform::GetCurrentDir();
+    shell::drawDesktop();
+  }
+
+  // bin/<tool>.sh: writes its directory and its arguments, one a line in
+  // brackets, to bin/<tool>.out, and "ran <tool>" to the screen.
+  std::string recorder(const std::string& tool) const {
+    const std::string script = "bin/" + tool + ".sh";
+    dir.write(script, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " +
+                          dir.file("bin/" + tool + ".out") + "\necho ran " + tool + "\n");
+    chmod(dir.file(script).c_str(), 0755);
+    return platform::HostToDos(dir.file(script));
+  }
+  std::string recorded(const std::string& tool) const { return dir.read("bin/" + tool + ".out"); }
+  bool ran(const std::string& tool) const { return dir.exists("bin/" + tool + ".out"); }
+  void forget(const std::string& tool) const { std::filesystem::remove(dir.file("bin/" + tool + ".out")); }
+
+  // Runs the main loop until the script runs out (in the bar's key read
+  // when a command has finished); true when it ended by Quit instead.
+  bool run() {
+    try {
+      shell::mainMenuLoop();
+      return true;
+    } catch (const platform::ScriptExhausted&) {
+      return false;
+    }
+  }
+  static bool desktopShown() {
+    return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
+           RowText(25, 2, 8) == "Tarveno";
+  }
+
+  testing_support::TempDir dir;
+  testing_support::ChildWatchdog watchdog{std::chrono::seconds(20)};
+  ShotBackend* keys = nullptr;
+  std::string home;
+};
+
+TEST_F(ToolCommandsTest, MainCompileCommandText) {
+  EXPECT_EQ(shell::mainCompileCommand(), " prog.c     ");
+  projectSettings.mainFile = "";
+  EXPECT_EQ(shell::mainCompileCommand(), "      ");  // S and six blanks
+  shell::switchString = "-c -O";
+  projectSettings.mainFile = "PROG.C";
+  projectSettings.includeFiles[0] = "DEFS.H";
+  EXPECT_EQ(shell::mainCompileCommand(), "-c -O PROG.C DEFS.H    ");
+  projectSettings.mainFile = std::string(300, 'm');
+  EXPECT_EQ(shell::mainCompileCommand().size(), 255u);
+}
+
+TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
+  const std::string sep = "@";
+  struct Case {
+    char barKey;
+    int column;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {'/', 17, {"Main File      - prog.c", "Choose.......", "List  (.c)  files", "Pick.....",
+                 sep, sep, sep, sep, sep}},
+      {'c', 25, {"Main File      - prog.c", "Choose....", "List (.c) ", "Pick.....",
+                 sep, sep, sep, sep, sep}},
+      {'l', 33, {"Execute Linker", "Cancel"}},
+      {'d', 41, {"Main File      - prog", "Choose....", "1  COM files...", "2  EXE files...",
+                 "Pick...."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.barKey);
+    keys->key(static_cast<uint8_t>(c.barKey));
+    EXPECT_FALSE(run());  // stops in the pop-up's key read
+    const int n = static_cast<int>(c.entries.size());
+    EXPECT_EQ(platform::CellChar(c.column, 2), toolkit::BorderChar(toolkit::topLeft));
+    EXPECT_EQ(platform::CellChar(c.column, 3 + n), toolkit::BorderChar(toolkit::bottomLeft));
+    for (int k = 1; k <= n; ++k) {
+      const std::string& entry = c.entries[static_cast<std::size_t>(k - 1)];
+      if (entry == sep)
+        EXPECT_EQ(platform::CellChar(c.column + 2, 2 + k), 0xC4) << k;
+      else
+        EXPECT_EQ(RowText(2 + k, c.column + 2, c.column + 1 + static_cast<int>(entry.size())), entry)
+            << k;
+    }
+    toolkit::ResetPopupTables();  // the pop-up was left in its key read
+    shell::drawDesktop();
+  }
+
+  // Filled include names are entries "1" to "5"; empty ones stay separators.
+  projectSettings.includeFiles[0] = "defs.h";
+  projectSettings.includeFiles[2] = "io.h";
+  for (auto [barKey, column] : {std::pair{'/', 17}, {'c', 25}}) {
+    keys->key(static_cast<uint8_t>(barKey));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(RowText(7, column + 2, column + 23), "1 Include File - defs.");
+    EXPECT_EQ(platform::CellChar(column + 2, 8), 0xC4);
+    EXPECT_EQ(RowText(9, column + 2, column + 23), "3 Include File - io.h ");
+    EXPECT_EQ(platform::CellChar(column + 2, 10), 0xC4);
+    EXPECT_EQ(platform::CellChar(column + 2, 11), 0xC4);
+    toolkit::ResetPopupTables();  // the pop-up was left in its key read
+    shell::drawDesktop();
+  }
+}
+
+TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
+  for (const char* name : {"a.c", "b.c", "run.exe", "tool.com"}) dir.write(name, "original");
+  std::filesystem::create_directory(dir.file("sub"));
+  dir.write("sub/x.c", "");
+  projectSettings.includeFiles[0] = "defs.h";
+  projectSettings.includeFiles[2] = "io.h";
+  const std::string path = dir.path() + "/";
+  using Script = std::function<void(ShotBackend&)>;
+  auto down = [](ShotBackend& k, int n) {
+    for (int i = 0; i < n; ++i) k.press(keys::Down);
+  };
+  struct Case {
+    const char* name;
+    Script script;  // up to the tool's start
+    const char* tool;
+    std::string arguments;
+    uint8_t screen;
+    std::string switches = "";
+  } cases[] = {
+      {"Edit main file", [](auto& k) { k.type("/").key(keys::Enter); }, "edit", "[prog.c]\n",
+       SwappedScreen},
+      {"Edit include 3", [](auto& k) { k.type("/3"); }, "edit", "[io.h]\n", SwappedScreen},
+      {"Edit new name", [](auto& k) { k.type("/cnew.c").key(keys::Enter); }, "edit", "[new.c]\n",
+       SwappedScreen},
+      {"Edit existing name after Y", [](auto& k) { k.type("/ca.c").key(keys::Enter).type("y"); },
+       "edit", "[a.c]\n", SwappedScreen},
+      {"Edit list: the full path", [](auto& k) { k.type("/l").key(keys::Enter); }, "edit",
+       "[" + path + "a.c]\n", SwappedScreen},
+      {"Edit pick in a sub-directory",
+       [&](auto& k) {
+         k.type("/p");
+         down(k, 6);  // ..\ .\ a.c b.c bin\ run.exe sub\ tool.com
+         k.key(keys::Enter);
+         down(k, 2);  // ..\ .\ x.c
+         k.key(keys::Enter);
+       },
+       "edit", "[" + path + "sub/x.c]\n", SwappedScreen},
+      {"Comp main file", [](auto& k) { k.type("c").key(keys::Enter); }, "comp",
+       "[prog.c]\n[defs.h]\n[io.h]\n", SwappedScreen},
+      {"Comp main file with switches", [](auto& k) { k.type("c").key(keys::Enter); }, "comp",
+       "[-O2]\n[-Wall]\n[prog.c]\n[defs.h]\n[io.h]\n", SwappedScreen, "-O2 -Wall"},
+      {"Comp chosen file", [](auto& k) { k.type("cca.c").key(keys::Enter); }, "comp", "[a.c]\n",
+       DataScreen},
+      {"Comp list: the bare name",
+       [](auto& k) { k.type("cl").press(keys::Down).key(keys::Enter); }, "comp", "[b.c]\n",
+       DataScreen},
+      {"Comp pick: the full path",
+       [&](auto& k) {
+         k.type("cp");
+         down(k, 2);
+         k.key(keys::Enter);
+       }, "comp",
+       "[" + path + "a.c]\n", DataScreen},
+      {"Comp include 1", [](auto& k) { k.type("c1"); }, "comp", "[defs.h]\n", SwappedScreen},
+      {"Link", [](auto& k) { k.type("l").key(keys::Enter); }, "link", "", SwappedScreen},
+      {"Debug main file", [](auto& k) { k.type("d").key(keys::Enter); }, "debug", "[prog]\n",
+       MainScreen},
+      {"Debug chosen file", [](auto& k) { k.type("dca.c").key(keys::Enter); }, "debug",
+       "[a.c]\n", MainScreen},
+      {"Debug COM files", [](auto& k) { k.type("d1").key(keys::Enter); }, "debug",
+       "[tool.com]\n", MainScreen},
+      {"Debug EXE files", [](auto& k) { k.type("d2").key(keys::Enter); }, "debug",
+       "[run.exe]\n", MainScreen},
+      {"Debug pick: the full path",
+       [&](auto& k) {
+         k.type("dp");
+         down(k, 2);
+         k.key(keys::Enter);
+       }, "debug",
+       "[" + path + "a.c]\n", MainScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool pause = std::string(c.tool) != "edit";
+    shell::switchString = c.switches;
+    forget(c.tool);
+    keys->shots.clear();
+    c.script(*keys);
+    keys->programEnds();
+    if (pause) keys->type(" ");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    ASSERT_TRUE(ran(c.tool));
+    EXPECT_EQ(recorded(c.tool), dir.path() + "\n" + c.arguments);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+
+    // The tool ran on a cleared screen in its colours.
+    const std::string mark = std::string("ran ") + c.tool;
+    int shown = keys->find(mark);
+    ASSERT_GE(shown, 0);
+    const Shot& tool = keys->shots[static_cast<std::size_t>(shown)];
+    EXPECT_EQ(trimmed(tool.row(1)), mark);
+    EXPECT_EQ(tool.attr(1, 1), c.screen);
+    EXPECT_EQ(tool.attr(80, 25), c.screen);
+    // Comp, Link and Debug pause after the tool; Edit goes back at once.
+    int paused = keys->find("Press any key to return to Tarveno", shown);
+    EXPECT_EQ(paused >= 0, pause);
+    if (paused >= 0) {
+      const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
+      EXPECT_EQ(trimmed(at.row(2)), "");
+      EXPECT_EQ(trimmed(at.row(3)), "Press any key to return to Tarveno");
+      EXPECT_EQ(at.attr(1, 3), c.screen);
+    }
+    EXPECT_TRUE(desktopShown());
+  }
+  EXPECT_EQ(dir.read("a.c"), "original");
+  EXPECT_FALSE(watchdog.fired());
+}
+
+TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
+  const char* oldPrompt = getenv("PS1");
+  std::string saved = oldPrompt ? oldPrompt : "";
+  setenv("PS1", "PROMPT> ", 1);
+  keys->prompt = "PROMPT> ";
+  projectSettings.linkerPath = "C:\\bin\\sh";
+  keys->type("l").key(keys::Enter);
+  keys->type("echo hello").key(keys::Enter).type("exit").key(keys::Enter).programEnds();
+  keys->type(" ");
+  bool quit = run();
+  if (oldPrompt)
+    setenv("PS1", saved.c_str(), 1);
+  else
+    unsetenv("PS1");
+  EXPECT_FALSE(quit);
+  ASSERT_FALSE(watchdog.fired());
+  EXPECT_EQ(keys->keysLeft(), 0u);
+
+  int paused = keys->find("Press any key to return to Tarveno");
+  ASSERT_GE(paused, 0);
+  const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
+  int hello = 0, exit = 0, press = 0;
+  for (int r = 1; r <= 25; ++r) {
+    std::string text = trimmed(at.row(r));
+    if (text == "hello" && !hello) hello = r;
+    if (text == "PROMPT> exit") exit = r;
+    if (text == "Press any key to return to Tarveno") press = r;
+  }
+  ASSERT_GT(hello, 0) << at.text;
+  EXPECT_EQ(trimmed(at.row(hello - 1)), "PROMPT> echo hello") << at.text;
+  EXPECT_GT(exit, hello) << at.text;
+  EXPECT_EQ(press, exit + 2) << at.text;
+  EXPECT_EQ(trimmed(at.row(exit + 1)), "") << at.text;
+  // All of it in the tool colours of Link.
+  EXPECT_EQ(at.attr(1, hello), SwappedScreen);
+  EXPECT_EQ(at.attr(1, press), SwappedScreen);
+  EXPECT_EQ(at.attr(80, exit + 1), SwappedScreen);
+  // After the key the desktop is back.
+  EXPECT_TRUE(desktopShown());
+}
+
+TEST_F(ToolCommandsTest, AMissingToolIsReportedThenPausesOrReturns) {
+  struct Case {
+    const char* keys;
+    platform::PString<255> shell::ProjectSettings::*tool;
+    std::string path;
+    bool pause;
+  } cases[] = {
+      {"/\r", &shell::ProjectSettings::editorPath, "C:\\no\\editor", false},
+      {"c\r", &shell::ProjectSettings::compilerPath, "", true},  // no default compiler
+      {"l\r", &shell::ProjectSettings::linkerPath, "C:\\no\\link.exe", true},
+      {"d\r", &shell::ProjectSettings::debuggerPath, "debug.com", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SetUp();
+    projectSettings.*c.tool = c.path;
+    keys->type(c.keys).programEnds().type(" ");
+    if (c.pause) keys->type(" ");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    int error = keys->find("File not found");
+    ASSERT_GE(error, 0);
+    EXPECT_TRUE(keys->shots[static_cast<std::size_t>(error)].has("Please check path or file name"));
+    EXPECT_EQ(keys->find("Press any key to return to Tarveno", error) >= 0, c.pause);
+    EXPECT_TRUE(desktopShown());
+  }
+}
+
+TEST_F(ToolCommandsTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
+  // The working directory holds only bin\: no .c, .COM or .EXE file.
+  struct Case {
+    const char* name;
+    std::function<void(ShotBackend&)> script;
+  } cases[] = {
+      {"Edit choose", [](auto& k) { k.type("/c").key(keys::Esc); }},
+      {"Edit choose, empty name", [](auto& k) { k.type("/c").key(keys::Enter); }},
+      {"Edit pick", [](auto& k) { k.type("/p").key(keys::Esc); }},
+      {"Edit list, nothing to list", [](auto& k) { k.type("/l"); }},
+      {"Comp choose", [](auto& k) { k.type("cc").key(keys::Esc); }},
+      {"Comp list, nothing to list", [](auto& k) { k.type("cl"); }},
+      {"Comp pick", [](auto& k) { k.type("cp").press(keys::Down).key(keys::Esc); }},
+      {"Debug choose", [](auto& k) { k.type("dc").key(keys::Esc); }},
+      {"Debug COM files", [](auto& k) { k.type("d1"); }},
+      {"Debug EXE files", [](auto& k) { k.type("d2"); }},
+      {"Debug pick", [](auto& k) { k.type("dp").key(keys::Esc); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
+    c.script(*keys);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    EXPECT_TRUE(desktopShown());
+    for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
+  }
+}
+
+TEST_F(ToolCommandsTest, EscInThePopupRestoresWithoutRepaint) {
+  for (const char* script : {"/\x1b", "c\x1b", "l\x1b", "d\x1b", "lc"}) {
+    SCOPED_TRACE(script);
+    toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
+    const std::string before = Snapshot().substr(160);  // rows 2-25
+    keys->type(script);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    EXPECT_EQ(Snapshot().substr(160), before);  // the box is still there
+    shell::drawDesktop();
+  }
+  for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
+}
+
+TEST_F(ToolCommandsTest, AFunctionKeyAtThePauseIsConsumedWhole) {
+  // Right's extended code is the character "M", Misc's hot key: read as two
+  // key presses it would open the Misc menu.
+  keys->type("l").key(keys::Enter).programEnds().press(keys::Right);
+  EXPECT_FALSE(run());
+  EXPECT_EQ(keys->keysLeft(), 0u);
+  EXPECT_TRUE(ran("link"));
+  EXPECT_EQ(toolkit::menuBarCurrent, 4);
+  EXPECT_TRUE(desktopShown());
+}
+
+TEST_F(ToolCommandsTest, BatchFileRunThroughTheShellSwitch) {
+  // CR LF lines and no execute permission, as a batch file from DOS.
+  dir.write("x.bat", "printf '[%s]\\n' \"$@\" > bat.out\r\npwd >> bat.out\r\n");
+  chmod(dir.file("x.bat").c_str(), 0644);
+  keys->programEnds();
+  toolkit::RunProgram("C:\\bin\\sh", "/C x.bat a b");
+  EXPECT_EQ(keys->keysLeft(), 0u);
+  EXPECT_EQ(dir.read("bat.out"), "[a]\n[b]\n" + dir.path() + "\n");
+}
+
+}  // namespace
