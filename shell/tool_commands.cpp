@@ -77,6 +77,8 @@ void returnPause() {
   platform::OneKeyPress();
 }
 
+// Command texts are not cut to a length: the host's paths are longer than
+// DOS ones, and a file name cut short would name some other file.
 std::string mainCompileCommand() {
   std::string command = switchString.str();
   command += ' ';
@@ -85,7 +87,7 @@ std::string mainCompileCommand() {
     command += ' ';
     command += include.view();
   }
-  return PString<255>(command).str();
+  return command;
 }
 
 void editMenu() {
@@ -177,7 +179,7 @@ void compMenu() {
   }
   bool chosenFile = choice >= 2 && choice <= 4;
   prepareToolScreen(chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped, false);
-  toolkit::RunProgram(projectSettings.compilerPath.view(), PString<255>(command).view());
+  toolkit::RunProgram(projectSettings.compilerPath.view(), command);
   returnPause();
   drawDesktop();
 }
@@ -224,7 +226,7 @@ void debugMenu() {
     return;
   }
   prepareToolScreen(ToolScreen::Main, true);
-  toolkit::RunProgram(projectSettings.debuggerPath.view(), PString<255>(" " + file).view());
+  toolkit::RunProgram(projectSettings.debuggerPath.view(), " " + file);
   returnPause();
   drawDesktop();
 }

@@ -175,8 +175,9 @@ TEST_F(ToolCommandsTest, MainCompileCommandText) {
   projectSettings.mainFile = "PROG.C";
   projectSettings.includeFiles[0] = "DEFS.H";
   EXPECT_EQ(shell::mainCompileCommand(), "-c -O PROG.C DEFS.H    ");
-  projectSettings.mainFile = std::string(300, 'm');
-  EXPECT_EQ(shell::mainCompileCommand().size(), 255u);
+  // Nothing is cut: a long name stays whole, and so do the names after it.
+  projectSettings.mainFile = std::string(255, 'm');
+  EXPECT_EQ(shell::mainCompileCommand(), "-c -O " + std::string(255, 'm') + " DEFS.H    ");
 }
 
 TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
@@ -336,6 +337,20 @@ TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
   }
   EXPECT_EQ(dir.read("a.c"), "original");
   EXPECT_FALSE(watchdog.fired());
+}
+
+TEST_F(ToolCommandsTest, ALongPickedPathReachesTheToolWhole) {
+  const std::string deep(200, 'd'), name = std::string(100, 'f') + ".c";
+  std::filesystem::create_directory(dir.file(deep));
+  dir.write(deep + "/" + name, "");
+  shell::switchString = "-g";
+  keys->type("cp");
+  for (int i = 0; i < 3; ++i) keys->press(keys::Down);  // ..\ .\ bin\ ddd...\ .
+  keys->key(keys::Enter).press(keys::Down).press(keys::Down).key(keys::Enter);
+  keys->programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), dir.path() + "\n[-g]\n[" + dir.file(deep + "/" + name) + "]\n");
+  EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
 TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
