@@ -49,6 +49,29 @@ std::string pickedPath() {
 }
 std::string pickedName() { return toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str(); }
 
+// A file chosen from a pick list under the menu: its full path or its bare
+// name. False when the list was cancelled or found nothing.
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file) {
+  toolkit::PickFile(column, 2, "*", extension, false, "");
+  if (toolkit::escapePressed) return false;
+  file = fullPath ? pickedPath() : pickedName();
+  return true;
+}
+
+// The entries Edit and Comp share: the main file, a prompt, the two pick
+// lists and the five include files; the texts of entries 2 and 3 differ.
+void fillSourceEntries(const char* choose, const std::string& list) {
+  popupItems[1] = withName("Main File      - ", projectSettings.mainFile);
+  popupItems[2] = choose;
+  popupItems[3] = list;
+  popupItems[4] = "Pick.....";
+  fillIncludeEntries();
+}
+
+std::string includeFile(int choice) {
+  return projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+}
+
 }  // namespace
 
 void prepareToolScreen(ToolScreen screen, bool normalCursor) {
@@ -92,11 +115,7 @@ std::string mainCompileCommand() {
 
 void editMenu() {
   const int column = popupColumn();
-  popupItems[1] = withName("Main File      - ", projectSettings.mainFile);
-  popupItems[2] = "Choose.......";
-  popupItems[3] = "List  (" + projectSettings.defaultExtension.str() + ")  files";
-  popupItems[4] = "Pick.....";
-  fillIncludeEntries();
+  fillSourceEntries("Choose.......", "List  (" + projectSettings.defaultExtension.str() + ")  files");
   toolkit::PopupMenu(column, 2, 2, "");
   int choice = toolkit::popupChoice;
   if (choice == 0) return;
@@ -115,16 +134,14 @@ void editMenu() {
       break;
     case 3:
     case 4:
-      toolkit::PickFile(column, 2, "*", choice == 3 ? projectSettings.defaultExtension.view() : ".*",
-                        false, "");
-      if (toolkit::escapePressed) {
+      if (!pickFromList(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*", true,
+                        file)) {
         drawDesktop();
         return;
       }
-      file = pickedPath();
       break;
     default:
-      file = projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+      file = includeFile(choice);
       break;
   }
   prepareToolScreen(ToolScreen::DataSwapped, true);
@@ -134,11 +151,7 @@ void editMenu() {
 
 void compMenu() {
   const int column = popupColumn();
-  popupItems[1] = withName("Main File      - ", projectSettings.mainFile);
-  popupItems[2] = "Choose....";
-  popupItems[3] = "List (" + projectSettings.defaultExtension.str() + ") ";
-  popupItems[4] = "Pick.....";
-  fillIncludeEntries();
+  fillSourceEntries("Choose....", "List (" + projectSettings.defaultExtension.str() + ") ");
   toolkit::PopupMenu(column, 2, 2, "");
   int choice = toolkit::popupChoice;
   if (choice == 0) return;
@@ -164,17 +177,19 @@ void compMenu() {
       break;
     }
     case 3:
-    case 4:
-      toolkit::PickFile(column, 2, "*", choice == 3 ? projectSettings.defaultExtension.view() : ".*",
-                        false, "");
-      if (toolkit::escapePressed) {
+    case 4: {
+      // The "List" entry passes the bare name, "Pick" the full path.
+      std::string file;
+      if (!pickFromList(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*",
+                        choice == 4, file)) {
         drawDesktop();
         return;
       }
-      command = s + " " + (choice == 3 ? pickedName() : pickedPath());
+      command = s + " " + file;
       break;
+    }
     default:
-      command = s + " " + projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+      command = s + " " + includeFile(choice);
       break;
   }
   bool chosenFile = choice >= 2 && choice <= 4;
@@ -216,8 +231,7 @@ void debugMenu() {
       break;
     default: {
       const char* extension = choice == 3 ? ".COM" : choice == 4 ? ".EXE" : ".*";
-      toolkit::PickFile(column, 2, "*", extension, false, "");
-      if (!toolkit::escapePressed) file = choice == 5 ? pickedPath() : pickedName();
+      pickFromList(column, extension, choice == 5, file);
       break;
     }
   }
