@@ -74,9 +74,10 @@ TEST(ToolsEndToEnd, CompileAndEditTheExampleProject) {
   s.type("/");
   ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Choose......."); })) << s.screenText();
   s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "A small example project for Tarveno"); }, 15000))
-      << s.screenText();
-  EXPECT_TRUE(onScreen(s, "#include \"hello.h\"")) << s.screenText();
+  // A frame can arrive in pieces: wait for its first and a later row.
+  ASSERT_TRUE(s.waitFor([&] {
+    return onScreen(s, "A small example project for Tarveno") && onScreen(s, "#include \"hello.h\"");
+  }, 15000)) << s.screenText();
   s.waitQuiet(200, 2000);
   s.type(":q");
   s.press(PtyKey::Enter);
