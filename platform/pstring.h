@@ -45,22 +45,6 @@ class PString {
   }
   PString& operator+=(char c) { return *this += std::string_view(&c, 1); }
 
-  // Inserts at a 0-based position; characters pushed past the capacity are lost.
-  void insert(std::size_t pos, char c) {
-    pos = std::min(pos, length_);
-    std::string s = str();
-    s.insert(s.begin() + static_cast<std::ptrdiff_t>(pos), c);
-    assign(s);
-  }
-  void erase(std::size_t pos, std::size_t count = 1) {
-    if (pos >= length_) return;
-    count = std::min(count, length_ - pos);
-    std::copy(data_.begin() + static_cast<std::ptrdiff_t>(pos + count),
-              data_.begin() + static_cast<std::ptrdiff_t>(length_),
-              data_.begin() + static_cast<std::ptrdiff_t>(pos));
-    length_ -= count;
-  }
-
   std::size_t length() const { return length_; }
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }

@@ -127,11 +127,7 @@ void WriteText(std::string_view text) {
       case '\n':
         // A line feed after a character that filled the last column does
         // not skip a row: the wrap it was waiting for is the new line.
-        if (s.pendingWrap) {
-          s.pendingWrap = false;
-          newLine();
-          break;
-        }
+        s.pendingWrap = false;
         newLine();
         break;
       case 8:
@@ -160,13 +156,7 @@ void WriteText(std::string_view text) {
 
 void WriteLine(std::string_view text) {
   WriteText(text);
-  auto& s = state();
-  if (s.pendingWrap) {
-    s.pendingWrap = false;
-    newLine();
-  } else {
-    newLine();
-  }
+  WriteText("\n");
 }
 
 void ClrScr() {

@@ -31,35 +31,30 @@ void setDefaults(ProjectSettings& s) {
   s.debuggerPath = "c:\\dos\\debug.com";
 }
 
-// One field of the dialog, in field-number order.
+// The fields in the dialog's field-number order.
+std::array<PString<255>*, FieldCount> dialogOrder(ProjectSettings& s) {
+  return {&s.mainFile,        &s.executeFile,     &s.includeFiles[0], &s.includeFiles[1],
+          &s.includeFiles[2], &s.includeFiles[3], &s.includeFiles[4], &s.commandPath,
+          &s.editorPath,      &s.linkerPath,      &s.compilerPath,    &s.defaultExtension,
+          &s.debuggerPath};
+}
+
+// The dialog's rows and labels, in field-number order.
 struct DialogField {
   int row;
   const char* label;
   bool highlighted;  // label in menuHighlight rather than menuForeground
-  PString<255> ProjectSettings::*member;
-  int includeIndex;  // element of includeFiles when member is null
 };
 
 const DialogField DialogFields[FieldCount] = {
-    {5, " MAIN file name      - ", false, &ProjectSettings::mainFile, -1},
-    {6, " EXECUTE file name   - ", true, &ProjectSettings::executeFile, -1},
-    {7, " 1 INCLUDE file name - ", true, nullptr, 0},
-    {8, " 2 INCLUDE file name - ", true, nullptr, 1},
-    {9, " 3 INCLUDE file name - ", true, nullptr, 2},
-    {10, " 4 INCLUDE file name - ", true, nullptr, 3},
-    {11, " 5 INCLUDE file name - ", true, nullptr, 4},
-    {13, " Command.com Path    - ", false, &ProjectSettings::commandPath, -1},
-    {14, " Text Editor Path    - ", false, &ProjectSettings::editorPath, -1},
-    {15, " Linker Path         - ", false, &ProjectSettings::linkerPath, -1},
-    {16, " Compiler Path       - ", false, &ProjectSettings::compilerPath, -1},
-    {17, " Default Extension   - ", false, &ProjectSettings::defaultExtension, -1},
-    {18, " Debugger Path       - ", false, &ProjectSettings::debuggerPath, -1},
+    {5, " MAIN file name      - ", false},  {6, " EXECUTE file name   - ", true},
+    {7, " 1 INCLUDE file name - ", true},   {8, " 2 INCLUDE file name - ", true},
+    {9, " 3 INCLUDE file name - ", true},   {10, " 4 INCLUDE file name - ", true},
+    {11, " 5 INCLUDE file name - ", true},  {13, " Command.com Path    - ", false},
+    {14, " Text Editor Path    - ", false}, {15, " Linker Path         - ", false},
+    {16, " Compiler Path       - ", false}, {17, " Default Extension   - ", false},
+    {18, " Debugger Path       - ", false},
 };
-
-PString<255>& fieldValue(const DialogField& field) {
-  if (field.member) return projectSettings.*field.member;
-  return projectSettings.includeFiles[static_cast<std::size_t>(field.includeIndex)];
-}
 
 constexpr int FieldColumn = 36;
 constexpr int FieldLength = 32;
@@ -108,6 +103,7 @@ void editFileNames() {
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
                      platform::keys::F3);
   toolkit::SetCursorShape(1);
+  const auto values = dialogOrder(projectSettings);
   do {
     for (int n = 1; n <= FieldCount; ++n) {
       // Up and Left go to the previous field, Down and Right to the next,
@@ -116,7 +112,7 @@ void editFileNames() {
       int next = n == FieldCount ? 1 : n + 1;
       const DialogField& field = DialogFields[n - 1];
       toolkit::EditField(n, toolkit::FieldType::Text, FieldLength, previous, next, previous, next,
-                         fieldValue(field), FieldColumn, field.row);
+                         *values[static_cast<std::size_t>(n - 1)], FieldColumn, field.row);
     }
     toolkit::formFirstPass = false;
   } while (!toolkit::formDone);

@@ -25,6 +25,8 @@ void paintItem(int column, int row, int width, int k, bool highlighted) {
 
 }  // namespace
 
+bool HotLetterMatches(uint8_t key, char hot) { return upper(static_cast<char>(key)) == upper(hot); }
+
 void MenuBar(int column, int row) {
   lastChoiceText.clear();
   SetCursorShape(0);
@@ -100,7 +102,7 @@ void MenuBar(int column, int row) {
       }
     } else {
       for (int i = 0; i < n; ++i)
-        if (upper(static_cast<char>(key)) == upper(hot[i])) chosen = i;
+        if (HotLetterMatches(key, hot[i])) chosen = i;
     }
   }
 

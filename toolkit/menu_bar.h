@@ -17,4 +17,8 @@ inline bool menuAutoOpen = false;
 
 void MenuBar(int column, int row);
 
+// True when a typed key chooses an item or entry with this hot letter: the
+// letters a-z match either case, every other character only itself.
+bool HotLetterMatches(uint8_t key, char hot);
+
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/program_launch.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -315,14 +316,9 @@ void PickFile(int x, int y, std::string_view namePattern, std::string_view exten
 
   pickDirectory = platform::FExpand(pickDirectory.view());
   if (changeDirectory) {
-    // Drive and colon off the front, the trailing backslash off the end; the
-    // root is left as nothing and changed to as "\.". The drive stays.
-    std::string_view path = pickDirectory.view();
-    std::string target(path.size() > 3 ? path.substr(2, path.size() - 3) : std::string_view());
-    if (target.empty()) target = "\\.";
     // The directory was listed a moment ago; should it have gone meanwhile,
     // the caller still has the chosen file's full path.
-    platform::ChangeDir(target);
+    platform::ChangeDir(DirectoryOnCurrentDrive(pickDirectory.view()));
   }
 }
 

@@ -10,8 +10,6 @@
 namespace toolkit {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void paintEntry(int k, bool highlighted) {
   int row = windowOrigin.top + k;
   if (highlighted) {
@@ -117,7 +115,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     } else {
       int match = 0;
       for (int k = 1; k <= n; ++k)
-        if (!popupDisabled[k] && upper(static_cast<char>(key)) == upper(hot[k])) match = k;
+        if (!popupDisabled[k] && HotLetterMatches(key, hot[k])) match = k;
       if (match) {
         popupChoice = static_cast<int16_t>(match);
         done = true;

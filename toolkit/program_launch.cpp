@@ -45,16 +45,22 @@ void DeleteFileConfirmed(std::string_view path) {
   }
 }
 
-void ChangeToFileDirectory(std::string_view path) {
-  std::string dir, name, ext;
-  platform::FSplit(path, dir, name, ext);
+std::string DirectoryOnCurrentDrive(std::string_view directory) {
+  std::string dir(directory);
   // The trailing backslash; a directory part that is only a drive ("C:"
   // of "C:X.EXE") has none and leaves nothing once the drive is dropped.
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   // Only a drive prefix is dropped: a path without one keeps its start.
   if (dir.size() >= 2 && dir[1] == ':') dir.erase(0, 2);
   if (dir.empty()) dir = "\\.";
-  if (platform::ChangeDir(dir) != 0) showError("The specified directory does not exist", "");
+  return dir;
+}
+
+void ChangeToFileDirectory(std::string_view path) {
+  std::string dir, name, ext;
+  platform::FSplit(path, dir, name, ext);
+  if (platform::ChangeDir(DirectoryOnCurrentDrive(dir)) != 0)
+    showError("The specified directory does not exist", "");
 }
 
 void WorkingDirectoryDialog() {

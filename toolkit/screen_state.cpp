@@ -100,7 +100,7 @@ void StartScreen() {
     platform::SetVideoMode(platform::ColorMode);
   }
   LoadDefaultColors();
-  if (FileExists(colorFileName.view())) LoadColorFile();
+  LoadColorFile();  // unchanged when the adapter's file is missing
   quitFlag = false;
   screenSlots = &slotStorage;
   for (auto& slot : slotStorage) slot.fill(0);
