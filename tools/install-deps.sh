@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing Tarveno needs, when it is missing.
 set -e
-PACKAGES="cmake ninja-build g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
+PACKAGES="cmake ninja-build gcc g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
   ncurses-base ncurses-term vim-tiny gdb tmux locales"
 missing=""
 for p in $PACKAGES; do
