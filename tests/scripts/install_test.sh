@@ -32,6 +32,9 @@ if [ -f "$page" ]; then
     grep -q "^$section\$" "$tmp/page.txt" || fail "manual page has no section $section"
   done
   expect_grep "manual page version" "\"Tarveno $version\"" "$page"
+  # apropos and whatis find the page by its NAME line.
+  lexgrog "$page" >"$tmp/whatis" 2>&1 || fail "lexgrog cannot read the NAME section"
+  expect_grep "whatis line" "tarveno - " "$tmp/whatis"
 fi
 
 # Nothing but the three parts is installed.
