@@ -215,6 +215,15 @@ void showValidationError(std::string_view line1, std::string_view line2) {
 
 }  // namespace
 
+void ResetForms() {
+  formCurrentField = 0;
+  formDone = false;
+  formFirstPass = false;
+  insertMode = true;
+  autoAdvance = false;
+  cursorColumn = 1;
+}
+
 void BeginForm(int foreground, int background, int startField, int firstField, int lastField,
                int exitKey) {
   colors.dataForeground = static_cast<int16_t>(foreground & 0xFF);

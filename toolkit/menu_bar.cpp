@@ -25,6 +25,8 @@ void paintItem(int column, int row, int width, int k, bool highlighted) {
 
 }  // namespace
 
+void ResetMenuBar() { menuAutoOpen = false; }
+
 bool HotLetterMatches(uint8_t key, char hot) { return upper(static_cast<char>(key)) == upper(hot); }
 
 void MenuBar(int column, int row) {
