@@ -207,9 +207,7 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
 }
 
 void showValidationError(std::string_view line1, std::string_view line2) {
-  ErrorBox(0, 0, line1, line2);
-  platform::OneKeyPress();
-  RestoreScreen(3);
+  ErrorBoxAndKey(line1, line2);
   formDone = false;
 }
 
