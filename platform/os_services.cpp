@@ -10,7 +10,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,19 +17,19 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // Splits off a leading drive ("C:"). drive is 0 when there is none.
 std::string_view splitDrive(std::string_view path, char& drive) {
   drive = 0;
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    drive = upper(path[0]);
+  if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
+    drive = AsciiUpper(path[0]);
     path.remove_prefix(2);
   }
   return path;
@@ -148,8 +147,6 @@ std::size_t extensionDot(std::string_view name) {
   return dot != std::string_view::npos && dot > start ? dot : std::string_view::npos;
 }
 
-bool sameLetter(char a, char b) { return upper(a) == upper(b); }
-
 // One part (name or extension) against its pattern: "*" any run, "?" one
 // character, or none once the text has ended.
 bool matchPart(std::string_view pattern, std::string_view text) {
@@ -159,7 +156,7 @@ bool matchPart(std::string_view pattern, std::string_view text) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || sameLetter(pattern[p], text[t]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || SameIgnoringCase(pattern[p], text[t]))) {
       ++p;
       ++t;
     } else if (star != std::string_view::npos) {
