@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/desktop.h"
+#include "shell/settings.h"
 #include "shell/main_menu.h"
 #include "shell/project_settings.h"
 #include "toolkit/drawing.h"

@@ -18,6 +18,7 @@
 #include "platform/os_services.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
+#include "shell/settings.h"
 #include "shell/main_menu.h"
 #include "shell/project_settings.h"
 #include "temp_dir.h"
