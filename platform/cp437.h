@@ -3,7 +3,9 @@
 // a started program's screen).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -22,5 +24,11 @@ constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<ch
 constexpr bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
 // Equal under that rule: a-z match either case, every other byte only itself.
 constexpr bool SameIgnoringCase(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!SameIgnoringCase(a[i], b[i])) return false;
+  return true;
+}
 
 }  // namespace platform
