@@ -19,6 +19,22 @@ void showError(std::string_view line1, std::string_view line2) {
   ErrorBoxAndKey(line1, line2, AfterKey::LeaveBox);
 }
 
+// Lines of an error box fit the screen with its frame and shadow.
+constexpr std::size_t ErrorLineLimit = 70;
+
+// "Cannot start" and the program's name; a name too long for the box
+// keeps its end, where the file name is.
+std::string cannotStart(std::string_view path) {
+  std::string line = "Cannot start ";
+  std::size_t room = ErrorLineLimit - line.size();
+  if (path.size() > room) {
+    line += "...";
+    path = path.substr(path.size() - (room - 3));
+  }
+  line += path;
+  return line;
+}
+
 }  // namespace
 
 void RunProgram(std::string_view path, std::string_view commandLine) {
@@ -27,6 +43,10 @@ void RunProgram(std::string_view path, std::string_view commandLine) {
   int code = platform::RunProcess(path, tail);
   if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+  // Any other failure is said too, with the host's reason: a program that
+  // did not start must not look as if it had run.
+  if (code != 0 && code != platform::ErrNotEnoughMemory && code != platform::ErrFileNotFound)
+    showError(cannotStart(path), platform::runFailureReason.view());
 }
 
 void DeleteFileConfirmed(std::string_view path) {

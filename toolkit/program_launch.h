@@ -15,7 +15,8 @@ inline platform::PathString workingDirectory{};
 
 // Runs a program with the command tail " " + commandLine and waits for it.
 // A missing program file and a lack of memory are reported in an error box
-// followed by one key press; other failures show nothing.
+// followed by one key press; any other failure too, as "Cannot start" with
+// the program's name and the host's reason.
 void RunProgram(std::string_view path, std::string_view commandLine);
 
 // Asks "Delete this file ( Y/N )" and deletes the file on Y.

@@ -29,7 +29,7 @@ bool onScreen(const PtySession& s, const std::string& text) {
 
 bool desktopShown(const PtySession& s) {
   return s.rowText(25).find("Tarveno") != std::string::npos && s.cell(80, 24).cp437 == 0xB1 &&
-         s.cell(1, 2).cp437 == 0xB1 && s.rowText(1).find("File") != std::string::npos;
+         s.cell(40, 2).cp437 == 0xB1 && s.rowText(1).find("File") != std::string::npos;
 }
 
 void expectTerminalGivenBack(const PtySession& s) {
