@@ -1,13 +1,18 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
@@ -321,3 +326,66 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
 }
 
 }  // namespace
+
+// A signal that arrives while the child is being set up must not run one
+// of our handlers in the child (ours give back the user's terminal). In a
+// process of its own, so that the storm of signals stays there: the group
+// is signalled over and over while programs start; the child is in that
+// group until it makes its own session.
+TEST_F(ProcessTest, SignalsDuringTheStartNeverRunOurHandlersInTheChild) {
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  pid_t tester = fork();
+  ASSERT_GE(tester, 0);
+  if (tester == 0) {
+    setpgid(0, 0);
+    static pid_t self;
+    static int markFd;
+    self = getpid();
+    markFd = marks[1];
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {
+      if (getpid() != self) {
+        char x = 'x';
+        ssize_t ignored = write(markFd, &x, 1);
+        (void)ignored;
+      }
+    };
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread storm([&] {
+      sigset_t usr1;
+      sigemptyset(&usr1);
+      sigaddset(&usr1, SIGUSR1);
+      pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+      while (!stop) {
+        kill(0, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+    });
+    for (int i = 0; i < 60; ++i) RunProcess("/bin/true", " ");
+    stop = true;
+    storm.join();
+    _exit(0);
+  }
+  close(marks[1]);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    ended = waitpid(tester, &status, WNOHANG) == tester;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(tester, SIGKILL);
+    waitpid(tester, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the starts did not finish";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fcntl(marks[0], F_SETFL, O_NONBLOCK);
+  char buffer[256];
+  ssize_t n = read(marks[0], buffer, sizeof buffer);
+  close(marks[0]);
+  EXPECT_LE(n, 0) << "our handler ran in a started child (" << n << " times or more)";
+}
