@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "child_watchdog.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -219,16 +220,8 @@ TEST(DesktopEndToEnd, NoControllingTerminalIsOneLineOnStderr) {
     _exit(98);
   }
   int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "did not end without a terminal";
+  ASSERT_TRUE(testing_support::WaitChildEnd(pid, &status, std::chrono::seconds(5)))
+      << "did not end without a terminal";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::string message = dir.read("err.txt");

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "support/child_watchdog.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -372,16 +373,8 @@ TEST_F(ProcessTest, SignalsDuringTheStartNeverRunOurHandlersInTheChild) {
   }
   close(marks[1]);
   int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 3000 && !ended; ++i) {
-    ended = waitpid(tester, &status, WNOHANG) == tester;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    kill(tester, SIGKILL);
-    waitpid(tester, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "the starts did not finish";
+  ASSERT_TRUE(testing_support::WaitChildEnd(tester, &status, std::chrono::seconds(30)))
+      << "the starts did not finish";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   fcntl(marks[0], F_SETFL, O_NONBLOCK);
   char buffer[256];
