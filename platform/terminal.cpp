@@ -543,6 +543,7 @@ bool TerminalBackend::waitKey(int timeoutMs) {
   if (!small_ && decoder_.hasKey()) return true;
   long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   bool readable = false;  // the last poll said the terminal had input
+  int lateRounds = 0;
   for (;;) {
     handleEvents();
     bool got = readAvailable();
@@ -579,7 +580,8 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       continue;
     }
     readable = n > 0 && (fds[0].revents & POLLIN);
-    if (wait == 0 && n <= 0) return false;
+    // Once the time is up, input that the poll found is read once more.
+    if (wait == 0 && (n <= 0 || ++lateRounds > 1)) return false;
   }
 }
 
