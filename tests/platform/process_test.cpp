@@ -328,6 +328,22 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
 
 }  // namespace
 
+// Tarveno ignores SIGPIPE and SIGXFSZ (and nohup SIGHUP), and blocks
+// signals around the start: the program gets none of that.
+TEST_F(ProcessTest, ProgramStartsWithDefaultSignalHandling) {
+  struct sigaction ignore {}, saved[3];
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const int ignored[3] = {SIGPIPE, SIGXFSZ, SIGHUP};
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &saved[i]);
+  platform::ClrScr();
+  int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rowText(1), "SigBlk: 0000000000000000");
+  EXPECT_EQ(rowText(2), "SigIgn: 0000000000000000");
+}
+
 // A signal that arrives while the child is being set up must not run one
 // of our handlers in the child (ours give back the user's terminal). In a
 // process of its own, so that the storm of signals stays there: the group
