@@ -267,14 +267,14 @@ TEST(OsSearch, ReadOnlyFileWhenPermissionsCount) {
   chmod(dir.file("ro.txt").c_str(), 0444);
   chmod(dir.path().c_str(), 0755);
   std::string path = dir.file("ro.txt");
-  EXPECT_TRUE(RunUnprivileged([&] {
+  RunUnprivileged([&] {
     uint8_t attr = 0;
     ASSERT_TRUE(GetFileAttr(HostToDos(path), attr));
     EXPECT_EQ(attr, 0x21);
     auto recs = listAll(HostToDos(dir.path()) + "\\ro.*");
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].attr, 0x21);
-  }));
+  });
 }
 
 TEST(OsSearch, DotEntriesExceptAtTheRoot) {
@@ -513,11 +513,11 @@ TEST(OsWrite, ReadOnlyDirectoryLeavesTheOldFileWhole) {
   chmod(dir.file("ro").c_str(), 0555);
   chmod(dir.path().c_str(), 0755);
   std::string target = HostToDos(dir.file("ro/tea.cnf"));
-  EXPECT_TRUE(RunUnprivileged([&] {
+  RunUnprivileged([&] {
     char record[4] = {1, 2, 3, 4};
     EXPECT_FALSE(WriteTextFile(target, {"new"}));
     EXPECT_FALSE(WriteRecord(target, record, sizeof record));
-  }));
+  });
   EXPECT_EQ(dir.read("ro/tea.cnf"), "old\r\n");
   EXPECT_EQ(leftovers(dir.file("ro"), {"tea.cnf"}), std::set<std::string>{});
 }

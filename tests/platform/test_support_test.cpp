@@ -51,7 +51,7 @@ TEST(TempDirTest, UnusableTempDirectoryThrowsAndRemovesNothing) {
 
   // In a child without root rights: a TempDir that fell back to a shared
   // directory could then remove no more than the child's own files there.
-  EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+  testing_support::RunUnprivileged([&] {
     {
       TmpDirIs missing(outer.file("missing"));
       EXPECT_THROW(TempDir{}, std::runtime_error);
@@ -60,7 +60,7 @@ TEST(TempDirTest, UnusableTempDirectoryThrowsAndRemovesNothing) {
     TmpDirIs readOnly(outer.file("ro"));  // binds only a user other than root
     EXPECT_THROW(TempDir{}, std::runtime_error);
     EXPECT_EQ(currentDir(), here);
-  }));
+  });
   EXPECT_EQ(outer.read("keep.txt"), "data");
   EXPECT_EQ(outer.read("ro/keep.txt"), "data");
   EXPECT_FALSE(std::filesystem::exists(outer.file("missing")));
@@ -72,11 +72,11 @@ TEST(UnprivilegedChildTest, ChildHasNoRootRightsAndReportsItsFailures) {
   dir.openToOthers();
   std::filesystem::create_directory(dir.file("ro"));
   chmod(dir.file("ro").c_str(), 0555);
-  EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+  testing_support::RunUnprivileged([&] {
     EXPECT_NE(geteuid(), 0u);
     EXPECT_NE(access(dir.file("ro").c_str(), W_OK), 0);
     dir.write("made-by-child", "x");
-  }));
+  });
   EXPECT_TRUE(dir.exists("made-by-child"));  // the directory was open to the child
   EXPECT_EQ(testing_support::RunInChild([] { return 7; }, false), 7);
   EXPECT_EQ(testing_support::RunInChild([] { return 7; }, true), 7);

@@ -40,8 +40,7 @@ int RunInChild(const std::function<int()>& body, bool unprivileged, unsigned tim
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-::testing::AssertionResult RunUnprivileged(const std::function<void()>& body,
-                                           unsigned timeoutSeconds) {
+bool RunUnprivileged(const std::function<void()>& body, unsigned timeoutSeconds) {
   int code = RunInChild(
       [&] {
         // Only failures the body adds count: the test may have some already.
@@ -54,11 +53,14 @@ int RunInChild(const std::function<int()>& body, bool unprivileged, unsigned tim
         return 0;
       },
       true, timeoutSeconds);
-  if (code == 0) return ::testing::AssertionSuccess();
+  if (code == 0) return true;
   if (code == CannotDropRights)
-    return ::testing::AssertionFailure() << "the child could not drop to user " << NobodyId;
-  if (code == 1) return ::testing::AssertionFailure() << "the unprivileged child failed (above)";
-  return ::testing::AssertionFailure() << "the unprivileged child ended with " << code;
+    ADD_FAILURE() << "the child could not drop to user " << NobodyId;
+  else if (code == 1)
+    ADD_FAILURE() << "the unprivileged child failed (its failures are above)";
+  else
+    ADD_FAILURE() << "the unprivileged child ended with " << code;
+  return false;
 }
 
 }  // namespace testing_support

@@ -9,13 +9,14 @@
 //   testing_support::TempDir dir;
 //   dir.openToOthers();          // nobody must reach the directory (0777)
 //   ... set up files as root ...
-//   EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+//   testing_support::RunUnprivileged([&] {
 //     EXPECT_FALSE(platform::WriteTextFile("ro\\tea.cnf", {"x"}));  // gtest checks work
-//   }));
+//   });
 //   ... check the files as root ...
 //
-// The child's failures are printed by the child and make RunUnprivileged
-// false, so the test fails in the parent. Only the child drops its rights;
+// The child's failures are printed by the child; RunUnprivileged then adds
+// a failure to the test in the parent and returns false (so that
+// ASSERT_TRUE(RunUnprivileged(...)) can stop the test). Only the child drops its rights;
 // what the parent sees afterwards (files, exit code) is ordinary state.
 // When the suite does not run as root the child keeps the user it has.
 // A child that has not ended after timeoutSeconds is killed (SIGALRM).
@@ -35,7 +36,6 @@ inline constexpr int CannotDropRights = 125;
 
 int RunInChild(const std::function<int()>& body, bool unprivileged, unsigned timeoutSeconds = 20);
 
-::testing::AssertionResult RunUnprivileged(const std::function<void()>& body,
-                                           unsigned timeoutSeconds = 20);
+bool RunUnprivileged(const std::function<void()>& body, unsigned timeoutSeconds = 20);
 
 }  // namespace testing_support
