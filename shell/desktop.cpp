@@ -3,22 +3,10 @@
 #include <string>
 
 #include "platform/os_services.h"
-#include "shell/project_settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
 
 namespace shell {
-
-void loadSettings() {
-  switchString.clear();
-  quitRequested = false;
-  toolkit::menuNeighbourSwitch = true;
-  toolkit::menuAutoOpen = false;
-  // Settings files of the current directory are read here, each by its own
-  // unit; a missing file gives that unit's defaults.
-  readProjectSettings();
-  scratch = ScratchStrings{};
-}
 
 void drawDesktop() {
   using toolkit::colors;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "shell/desktop.h"
+#include "shell/startup.h"
 
 int main() {
   std::string error;

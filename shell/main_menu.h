@@ -6,22 +6,4 @@ namespace shell {
 
 void mainMenuLoop();
 
-// The branches of the bar items that their own units provide. Each runs its
-// pop-up and command and does its own repainting.
-void execMenu();
-void editMenu();
-void compMenu();
-void linkMenu();
-void debugMenu();
-void miscMenu();
-void dosShell();
-
-// The File menu's commands.
-void editFileNames();
-void editProgramNames();
-void setSwitches();
-void setDirectory();
-void deleteFiles();
-void printFiles();
-
 }  // namespace shell

@@ -1,5 +1,8 @@
+#include "shell/startup.h"
+
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
+#include "shell/settings.h"
 #include "toolkit/drawing.h"
 
 namespace shell {

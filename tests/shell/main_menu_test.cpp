@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
+#include "shell/settings.h"
 #include "shell/main_menu.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"

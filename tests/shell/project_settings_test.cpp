@@ -13,6 +13,7 @@
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
+#include "shell/settings.h"
 #include "shell/project_settings.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"

@@ -1,0 +1,8 @@
+#include "toolkit/color_setup.h"
+
+namespace toolkit {
+
+// Not built yet.
+void ColorSetup() {}
+
+}  // namespace toolkit
