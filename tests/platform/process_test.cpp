@@ -25,6 +25,7 @@ using platform::SplitCommandTail;
 using Strings = std::vector<std::string>;
 
 using testing_support::RowText;
+using testing_support::Snapshot;
 using testing_support::Trimmed;
 
 class ProcessTest : public ::testing::Test {
@@ -202,12 +203,11 @@ TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
     for (int c = 1; c <= 80; ++c)
       platform::PutCell(c, r, uint8_t(1 + (r * 80 + c) % 255), uint8_t((r * 7 + c) % 256));
   platform::GotoXY(10, 20);
-  std::vector<uint8_t> before(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+  const std::string before = Snapshot();
   EXPECT_EQ(RunProcess("/bin/sh",
                        " /c printf '\\033[?1049h\\033[2J\\033[H\\033[44mFULL SCREEN\\033[?1049l'"),
             0);
-  std::vector<uint8_t> after(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(platform::WhereX(), 10);
   EXPECT_EQ(platform::WhereY(), 20);
 }
@@ -250,7 +250,7 @@ TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
     EXPECT_EQ(RunProcess("/bin/sh", tail), 0);
     x = platform::WhereX();
     y = platform::WhereY();
-    return std::vector<uint8_t>(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+    return Snapshot();
   };
   int x1, y1, x2, y2;
   auto plain = screenAfter(" /c ./gen.sh", x1, y1);
