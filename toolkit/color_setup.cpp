@@ -155,7 +155,8 @@ void ColorSetup() {
   OpenWindow(1, 1, 80, 25, false, false, 1, 0xB1);
   DrawColorSamples();
 
-  while (!escapePressed) {
+  // The bar comes first, whatever escapePressed held before.
+  do {
     for (int i = 0; i < 8; ++i) menuBarItems[i] = BarItems[i];
     MenuBar(1, 1);
     if (escapePressed) break;
@@ -183,7 +184,7 @@ void ColorSetup() {
         if (confirmed(column, "Exit")) escapePressed = true;
         break;
     }
-  }
+  } while (!escapePressed);
 
   escapePressed = false;
   RestoreScreen(1);

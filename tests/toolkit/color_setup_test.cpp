@@ -261,6 +261,7 @@ TEST_F(ColorSetupTest, OpensOnTheSharedBarPositionAndEscLeavesWithTheScreenBack)
   start();
   DrawBox(1, 1, 80, 25, 'Z', 2, 4, false, false);
   menuBarCurrent = 6;
+  escapePressed = true;  // left over from before: the bar still comes first
   keys->key(Esc);
   runSetup();
   EXPECT_EQ(Snapshot(), before);
