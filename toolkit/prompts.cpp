@@ -28,16 +28,12 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
     case PromptKind::Plain: return true;
     case PromptKind::NewFile: {
       if (!FileExists(name)) return true;
-      ErrorBox(0, 0, "File already exists", "OverWrite ( Y/N )");
-      uint8_t answer = platform::OneKeyPress();
-      RestoreScreen(3);
+      uint8_t answer = ErrorBoxAndKey("File already exists", "OverWrite ( Y/N )");
       return answer == 'Y' || answer == 'y';
     }
     case PromptKind::ExistingFile: {
       if (FileExists(name)) return true;
-      ErrorBox(0, 0, "File not found", "OR invalid file name");
-      platform::OneKeyPress();
-      RestoreScreen(3);
+      ErrorBoxAndKey("File not found", "OR invalid file name");
       return false;
     }
   }
@@ -106,6 +102,13 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   colors.mainBorder = border;
 }
 
+uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey after) {
+  ErrorBox(0, 0, line1, line2);
+  uint8_t key = platform::OneKeyPress();
+  if (after == AfterKey::RemoveBox) RestoreScreen(3);
+  return key;
+}
+
 void SaveFailedBox(std::string_view fileName) {
   int reason = errno;
   // The widest box that still fits with its shadow: 74 characters a line.
@@ -119,9 +122,7 @@ void SaveFailedBox(std::string_view fileName) {
   line1 += fileName;
   std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
   if (line2.size() > Widest) line2.resize(Widest);
-  ErrorBox(0, 0, line1, line2);
-  platform::OneKeyPress();
-  RestoreScreen(3);
+  ErrorBoxAndKey(line1, line2);
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

@@ -184,6 +184,11 @@ TEST(OsNames, WildcardsMatchAsDosDoes) {
       {"*Long*.*", "AVeryLongName.text", true},
       {"main.c", "MAIN.C", true},
       {"main.c", "main.cc", false},
+      // Only a-z have a case, whatever the locale: not the UTF-8 letters of a
+      // host name, nor the accented letters of code page 437.
+      {"caf\xC3\xA9.c", "CAF\xC3\x89.C", false},
+      {"caf\xC3\xA9.c", "CAF\xC3\xA9.C", true},
+      {"\x82.c", "\x90.c", false},
       {"", "x", false},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // The Edit, Comp, Link and Debug menus with real tools: small scripts that
 // record the arguments they were given and the directory they ran in.
-#include "shell/tool_commands.h"
+#include "shell/tool_menus.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -109,7 +109,7 @@ constexpr uint8_t SwappedScreen = DataBg | DataFg << 4;  // 0x43
 constexpr uint8_t DataScreen = DataFg | DataBg << 4;     // 0x34
 constexpr uint8_t MainScreen = MainFg | MainBg << 4;     // 0x5E
 
-class ToolCommandsTest : public ::testing::Test {
+class ToolMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto backend = std::make_unique<ShotBackend>();
@@ -168,7 +168,7 @@ class ToolCommandsTest : public ::testing::Test {
   std::string home;
 };
 
-TEST_F(ToolCommandsTest, MainCompileCommandText) {
+TEST_F(ToolMenusTest, MainCompileCommandText) {
   EXPECT_EQ(shell::mainCompileCommand(), " prog.c     ");
   projectSettings.mainFile = "";
   EXPECT_EQ(shell::mainCompileCommand(), "      ");  // S and six blanks
@@ -181,7 +181,7 @@ TEST_F(ToolCommandsTest, MainCompileCommandText) {
   EXPECT_EQ(shell::mainCompileCommand(), "-c -O " + std::string(255, 'm') + " DEFS.H    ");
 }
 
-TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
+TEST_F(ToolMenusTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   const std::string sep = "@";
   struct Case {
     char barKey;
@@ -231,7 +231,7 @@ TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   }
 }
 
-TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
+TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   for (const char* name : {"a.c", "b.c", "run.exe", "tool.com"}) dir.write(name, "original");
   std::filesystem::create_directory(dir.file("sub"));
   dir.write("sub/x.c", "");
@@ -340,7 +340,7 @@ TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
   EXPECT_FALSE(watchdog.fired());
 }
 
-TEST_F(ToolCommandsTest, ALongPickedPathReachesTheToolWhole) {
+TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   const std::string deep(200, 'd'), name = std::string(100, 'f') + ".c";
   std::filesystem::create_directory(dir.file(deep));
   dir.write(deep + "/" + name, "");
@@ -354,7 +354,7 @@ TEST_F(ToolCommandsTest, ALongPickedPathReachesTheToolWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
-TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
+TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   const char* oldPrompt = getenv("PS1");
   std::string saved = oldPrompt ? oldPrompt : "";
   setenv("PS1", "PROMPT> ", 1);
@@ -395,7 +395,7 @@ TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   EXPECT_TRUE(desktopShown());
 }
 
-TEST_F(ToolCommandsTest, AMissingToolIsReportedThenPausesOrReturns) {
+TEST_F(ToolMenusTest, AMissingToolIsReportedThenPausesOrReturns) {
   struct Case {
     const char* keys;
     platform::PString<255> shell::ProjectSettings::*tool;
@@ -423,7 +423,7 @@ TEST_F(ToolCommandsTest, AMissingToolIsReportedThenPausesOrReturns) {
   }
 }
 
-TEST_F(ToolCommandsTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
+TEST_F(ToolMenusTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
   // The working directory holds only bin\: no .c, .COM or .EXE file.
   struct Case {
     const char* name;
@@ -452,7 +452,7 @@ TEST_F(ToolCommandsTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
   }
 }
 
-TEST_F(ToolCommandsTest, EscInThePopupRestoresWithoutRepaint) {
+TEST_F(ToolMenusTest, EscInThePopupRestoresWithoutRepaint) {
   for (const char* script : {"/\x1b", "c\x1b", "l\x1b", "d\x1b", "lc"}) {
     SCOPED_TRACE(script);
     toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
@@ -466,7 +466,7 @@ TEST_F(ToolCommandsTest, EscInThePopupRestoresWithoutRepaint) {
   for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
 }
 
-TEST_F(ToolCommandsTest, AFunctionKeyAtThePauseIsConsumedWhole) {
+TEST_F(ToolMenusTest, AFunctionKeyAtThePauseIsConsumedWhole) {
   // Right's extended code is the character "M", Misc's hot key: read as two
   // key presses it would open the Misc menu.
   keys->type("l").key(keys::Enter).programEnds().press(keys::Right);
@@ -477,7 +477,7 @@ TEST_F(ToolCommandsTest, AFunctionKeyAtThePauseIsConsumedWhole) {
   EXPECT_TRUE(desktopShown());
 }
 
-TEST_F(ToolCommandsTest, BatchFileRunThroughTheShellSwitch) {
+TEST_F(ToolMenusTest, BatchFileRunThroughTheShellSwitch) {
   // CR LF lines and no execute permission, as a batch file from DOS.
   dir.write("x.bat", "printf '[%s]\\n' \"$@\" > bat.out\r\npwd >> bat.out\r\n");
   chmod(dir.file("x.bat").c_str(), 0644);
