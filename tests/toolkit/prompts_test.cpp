@@ -105,7 +105,7 @@ TEST_F(PromptsTest, SaveFailedBoxNamesTheFileAndTheReasonThenPutsTheScreenBack) 
   }
   // The long name's box and shadow stay on the screen: columns 1-78 and the
   // shadow on 79-80, the name's end kept.
-  std::string row11 = keys_->shots.back().substr(10 * 81, 80);
+  std::string row11 = keys_->shots.back().row(11);
   EXPECT_EQ(row11.substr(0, 17), "\xB3 Cannot save ...");
   EXPECT_EQ(row11.substr(56), "tail-of-the-name.dat \xB3\xB1\xB1");
 }
