@@ -41,9 +41,9 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
                    std::string_view text);
 void SetCursorShape(int shape);
 
-// The widest text a centred box with frame and shadow can hold when the
-// box is as wide as the text plus four columns (pop-up menus, error boxes):
-// a box of 77 columns, shadow included, fills the screen.
+// The widest text a box centred by column 0 can hold when the box is as
+// wide as the text plus four columns (a pop-up menu's entries): a box of
+// 77 columns and its shadow fill the screen.
 inline constexpr std::size_t CentredBoxText = 73;
 
 // A text that must fit in `width` columns: unchanged when it fits, else its
