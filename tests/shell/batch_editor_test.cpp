@@ -2,14 +2,12 @@
 // options pop-up with its line moves, and how the file is written.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "platform/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
@@ -181,16 +179,12 @@ TEST_F(BatchEditorTest, FailedSaveKeepsTheLinesAndTheOldFile) {
   keys_->key(' ');  // the error box
   keys_->key('a');  // back in the options: Abort
 
-  // A file-size limit holds for every user, root included.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit tight = saved;
-  tight.rlim_cur = 16;
-  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  bool ended = editLines({});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  bool ended = false;
+  {
+    testing_support::FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.active());
+    ended = editLines({});
+  }
 
   ASSERT_TRUE(ended);
   EXPECT_TRUE(keys_->wasShown("Cannot save t.bat"));
