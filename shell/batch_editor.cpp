@@ -200,6 +200,9 @@ void batchMenu() {
   } else if (toolkit::popupChoice == 2) {
     toolkit::PickFile(45, 2, "*", ".BAT", false, "");
     if (toolkit::escapePressed) return;
+    // The list's box would show beside the editor's: the screen from
+    // before the list comes back first (slot 1, which the list saved).
+    toolkit::RestoreScreen(1);
     batchFileName = toolkit::pickDirectory.str() +
                     toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
     emptyLines();

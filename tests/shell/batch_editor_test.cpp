@@ -83,6 +83,9 @@ TEST_F(BatchEditorTest, CreateTypeAndSaveWritesTheNonEmptyLinesWithCrLf) {
   ASSERT_TRUE(run());
   EXPECT_EQ(buffer(), fifteen({"echo one", "echo three", "echo five"}));
   EXPECT_EQ(shell::batchFileName, toolkit::pickDirectory.str() + "JOB.BAT");
+  // The list's box went before the editor opened: its right frame at
+  // column 76 would show beside the editor's.
+  EXPECT_EQ(platform::CellChar(76, 3), ' ');
 }
 
 TEST_F(BatchEditorTest, AllLinesEmptyGiveAnEmptyFileAndCreateEmptiesAtOnce) {
