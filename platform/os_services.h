@@ -20,6 +20,7 @@ inline constexpr int ErrFileNotFound = 2;
 inline constexpr int ErrPathNotFound = 3;
 inline constexpr int ErrAccessDenied = 5;
 inline constexpr int ErrNotEnoughMemory = 8;
+inline constexpr int ErrBadFormat = 11;  // a program file nothing can run
 inline constexpr int ErrInvalidDrive = 15;
 inline constexpr int ErrNoMoreFiles = 18;
 

@@ -23,6 +23,16 @@ void prepareToolScreen(ToolScreen screen, bool normalCursor);
 // tool left on the screen, then one key press.
 void returnPause();
 
+// Column of the pop-up under the bar item being opened.
+int popupColumn();
+
+// A file chosen from a pick list under the menu (column, row 2, "*" with
+// the extension pattern): its full path or its bare name. False when the
+// list was cancelled or found nothing. With changeDirectory the chosen
+// file's directory becomes the current directory.
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file,
+                  bool changeDirectory = false);
+
 // The command texts, as the menus build them from the settings.
 std::string mainCompileCommand();
 
