@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "screen_text.h"
+#include "shot_backend.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/main_menu.h"
@@ -32,75 +33,10 @@ namespace {
 namespace keys = platform::keys;
 using shell::projectSettings;
 using testing_support::RowText;
+using testing_support::Trimmed;
+using testing_support::ShotBackend;
+using testing_support::Shot;
 using testing_support::Snapshot;
-
-// The screen as it was shown, each time it was shown.
-struct Shot {
-  std::string text;  // 25 rows of 80 characters, each followed by "\n"
-  std::string attrs;
-  int cursorColumn, cursorRow;
-  std::string row(int r) const { return text.substr(static_cast<std::size_t>((r - 1) * 81), 80); }
-  uint8_t attr(int column, int row) const {
-    return static_cast<uint8_t>(attrs[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
-  }
-  bool has(std::string_view s) const { return text.find(s) != std::string::npos; }
-};
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A headless keyboard that keeps every screen presented. With the prompt
-// gate on, a started program gets its keys a line at a time, each line
-// once it shows a fresh prompt, as a user would type them.
-class ShotBackend : public platform::HeadlessBackend {
- public:
-  void present() override {
-    HeadlessBackend::present();
-    Shot shot;
-    for (int r = 1; r <= platform::ScreenRows; ++r) {
-      shot.text += RowText(r);
-      shot.text += '\n';
-      for (int c = 1; c <= platform::ScreenColumns; ++c)
-        shot.attrs += static_cast<char>(platform::CellAttr(c, r));
-    }
-    shot.cursorColumn = platform::WhereX();
-    shot.cursorRow = platform::WhereY();
-    shots.push_back(std::move(shot));
-  }
-  bool keysForProgram() override {
-    if (!HeadlessBackend::keysForProgram()) return false;
-    if (prompt.empty() || midLine_) return true;
-    const int row = platform::WhereY();
-    const std::string text = RowText(row);
-    bool atPrompt = platform::WhereX() == static_cast<int>(prompt.size()) + 1 &&
-                    text.starts_with(prompt) && trimmed(text) == trimmed(prompt);
-    if (!atPrompt || row == releasedRow_) return false;
-    midLine_ = true;
-    releasedRow_ = row;
-    return true;
-  }
-  platform::Key takeKey() override {
-    platform::Key k = HeadlessBackend::takeKey();
-    if (!k.extended && k.code == keys::Enter) midLine_ = false;
-    return k;
-  }
-
-  // Index of the first shot from `from` on that shows the text, or -1.
-  int find(std::string_view text, int from = 0) const {
-    for (std::size_t i = static_cast<std::size_t>(from); i < shots.size(); ++i)
-      if (shots[i].has(text)) return static_cast<int>(i);
-    return -1;
-  }
-
-  std::vector<Shot> shots;
-  std::string prompt;
-
- private:
-  bool midLine_ = false;
-  int releasedRow_ = 0;
-};
 
 // Colours of the data-entry and main sets, chosen so that every tool
 // screen has its own attribute.
@@ -322,7 +258,7 @@ TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
     int shown = keys->find(mark);
     ASSERT_GE(shown, 0);
     const Shot& tool = keys->shots[static_cast<std::size_t>(shown)];
-    EXPECT_EQ(trimmed(tool.row(1)), mark);
+    EXPECT_EQ(Trimmed(tool.row(1)), mark);
     EXPECT_EQ(tool.attr(1, 1), c.screen);
     EXPECT_EQ(tool.attr(80, 25), c.screen);
     // Comp, Link and Debug pause after the tool; Edit goes back at once.
@@ -330,8 +266,8 @@ TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
     EXPECT_EQ(paused >= 0, pause);
     if (paused >= 0) {
       const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
-      EXPECT_EQ(trimmed(at.row(2)), "");
-      EXPECT_EQ(trimmed(at.row(3)), "Press any key to return to Tarveno");
+      EXPECT_EQ(Trimmed(at.row(2)), "");
+      EXPECT_EQ(Trimmed(at.row(3)), "Press any key to return to Tarveno");
       EXPECT_EQ(at.attr(1, 3), c.screen);
     }
     EXPECT_TRUE(desktopShown());
@@ -377,16 +313,16 @@ TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
   int hello = 0, exit = 0, press = 0;
   for (int r = 1; r <= 25; ++r) {
-    std::string text = trimmed(at.row(r));
+    std::string text = Trimmed(at.row(r));
     if (text == "hello" && !hello) hello = r;
     if (text == "PROMPT> exit") exit = r;
     if (text == "Press any key to return to Tarveno") press = r;
   }
   ASSERT_GT(hello, 0) << at.text;
-  EXPECT_EQ(trimmed(at.row(hello - 1)), "PROMPT> echo hello") << at.text;
+  EXPECT_EQ(Trimmed(at.row(hello - 1)), "PROMPT> echo hello") << at.text;
   EXPECT_GT(exit, hello) << at.text;
   EXPECT_EQ(press, exit + 2) << at.text;
-  EXPECT_EQ(trimmed(at.row(exit + 1)), "") << at.text;
+  EXPECT_EQ(Trimmed(at.row(exit + 1)), "") << at.text;
   // All of it in the tool colours of Link.
   EXPECT_EQ(at.attr(1, hello), SwappedScreen);
   EXPECT_EQ(at.attr(1, press), SwappedScreen);
