@@ -31,8 +31,7 @@ namespace {
 // Error code beyond those of os_services.h.
 constexpr int ErrGeneralFailure = 31;
 
-// Presenting while the program writes: at most this often.
-constexpr int64_t PresentIntervalMs = 25;
+// Presenting while the program writes: at most every PresentIntervalMs.
 // Poll wake-up when nothing happens: picks up keys a backend buffered
 // without its descriptor becoming readable, and a child that ended while
 // another process still holds the terminal.

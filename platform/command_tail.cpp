@@ -1,5 +1,6 @@
 #include "platform/command_tail.h"
 
+#include "platform/cp437.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
 
@@ -7,7 +8,7 @@ namespace platform {
 namespace {
 
 bool isDriveCPath(std::string_view arg) {
-  return arg.size() >= 3 && (arg[0] == 'C' || arg[0] == 'c') && arg[1] == ':' &&
+  return arg.size() >= 3 && SameIgnoringCase(arg[0], 'C') && arg[1] == ':' &&
          (arg[2] == '\\' || arg[2] == '/');
 }
 

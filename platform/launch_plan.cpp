@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/command_tail.h"
+#include "platform/cp437.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
 
@@ -61,7 +62,7 @@ bool isPosixShell(const std::string& host) {
 bool commandSwitch(std::string_view tail, std::string_view& rest) {
   size_t i = 0;
   while (i < tail.size() && IsTailBlank(tail[i])) ++i;
-  if (tail.size() - i < 2 || tail[i] != '/' || (tail[i + 1] != 'C' && tail[i + 1] != 'c'))
+  if (tail.size() - i < 2 || tail[i] != '/' || !SameIgnoringCase(tail[i + 1], 'C'))
     return false;
   if (i + 2 < tail.size() && !IsTailBlank(tail[i + 2])) return false;
   i += 2;
@@ -71,10 +72,7 @@ bool commandSwitch(std::string_view tail, std::string_view& rest) {
 }
 
 bool endsWithBat(std::string_view word) {
-  if (word.size() < 4) return false;
-  std::string_view ext = word.substr(word.size() - 4);
-  return ext[0] == '.' && (ext[1] == 'b' || ext[1] == 'B') && (ext[2] == 'a' || ext[2] == 'A') &&
-         (ext[3] == 't' || ext[3] == 'T');
+  return word.size() >= 4 && SameIgnoringCase(word.substr(word.size() - 4), ".BAT");
 }
 
 // A batch file run by a POSIX shell: the script is the file with its CR

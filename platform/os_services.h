@@ -4,6 +4,11 @@
 // path is an optional drive ("C:" or "c:"), then names separated by "\" or
 // "/"; names keep their case (the host is case-sensitive), only wildcard
 // matching ignores case. Nothing above the platform sees a host path.
+//
+// One header over four units: dos_paths.cpp (names and the current
+// directory), dir_search.cpp (directory search, wildcards, attributes),
+// files.cpp (text and record files, probing, deletion) and machine.cpp
+// (machine figures).
 #pragma once
 
 #include <cstdint>
@@ -150,7 +155,7 @@ class TextReader {
 // file in the same directory and renamed over the old one, so a failed
 // write leaves the previous file whole (and no temporary file behind). An
 // old file keeps its permission bits; a symbolic link keeps pointing at the
-// file, which is replaced. False on failure.
+// file, which is replaced. False on failure, with errno telling why.
 bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or

@@ -6,6 +6,10 @@
 
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/popup_menu.h"
 
 namespace toolkit {
 namespace {
@@ -49,7 +53,10 @@ void InitToolkit() {
   menuBarCurrent = 0;
   escapePressed = false;
   lastChoiceText.clear();
-  ResetToolkitUnits();
+  ResetForms();
+  ResetPickList();
+  ResetPopupTables();
+  ResetMenuBar();
 }
 
 void LoadDefaultColors() {
@@ -81,11 +88,11 @@ void LoadColorFile() {
   colors = loaded;
 }
 
-void SaveColorFile() {
+bool SaveColorFile() {
   std::vector<std::string> lines;
   lines.reserve(ColorFileOrder.size());
   for (auto field : ColorFileOrder) lines.push_back(std::to_string(colors.*field));
-  platform::WriteTextFile(colorFileName.view(), lines);
+  return platform::WriteTextFile(colorFileName.view(), lines);
 }
 
 void StartScreen() {

@@ -15,6 +15,7 @@
 #include "child_watchdog.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
 #include "shell/dos_menu.h"
@@ -22,7 +23,6 @@
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
-#include "shot_backend.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
 #include "toolkit/popup_menu.h"
@@ -34,7 +34,7 @@ using shell::programEntries;
 using shell::projectSettings;
 using testing_support::RowText;
 using testing_support::Shot;
-using testing_support::ShotBackend;
+using ShotBackend = testing_support::RecordingBackend;
 using testing_support::Trimmed;
 
 constexpr int DataFg = 4, DataBg = 3;

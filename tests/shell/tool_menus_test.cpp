@@ -1,6 +1,6 @@
 // The Edit, Comp, Link and Debug menus with real tools: small scripts that
 // record the arguments they were given and the directory they ran in.
-#include "shell/tool_commands.h"
+#include "shell/tool_menus.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,8 +16,8 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
-#include "shot_backend.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/main_menu.h"
@@ -32,11 +32,12 @@
 namespace {
 namespace keys = platform::keys;
 using shell::projectSettings;
+using testing_support::DesktopShown;
+using testing_support::RecordingBackend;
 using testing_support::RowText;
-using testing_support::Trimmed;
-using testing_support::ShotBackend;
 using testing_support::Shot;
 using testing_support::Snapshot;
+using testing_support::Trimmed;
 
 // Colours of the data-entry and main sets, chosen so that every tool
 // screen has its own attribute.
@@ -45,12 +46,10 @@ constexpr uint8_t SwappedScreen = DataBg | DataFg << 4;  // 0x43
 constexpr uint8_t DataScreen = DataFg | DataBg << 4;     // 0x34
 constexpr uint8_t MainScreen = MainFg | MainBg << 4;     // 0x5E
 
-class ToolCommandsTest : public ::testing::Test {
+class ToolMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<ShotBackend>();
-    keys = backend.get();
-    platform::InstallBackend(std::move(backend));
+    keys = &testing_support::UseRecording();
     toolkit::InitToolkit();
     toolkit::StartScreen();
     shell::loadSettings();
@@ -93,18 +92,13 @@ class ToolCommandsTest : public ::testing::Test {
       return false;
     }
   }
-  static bool desktopShown() {
-    return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
-           RowText(25, 2, 8) == "Tarveno";
-  }
-
   testing_support::TempDir dir;
   testing_support::ChildWatchdog watchdog{std::chrono::seconds(20)};
-  ShotBackend* keys = nullptr;
+  RecordingBackend* keys = nullptr;
   std::string home;
 };
 
-TEST_F(ToolCommandsTest, MainCompileCommandText) {
+TEST_F(ToolMenusTest, MainCompileCommandText) {
   EXPECT_EQ(shell::mainCompileCommand(), " prog.c     ");
   projectSettings.mainFile = "";
   EXPECT_EQ(shell::mainCompileCommand(), "      ");  // S and six blanks
@@ -117,7 +111,7 @@ TEST_F(ToolCommandsTest, MainCompileCommandText) {
   EXPECT_EQ(shell::mainCompileCommand(), "-c -O " + std::string(255, 'm') + " DEFS.H    ");
 }
 
-TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
+TEST_F(ToolMenusTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   const std::string sep = "@";
   struct Case {
     char barKey;
@@ -167,15 +161,15 @@ TEST_F(ToolCommandsTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   }
 }
 
-TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
+TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   for (const char* name : {"a.c", "b.c", "run.exe", "tool.com"}) dir.write(name, "original");
   std::filesystem::create_directory(dir.file("sub"));
   dir.write("sub/x.c", "");
   projectSettings.includeFiles[0] = "defs.h";
   projectSettings.includeFiles[2] = "io.h";
   const std::string path = dir.path() + "/";
-  using Script = std::function<void(ShotBackend&)>;
-  auto down = [](ShotBackend& k, int n) {
+  using Script = std::function<void(RecordingBackend&)>;
+  auto down = [](RecordingBackend& k, int n) {
     for (int i = 0; i < n; ++i) k.press(keys::Down);
   };
   struct Case {
@@ -270,13 +264,13 @@ TEST_F(ToolCommandsTest, EachChoiceRunsItsToolWithItsArguments) {
       EXPECT_EQ(Trimmed(at.row(3)), "Press any key to return to Tarveno");
       EXPECT_EQ(at.attr(1, 3), c.screen);
     }
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
   }
   EXPECT_EQ(dir.read("a.c"), "original");
   EXPECT_FALSE(watchdog.fired());
 }
 
-TEST_F(ToolCommandsTest, ALongPickedPathReachesTheToolWhole) {
+TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   const std::string deep(200, 'd'), name = std::string(100, 'f') + ".c";
   std::filesystem::create_directory(dir.file(deep));
   dir.write(deep + "/" + name, "");
@@ -290,7 +284,7 @@ TEST_F(ToolCommandsTest, ALongPickedPathReachesTheToolWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
-TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
+TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   const char* oldPrompt = getenv("PS1");
   std::string saved = oldPrompt ? oldPrompt : "";
   setenv("PS1", "PROMPT> ", 1);
@@ -328,10 +322,10 @@ TEST_F(ToolCommandsTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   EXPECT_EQ(at.attr(1, press), SwappedScreen);
   EXPECT_EQ(at.attr(80, exit + 1), SwappedScreen);
   // After the key the desktop is back.
-  EXPECT_TRUE(desktopShown());
+  EXPECT_TRUE(DesktopShown());
 }
 
-TEST_F(ToolCommandsTest, AMissingToolIsReportedThenPausesOrReturns) {
+TEST_F(ToolMenusTest, AMissingToolIsReportedThenPausesOrReturns) {
   struct Case {
     const char* keys;
     platform::PString<255> shell::ProjectSettings::*tool;
@@ -355,15 +349,15 @@ TEST_F(ToolCommandsTest, AMissingToolIsReportedThenPausesOrReturns) {
     ASSERT_GE(error, 0);
     EXPECT_TRUE(keys->shots[static_cast<std::size_t>(error)].has("Please check path or file name"));
     EXPECT_EQ(keys->find("Press any key to return to Tarveno", error) >= 0, c.pause);
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
   }
 }
 
-TEST_F(ToolCommandsTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
+TEST_F(ToolMenusTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
   // The working directory holds only bin\: no .c, .COM or .EXE file.
   struct Case {
     const char* name;
-    std::function<void(ShotBackend&)> script;
+    std::function<void(RecordingBackend&)> script;
   } cases[] = {
       {"Edit choose", [](auto& k) { k.type("/c").key(keys::Esc); }},
       {"Edit choose, empty name", [](auto& k) { k.type("/c").key(keys::Enter); }},
@@ -383,12 +377,12 @@ TEST_F(ToolCommandsTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
     c.script(*keys);
     EXPECT_FALSE(run());
     EXPECT_EQ(keys->keysLeft(), 0u);
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
     for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
   }
 }
 
-TEST_F(ToolCommandsTest, EscInThePopupRestoresWithoutRepaint) {
+TEST_F(ToolMenusTest, EscInThePopupRestoresWithoutRepaint) {
   for (const char* script : {"/\x1b", "c\x1b", "l\x1b", "d\x1b", "lc"}) {
     SCOPED_TRACE(script);
     toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
@@ -402,7 +396,7 @@ TEST_F(ToolCommandsTest, EscInThePopupRestoresWithoutRepaint) {
   for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
 }
 
-TEST_F(ToolCommandsTest, AFunctionKeyAtThePauseIsConsumedWhole) {
+TEST_F(ToolMenusTest, AFunctionKeyAtThePauseIsConsumedWhole) {
   // Right's extended code is the character "M", Misc's hot key: read as two
   // key presses it would open the Misc menu.
   keys->type("l").key(keys::Enter).programEnds().press(keys::Right);
@@ -410,10 +404,10 @@ TEST_F(ToolCommandsTest, AFunctionKeyAtThePauseIsConsumedWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
   EXPECT_TRUE(ran("link"));
   EXPECT_EQ(toolkit::menuBarCurrent, 4);
-  EXPECT_TRUE(desktopShown());
+  EXPECT_TRUE(DesktopShown());
 }
 
-TEST_F(ToolCommandsTest, BatchFileRunThroughTheShellSwitch) {
+TEST_F(ToolMenusTest, BatchFileRunThroughTheShellSwitch) {
   // CR LF lines and no execute permission, as a batch file from DOS.
   dir.write("x.bat", "printf '[%s]\\n' \"$@\" > bat.out\r\npwd >> bat.out\r\n");
   chmod(dir.file("x.bat").c_str(), 0644);
