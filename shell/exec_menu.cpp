@@ -142,7 +142,7 @@ void refuse() {
 // Starts the chosen program on the tool screen: false when it was refused
 // before it started (no pause follows then).
 bool startProgram(std::string program, std::string command) {
-  prepareToolScreen(ToolScreen::DataSwapped, true);
+  prepareToolScreen(ToolScreen::DataSwapped, false);
   switch (startOf(program)) {
     case Start::Refused:
       refuse();
