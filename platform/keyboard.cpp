@@ -50,7 +50,7 @@ bool KeyPressed() {
 bool WaitForKey(int timeoutMs) {
   if (pendingExtended >= 0) return true;
   Backend* b = CurrentBackend();
-  if (!b) return false;
+  if (!b) return true;  // as ReadKey: without a keyboard an Esc is there at once
   b->present();
   lastPollPresent = std::chrono::steady_clock::now();
   return b->waitKey(timeoutMs < 0 ? 0 : timeoutMs);

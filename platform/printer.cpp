@@ -56,13 +56,10 @@ int openDevice(int extraFlags) {
   return open(printerDevice.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
 }
 
-// The parallel port's status register turned into the PC's status byte:
-// acknowledge and error are active low in the register, active high in
-// the byte; the low three bits are not status lines.
 uint8_t deviceStatus(int fd) {
   int raw = 0;
   if (ioctl(fd, LPGETSTATUS, &raw) != 0) return SpoolerStatus;  // takes data, no register
-  return static_cast<uint8_t>((raw ^ (LP_PACK | LP_PERRORP)) & 0xF8);
+  return PcPrinterStatus(raw);
 }
 
 // The host path of the first spooler found in PATH, or "".
@@ -241,6 +238,12 @@ int writeAll(int fd, std::string_view data) {
 }
 
 }  // namespace
+
+// Acknowledge and error are active low in the register, active high in the
+// PC's byte; the low three bits are no status lines.
+uint8_t PcPrinterStatus(int statusRegister) {
+  return static_cast<uint8_t>((statusRegister ^ (LP_PACK | LP_PERRORP)) & 0xF8);
+}
 
 uint8_t PrinterStatus(int printer) {
   if (printerStatusOverride >= 0) return static_cast<uint8_t>(printerStatusOverride & 0xFF);

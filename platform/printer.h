@@ -50,6 +50,9 @@ inline constexpr uint8_t PrinterIoError = 0x08;
 //  - no printer, or a printer number other than 0: 0x40, the acknowledge
 //    bit alone: off.
 uint8_t PrinterStatus(int printer);
+// A parallel port's status register (as LPGETSTATUS gives it) in the PC's
+// form: acknowledge (0x40) and error (0x08) inverted, bits 0-2 cleared.
+uint8_t PcPrinterStatus(int statusRegister);
 
 // Starts a print job on LPT1. False with *error when there is no printer,
 // the device cannot be opened or the spooler cannot be started. A job

@@ -154,6 +154,12 @@ TEST_F(PrinterTest, NoPrinter) {
   EXPECT_TRUE(EndPrintJob(&error));
 }
 
+TEST_F(PrinterTest, PortRegisterInThePcForm) {
+  EXPECT_EQ(PcPrinterStatus(0xDF), 0x90);  // idle and selected: on
+  EXPECT_EQ(PcPrinterStatus(0x98), 0xD0);  // acknowledging: off
+  EXPECT_EQ(PcPrinterStatus(0x50), 0x18);  // busy, selected, error line low
+}
+
 TEST_F(PrinterTest, StatusOverrideForTests) {
   printerStatusOverride = 0xD0;
   EXPECT_EQ(PrinterStatus(0), 0xD0);
