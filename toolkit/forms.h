@@ -49,6 +49,9 @@ inline bool insertMode = true;        // insert (true) or overwrite
 inline bool autoAdvance = false;      // F5 mode; carries over from form to form
 inline uint8_t cursorColumn = 1;      // cursor position inside the edited field, from 1
 
+// The start values of the form state above (called by InitToolkit).
+void ResetForms();
+
 // Sets the data colours, the start, first and last fields and the exit key;
 // clears escapePressed and formDone; sets formFirstPass and insertMode.
 void BeginForm(int foreground, int background, int startField, int firstField, int lastField,

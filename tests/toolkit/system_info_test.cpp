@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
@@ -28,15 +29,11 @@ using testing_support::RowText;
 
 platform::DateTime fakeNow{2026, 12, 22, 9, 5, 7, 250};
 
-// A keyboard that keeps every presented image, tells the timeouts it was
-// asked to wait, and lets a number of waits run out before its keys come;
-// each wait that runs out is a second gone by.
-class ClockBackend : public platform::HeadlessBackend {
+// The recording keyboard, which also tells the timeouts it was asked to
+// wait and lets a number of waits run out before its keys come; each wait
+// that runs out is a second gone by.
+class ClockBackend : public testing_support::RecordingBackend {
  public:
-  void present() override {
-    HeadlessBackend::present();
-    images.push_back(testing_support::Snapshot());
-  }
   bool waitKey(int timeoutMs) override {
     if (timeoutMs >= 0) timeouts.push_back(timeoutMs);
     if (timeoutMs >= 0 && emptyWaits > 0) {
@@ -48,17 +45,10 @@ class ClockBackend : public platform::HeadlessBackend {
       if (onWait) onWait();
       return false;
     }
-    return HeadlessBackend::waitKey(timeoutMs);
-  }
-  // The row as it was in presented image i.
-  std::string row(std::size_t i, int row, int from, int to) const {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += images.at(i)[((row - 1) * 80 + c - 1) * 2];
-    return s;
+    return RecordingBackend::waitKey(timeoutMs);
   }
   int emptyWaits = 0;
   void (*onWait)() = nullptr;
-  std::vector<std::string> images;
   std::vector<int> timeouts;
 };
 
@@ -94,7 +84,7 @@ class SystemInfoTest : public ::testing::Test {
   }
   // The text of a box row (0: top frame) as shown while the box waited.
   std::string shownRow(int boxRow, int from = 22, int to = 59) const {
-    return keys_->row(keys_->images.size() - 1, 6 + boxRow, from, to);
+    return keys_->shots.back().row(6 + boxRow, from, to);
   }
   testing_support::TempDir dir_;
   ClockBackend* keys_ = nullptr;
@@ -104,7 +94,7 @@ TEST_F(SystemInfoTest, RowsColoursAndTheScreenGivenBack) {
   std::string before = testing_support::Snapshot();
   keys_->press(keys::PgDn);  // an extended key: both codes are taken
   show();
-  ASSERT_FALSE(keys_->images.empty());
+  ASSERT_FALSE(keys_->shots.empty());
   std::string directory = platform::GetCurrentDir();
   auto padded = [](std::string s) { return s + std::string(38 - s.size(), ' '); };
   EXPECT_EQ(shownRow(0, 21, 60).substr(10, 20), " System Information ");
@@ -122,12 +112,10 @@ TEST_F(SystemInfoTest, RowsColoursAndTheScreenGivenBack) {
   EXPECT_EQ(shownRow(11, 21, 60).substr(12, 15), " Press any key ");
 
   // Geometry and colours, from the image the box waited on.
-  const std::string& image = keys_->images.back();
-  auto attrAt = [&](int column, int row) {
-    return static_cast<uint8_t>(image[((row - 1) * 80 + column - 1) * 2 + 1]);
-  };
+  const testing_support::Shot& shot = keys_->shots.back();
+  auto attrAt = [&](int column, int row) { return shot.attr(column, row); };
   auto charAt = [&](int column, int row) {
-    return static_cast<uint8_t>(image[((row - 1) * 80 + column - 1) * 2]);
+    return static_cast<uint8_t>(shot.row(row, column, column)[0]);
   };
   const uint8_t label = Attr(colors.mainForeground, colors.mainBackground);
   const uint8_t value = Attr(colors.mainHighlight, colors.mainBackground);
@@ -219,11 +207,11 @@ TEST_F(SystemInfoTest, ClockAndPrinterChangeEverySecondWhileTheBoxSleeps) {
   // One image per second: each wait sleeps until the next second begins
   // (the fake clock stands 250 ms into its second), never polls. The fifth
   // image is the one the closing key is read on.
-  ASSERT_EQ(keys_->images.size(), 5u);
+  ASSERT_EQ(keys_->shots.size(), 5u);
   std::vector<std::string> clocks, printers;
   for (std::size_t i = 0; i < 4; ++i) {
-    clocks.push_back(keys_->row(i, 15, 44, 51));
-    printers.push_back(keys_->row(i, 14, 44, 46));
+    clocks.push_back(keys_->shots[i].row(15, 44, 51));
+    printers.push_back(keys_->shots[i].row(14, 44, 46));
   }
   EXPECT_EQ(clocks, (std::vector<std::string>{"09:05:58", "09:05:59", "09:06:00", "09:06:01"}));
   EXPECT_EQ(printers, (std::vector<std::string>{"On ", "On ", "Off", "Off"}));
