@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     s.waitQuiet(100);
 
-    // Measure from a clock update on, so whole seconds are counted.
+    // Measure from one clock update to the fifth after it: whole seconds.
     std::string shown = clockText(s);
     s.waitFor([&] { return clockText(s) != shown; }, 2000);
     shown = clockText(s);
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
             sizes.push_back(static_cast<double>(s.bytesReceived() - lastBytes));
             lastBytes = s.bytesReceived();
           }
-          return false;
+          return updates == static_cast<std::size_t>(openMs / 1000);
         },
-        openMs);
+        openMs + 1000);
     double wallNs = static_cast<double>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
             .count());
