@@ -217,10 +217,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 // Replaces a file by the bytes given: written to a temporary file in the
 // same directory, flushed, then renamed over the old name. On any failure
-// the temporary file is removed and the old file is left as it was.
+// the temporary file is removed, the old file is left as it was and errno
+// holds the reason of the first step that failed.
 bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string host;
-  if (!hostPathOf(dosPath, host) || host.empty()) return false;
+  if (!hostPathOf(dosPath, host)) {
+    errno = ENODEV;  // a drive that does not exist
+    return false;
+  }
+  if (host.empty()) {
+    errno = ENOENT;
+    return false;
+  }
 
   // Write through a symbolic link to the file it names, so the link stays.
   struct stat st;
@@ -231,33 +239,48 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
     }
   }
   bool existed = stat(host.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) return false;  // never replace a directory or device
+  if (existed && !S_ISREG(st.st_mode)) {  // never replace a directory or device
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return false;
+  }
 
   std::size_t slash = host.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
-  if (base.empty()) return false;
+  if (base.empty()) {
+    errno = EISDIR;
+    return false;
+  }
   std::string temp = dir + "." + base + ".tmp-XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  int error = 0;
+  auto step = [&error](bool ok) {
+    if (!ok && error == 0) error = errno ? errno : EIO;
+    return ok;
+  };
+  errno = 0;
+  bool ok = step(writeAll(fd, bytes.data(), bytes.size()));
   if (ok) {
     if (existed) {
       if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         // Only possible for a privileged user; the file then belongs to us.
       }
-      ok = fchmod(fd, st.st_mode & 07777) == 0;
+      ok = step(fchmod(fd, st.st_mode & 07777) == 0);
     } else {
       mode_t mask = umask(0);
       umask(mask);
-      ok = fchmod(fd, 0666 & ~mask) == 0;
+      ok = step(fchmod(fd, 0666 & ~mask) == 0);
     }
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), host.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  ok = ok && step(fsync(fd) == 0);
+  ok = step(close(fd) == 0) && ok;
+  ok = ok && step(rename(temp.c_str(), host.c_str()) == 0);
+  if (!ok) {
+    unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
 }
 
@@ -535,21 +558,30 @@ bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
   return replaceFile(dosPath, bytes);
 }
 
-bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
+                      std::size_t& got) {
+  got = 0;
   std::string host;
   if (!hostPathOf(dosPath, host) || host.empty()) return false;
   int fd = openRegularForReading(host);
   if (fd < 0) return false;
-  std::string buffer(size, '\0');
-  std::size_t got = 0;
+  char* bytes = static_cast<char*>(record);
+  bool ok = true;
   while (got < size) {
-    ssize_t n = read(fd, buffer.data() + got, size - got);
+    ssize_t n = read(fd, bytes + got, size - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (got != size) return false;
+  return ok;
+}
+
+bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+  std::string buffer(size, '\0');
+  std::size_t got = 0;
+  if (!ReadRecordPrefix(dosPath, buffer.data(), size, got) || got != size) return false;
   if (size) std::memcpy(record, buffer.data(), size);
   return true;
 }

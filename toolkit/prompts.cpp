@@ -1,6 +1,7 @@
 #include "toolkit/prompts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -102,6 +103,19 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   colors.mainBackground = background;
   colors.mainHighlight = highlight;
   colors.mainBorder = border;
+}
+
+void SaveErrorBox(std::string_view fileName, int error) {
+  // Both lines are cut so that the box stays on the screen.
+  constexpr std::size_t Room = 74;
+  std::string line1 = "Cannot save ";
+  line1 += fileName;
+  std::string line2 = error ? std::strerror(error) : "Write failed";
+  if (line1.size() > Room) line1.resize(Room);
+  if (line2.size() > Room) line2.resize(Room);
+  ErrorBox(0, 0, line1, line2);
+  platform::OneKeyPress();
+  RestoreScreen(3);
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

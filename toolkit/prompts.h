@@ -21,6 +21,12 @@ platform::PathString CurrentDirectory();
 // caller reads a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
 
+// Tells the user that a save they asked for failed: an error box with the
+// file's name and the host's reason for the error code (an errno value),
+// then one key press; the screen under the box is put back. The caller
+// keeps its values in memory.
+void SaveErrorBox(std::string_view fileName, int error);
+
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
 // are shown). Empty after Esc.
 PString<255> PromptBox(std::string_view title);
