@@ -3,7 +3,9 @@
 // a started program's screen).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -13,5 +15,20 @@ extern const char32_t Cp437ToUnicode[256];
 
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
+
+// Tarveno's one upper-case rule, for hot letters, wildcards, drive letters
+// and extensions alike: only a-z have an upper case. Every other byte (the
+// accented letters of code page 437, the bytes of a UTF-8 host name) stays
+// as it is, whatever the host's locale.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
+// Equal under that rule: a-z match either case, every other byte only itself.
+constexpr bool SameIgnoringCase(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!SameIgnoringCase(a[i], b[i])) return false;
+  return true;
+}
 
 }  // namespace platform

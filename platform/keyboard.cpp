@@ -9,10 +9,9 @@ namespace {
 
 int pendingExtended = -1;
 
-// A screen that polls the keyboard (a live clock) is shown at a bounded
-// rate rather than on every poll.
+// A screen that polls the keyboard is shown at the bounded present rate
+// rather than on every poll.
 std::chrono::steady_clock::time_point lastPollPresent{};
-constexpr auto PollPresentInterval = std::chrono::milliseconds(25);
 
 }  // namespace
 
@@ -40,7 +39,7 @@ bool KeyPressed() {
   Backend* b = CurrentBackend();
   if (!b) return false;
   auto now = std::chrono::steady_clock::now();
-  if (now - lastPollPresent >= PollPresentInterval) {
+  if (now - lastPollPresent >= std::chrono::milliseconds(PresentIntervalMs)) {
     b->present();
     lastPollPresent = now;
   }

@@ -4,6 +4,11 @@
 // path is an optional drive ("C:" or "c:"), then names separated by "\" or
 // "/"; names keep their case (the host is case-sensitive), only wildcard
 // matching ignores case. Nothing above the platform sees a host path.
+//
+// One header over four units: dos_paths.cpp (names and the current
+// directory), dir_search.cpp (directory search, wildcards, attributes),
+// files.cpp (text and record files, probing, deletion) and machine.cpp
+// (machine figures).
 #pragma once
 
 #include <cstdint>

@@ -99,4 +99,9 @@ void SetVideoMode(int mode);     // clears the image, cursor to (1,1)
 // Shows the image now (reads of a key do this by themselves).
 void Present();
 
+// While nothing waits for a key the screen is shown at most this often:
+// while the program polls the keyboard (a live clock), and while a started
+// program writes to its screen.
+inline constexpr int PresentIntervalMs = 25;
+
 }  // namespace platform

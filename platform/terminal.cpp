@@ -7,8 +7,8 @@
 // key sequences) and decoded into PC codes by KeyDecoder.
 //
 // The user's terminal must come back as it was on every way out: shutdown()
-// is endwin plus our own copy of the start termios; ending signals and
-// crashes go through an async-signal-safe copy of the restore sequence.
+// is endwin plus our own copy of the start termios; ending signals, crashes
+// and exit() go through terminal_signals, which this backend prepares.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -35,6 +35,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_signals.h"
 
 namespace platform {
 namespace {
@@ -43,86 +44,6 @@ constexpr int EscapeDelayMs = 25;
 constexpr const char* TooSmallNotice =
     "Please make the window at least 80 columns and 25 rows.";
 
-// --- giving the terminal back from a signal handler ------------------------
-
-// Everything the handler needs, prepared beforehand: it may only write()
-// and tcsetattr().
-struct EmergencyRestore {
-  volatile sig_atomic_t armed = 0;
-  volatile sig_atomic_t shapeChanged = 0;
-  int fd = -1;
-  struct termios saved {};
-  char sequence[512] = {};
-  volatile sig_atomic_t length = 0;
-  char shapeReset[64] = {};
-  volatile sig_atomic_t shapeResetLength = 0;
-};
-EmergencyRestore emergency;
-
-void emergencyRestore() {
-  if (!emergency.armed) return;
-  emergency.armed = 0;
-  int saved = errno;
-  if (emergency.length > 0) {
-    ssize_t ignored = write(emergency.fd, emergency.sequence, emergency.length);
-    (void)ignored;
-  }
-  if (emergency.shapeChanged && emergency.shapeResetLength > 0) {
-    ssize_t ignored = write(emergency.fd, emergency.shapeReset, emergency.shapeResetLength);
-    (void)ignored;
-  }
-  tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
-  errno = saved;
-}
-
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousAction[65];
-
-void onEndingSignal(int sig, siginfo_t* info, void*) {
-  emergencyRestore();
-  sigaction(sig, &previousAction[sig], nullptr);
-  bool fault = sig != SIGABRT && sig != SIGTERM && sig != SIGHUP && sig != SIGINT &&
-               sig != SIGQUIT;
-  // A real fault returns and happens again under the previous handler (with
-  // its true context); anything sent is sent again.
-  if (fault && info && info->si_code > 0) return;
-  raise(sig);
-}
-
-void installEndingHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  struct sigaction sa {};
-  sa.sa_sigaction = onEndingSignal;
-  sa.sa_flags = SA_SIGINFO;
-  // One restore at a time: the other ending signals wait meanwhile (and,
-  // raised again from the handler, this one too until it returns).
-  sigemptyset(&sa.sa_mask);
-  for (int sig : EndingSignals) sigaddset(&sa.sa_mask, sig);
-  for (int sig : EndingSignals) {
-    // A signal the caller ignores (nohup) stays ignored.
-    sigaction(sig, nullptr, &previousAction[sig]);
-    if (previousAction[sig].sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
-  }
-  for (int sig : FaultSignals) sigaction(sig, &sa, &previousAction[sig]);
-}
-
-// --- resize notification -----------------------------------------------------
-
-int resizePipe[2] = {-1, -1};
-struct sigaction previousWinch {};
-
-void onWinch(int) {
-  int saved = errno;
-  char b = 1;
-  ssize_t ignored = write(resizePipe[1], &b, 1);
-  (void)ignored;
-  errno = saved;
-}
-
 // --- helpers -------------------------------------------------------------------
 
 // A terminfo string, or nullptr when the terminal has none.
@@ -130,25 +51,6 @@ const char* capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
   return s;
-}
-
-// Appends a terminfo string without its padding marks ($<5>), for writing
-// it directly.
-void appendCap(char* buffer, std::size_t size, sig_atomic_t* length, const char* cap) {
-  if (!cap) return;
-  std::size_t n = static_cast<std::size_t>(*length);
-  for (const char* p = cap; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    if (n + 1 >= size) break;
-    buffer[n++] = *p;
-  }
-  *length = static_cast<sig_atomic_t>(n);
 }
 
 bool utf8Locale() {
@@ -234,12 +136,6 @@ class TerminalBackend : public Backend {
   bool handlers_ = false;
 };
 
-TerminalBackend* activeTerminal = nullptr;
-
-void restoreAtExit() {
-  if (activeTerminal) activeTerminal->shutdown();
-}
-
 bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::string* error) {
   fd_ = fd;
   ownsFd_ = ownsFd;
@@ -249,17 +145,8 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   }
   chooseUtf8Locale();
 
-  // Resizes come through a pipe, so a wait for keys never misses one. The
-  // handler is in place before newterm, which then leaves SIGWINCH to us.
-  if (resizePipe[0] < 0 && pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
-    return false;
-  }
-  struct sigaction sa {};
-  sa.sa_handler = onWinch;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGWINCH, &sa, &previousWinch);
+  // Resizes come through a pipe, watched from before newterm on.
+  if (!WatchResizes(error)) return false;
 
   int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   int inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -270,7 +157,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     if (out_) fclose(out_); else if (outFd >= 0) close(outFd);
     if (in_) fclose(in_); else if (inFd >= 0) close(inFd);
     out_ = in_ = nullptr;
-    sigaction(SIGWINCH, &previousWinch, nullptr);
+    StopWatchingResizes();
     return false;
   }
 
@@ -286,7 +173,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     fclose(out_);
     fclose(in_);
     out_ = in_ = nullptr;
-    sigaction(SIGWINCH, &previousWinch, nullptr);
+    StopWatchingResizes();
     return false;
   }
   set_term(screen_);
@@ -397,20 +284,10 @@ void TerminalBackend::setUpKeys() {
 }
 
 void TerminalBackend::setUpRestoreSequence() {
-  emergency.armed = 0;
-  emergency.fd = fd_;
-  emergency.saved = saved_;
-  emergency.length = 0;
-  sig_atomic_t n = 0;
-  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("sgr0"));
-  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("cnorm"));
-  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("rmkx"));
-  appendCap(emergency.sequence, sizeof emergency.sequence, &n, capability("rmcup"));
-  emergency.length = n;
-  n = 0;
-  appendCap(emergency.shapeReset, sizeof emergency.shapeReset, &n, resetShape_);
-  emergency.shapeResetLength = n;
-  emergency.shapeChanged = 0;
+  PrepareEmergencyRestore(fd_, saved_,
+                          {capability("sgr0"), capability("cnorm"), capability("rmkx"),
+                           capability("rmcup")},
+                          resetShape_);
 }
 
 void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
@@ -489,7 +366,7 @@ void TerminalBackend::placeCursor() {
         ssize_t ignored = write(fd_, seq, std::strlen(seq));
         (void)ignored;
         shapeSent_ = param;
-        emergency.shapeChanged = 1;
+        NoteCursorShapeChanged();
       }
     }
   }
@@ -563,7 +440,7 @@ bool TerminalBackend::waitKey(int timeoutMs) {
   for (;;) {
     char drain[64];
     bool resized = false;
-    while (read(resizePipe[0], drain, sizeof drain) > 0) resized = true;
+    while (read(ResizeDescriptor(), drain, sizeof drain) > 0) resized = true;
     if (resized) handleResize(true);
     readAvailable();
     if (small_) {
@@ -584,7 +461,7 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       if (deadline < 0) continue;
       return false;
     }
-    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {ResizeDescriptor(), POLLIN, 0}};
     int n = poll(fds, 2, wait);
     if (n < 0 && errno != EINTR) return false;
     if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
@@ -603,7 +480,7 @@ Key TerminalBackend::takeKey() {
 void TerminalBackend::shutdown() {
   if (!active_) return;
   active_ = false;
-  if (activeTerminal == this) activeTerminal = nullptr;
+  ForgetAtExit(this);
   set_term(screen_);
   endwin();
   // endwin shows the cursor only when ncurses hid it; the user's terminal
@@ -611,7 +488,7 @@ void TerminalBackend::shutdown() {
   if (const char* cnorm = capability("cnorm")) {
     char seq[128];
     sig_atomic_t n = 0;
-    appendCap(seq, sizeof seq, &n, cnorm);
+    AppendCap(seq, sizeof seq, &n, cnorm);
     ssize_t ignored = write(fd_, seq, static_cast<std::size_t>(n));
     (void)ignored;
   }
@@ -625,13 +502,13 @@ void TerminalBackend::shutdown() {
   // endwin puts back the modes it saved; ours were read before ncurses
   // touched anything, so they are what the user had.
   tcsetattr(fd_, TCSADRAIN, &saved_);
-  emergency.armed = 0;
+  DisarmEmergencyRestore();
   delscreen(screen_);
   screen_ = nullptr;
   fclose(out_);
   fclose(in_);
   out_ = in_ = nullptr;
-  sigaction(SIGWINCH, &previousWinch, nullptr);
+  StopWatchingResizes();
   if (ownsFd_) close(fd_);
   fd_ = -1;
 }
@@ -645,20 +522,15 @@ bool StartTerminal(std::string* error) {
     return false;
   }
   // The ending signals are ours before newterm, so ncurses leaves them be.
-  installEndingHandlers();
+  InstallEndingHandlers();
   auto backend = std::make_unique<TerminalBackend>();
   if (!backend->open(fd, true, nullptr, error)) {
     close(fd);
     return false;
   }
   backend->useEndingHandlers();
-  emergency.armed = 1;
-  static bool atExitSet = false;
-  if (!atExitSet) {
-    std::atexit(restoreAtExit);
-    atExitSet = true;
-  }
-  activeTerminal = backend.get();
+  ArmEmergencyRestore();
+  ShutDownAtExit(backend.get());
   InstallBackend(std::move(backend));
   return true;
 }

@@ -2,9 +2,11 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto answered = shell::answerCommandLine(argc, argv)) return *answered;
   std::string error;
   if (!platform::StartTerminal(&error)) {
     std::fprintf(stderr, "tarveno: %s\n", error.c_str());

@@ -9,6 +9,7 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "shell/switch_table.h"
+#include "shell/tool_menus.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"

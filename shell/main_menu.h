@@ -6,11 +6,4 @@ namespace shell {
 
 void mainMenuLoop();
 
-// The Edit, Comp, Link and Debug menus (tool_commands.cpp). Each runs its
-// pop-up and command and does its own repainting.
-void editMenu();
-void compMenu();
-void linkMenu();
-void debugMenu();
-
 }  // namespace shell

@@ -209,13 +209,20 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
 }
 
 void showValidationError(std::string_view line1, std::string_view line2) {
-  ErrorBox(0, 0, line1, line2);
-  platform::OneKeyPress();
-  RestoreScreen(3);
+  ErrorBoxAndKey(line1, line2);
   formDone = false;
 }
 
 }  // namespace
+
+void ResetForms() {
+  formCurrentField = 0;
+  formDone = false;
+  formFirstPass = false;
+  insertMode = true;
+  autoAdvance = false;
+  cursorColumn = 1;
+}
 
 void BeginForm(int foreground, int background, int startField, int firstField, int lastField,
                int exitKey) {

@@ -53,6 +53,9 @@ inline uint8_t cursorColumn = 1;      // cursor position inside the edited field
 // the file there (10, 13 and 26).
 inline bool formLineFile = false;
 
+// The start values of the form state above (called by InitToolkit).
+void ResetForms();
+
 // Sets the data colours, the start, first and last fields and the exit key;
 // clears escapePressed, formDone and formLineFile; sets formFirstPass and
 // insertMode.

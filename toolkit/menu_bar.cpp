@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "toolkit/drawing.h"
 
 namespace toolkit {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void paintItem(int column, int row, int width, int k, bool highlighted) {
   int length = static_cast<int>(menuBarItems[k].length());
@@ -25,7 +24,11 @@ void paintItem(int column, int row, int width, int k, bool highlighted) {
 
 }  // namespace
 
-bool HotLetterMatches(uint8_t key, char hot) { return upper(static_cast<char>(key)) == upper(hot); }
+void ResetMenuBar() { menuAutoOpen = false; }
+
+bool HotLetterMatches(uint8_t key, char hot) {
+  return platform::SameIgnoringCase(static_cast<char>(key), hot);
+}
 
 void MenuBar(int column, int row) {
   lastChoiceText.clear();

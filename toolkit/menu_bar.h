@@ -15,6 +15,9 @@ inline uint8_t menuBarCellWidth = 80;
 // When set, the bar chooses menuBarCurrent at once without reading a key.
 inline bool menuAutoOpen = false;
 
+// The start values of the state above (called by InitToolkit).
+void ResetMenuBar();
+
 void MenuBar(int column, int row);
 
 // True when a typed key chooses an item or entry with this hot letter: the

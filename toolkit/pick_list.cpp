@@ -92,6 +92,12 @@ void paintRow(int row, bool highlighted) {
 
 }  // namespace
 
+void ResetPickList() {
+  pickDirectory = ".";
+  pickIndex = 1;
+  for (auto& entry : FileList) entry = FileEntry{};
+}
+
 FileEntry MakeFileEntry(const platform::SearchRec& rec) {
   FileEntry entry;
   entry.name = rec.name;

@@ -36,6 +36,10 @@ inline std::array<FileEntry, FileListCapacity + 1> FileList{};
 inline platform::PathString pickDirectory = ".";
 inline int16_t pickIndex = 1;
 
+// The start values of the state above, every entry empty (called by
+// InitToolkit).
+void ResetPickList();
+
 void PickFile(int x, int y, std::string_view namePattern, std::string_view extensionPattern,
               bool changeDirectory, std::string_view title);
 

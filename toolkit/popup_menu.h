@@ -28,7 +28,8 @@ inline uint8_t popupStartEntry = 1;
 // menuAutoOpen). Column or row 0 centres the box.
 void PopupMenu(int column, int row, int slot, std::string_view title);
 
-// Empties both tables and sets the start entry to 1.
+// Empties both tables and sets the start entry to 1 (also called by
+// InitToolkit).
 void ResetPopupTables();
 
 }  // namespace toolkit

@@ -13,9 +13,10 @@
 namespace toolkit {
 namespace {
 
+// The errors of a start, a deletion or a directory change leave their box
+// for the caller's repaint.
 void showError(std::string_view line1, std::string_view line2) {
-  ErrorBox(0, 0, line1, line2);
-  platform::OneKeyPress();
+  ErrorBoxAndKey(line1, line2, AfterKey::LeaveBox);
 }
 
 }  // namespace
@@ -80,9 +81,7 @@ void WorkingDirectoryDialog() {
       } else {
         formCurrentField = 1;
         formDone = false;
-        ErrorBox(0, 0, "Invalid Directory", "Resetting default directory");
-        platform::OneKeyPress();
-        RestoreScreen(3);
+        ErrorBoxAndKey("Invalid Directory", "Resetting default directory");
         workingDirectory = platform::GetCurrentDir();
       }
     }

@@ -27,16 +27,12 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
     case PromptKind::Plain: return true;
     case PromptKind::NewFile: {
       if (!FileExists(name)) return true;
-      ErrorBox(0, 0, "File already exists", "OverWrite ( Y/N )");
-      uint8_t answer = platform::OneKeyPress();
-      RestoreScreen(3);
+      uint8_t answer = ErrorBoxAndKey("File already exists", "OverWrite ( Y/N )");
       return answer == 'Y' || answer == 'y';
     }
     case PromptKind::ExistingFile: {
       if (FileExists(name)) return true;
-      ErrorBox(0, 0, "File not found", "OR invalid file name");
-      platform::OneKeyPress();
-      RestoreScreen(3);
+      ErrorBoxAndKey("File not found", "OR invalid file name");
       return false;
     }
   }
@@ -105,6 +101,13 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   colors.mainBorder = border;
 }
 
+uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey after) {
+  ErrorBox(0, 0, line1, line2);
+  uint8_t key = platform::OneKeyPress();
+  if (after == AfterKey::RemoveBox) RestoreScreen(3);
+  return key;
+}
+
 void SaveErrorBox(std::string_view fileName, int error) {
   // Both lines are cut so that the box stays on the screen.
   constexpr std::size_t Room = 74;
@@ -113,9 +116,7 @@ void SaveErrorBox(std::string_view fileName, int error) {
   std::string line2 = error ? std::strerror(error) : "Write failed";
   if (line1.size() > Room) line1.resize(Room);
   if (line2.size() > Room) line2.resize(Room);
-  ErrorBox(0, 0, line1, line2);
-  platform::OneKeyPress();
-  RestoreScreen(3);
+  ErrorBoxAndKey(line1, line2);
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

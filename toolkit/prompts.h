@@ -2,6 +2,7 @@
 // ask for a text or a file name, and the current directory as a text.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/pstring.h"
@@ -20,6 +21,17 @@ platform::PathString CurrentDirectory();
 // the screen, row 0 down it. The screen beneath is saved in slot 3; the
 // caller reads a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
+
+// What ErrorBoxAndKey does with the box once the key is read.
+enum class AfterKey : bool {
+  RemoveBox,  // restores slot 3
+  LeaveBox,   // the caller repaints, or the screen is handed to a program
+};
+
+// The error box centred on the screen, then one whole key press (a
+// function key counts once); returns the key's character code.
+uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
+                       AfterKey after = AfterKey::RemoveBox);
 
 // Tells the user that a save they asked for failed: an error box with the
 // file's name and the host's reason for the error code (an errno value),

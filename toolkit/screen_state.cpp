@@ -6,6 +6,10 @@
 
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
+#include "toolkit/forms.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/popup_menu.h"
 
 namespace toolkit {
 namespace {
@@ -49,7 +53,10 @@ void InitToolkit() {
   menuBarCurrent = 0;
   escapePressed = false;
   lastChoiceText.clear();
-  ResetToolkitUnits();
+  ResetForms();
+  ResetPickList();
+  ResetPopupTables();
+  ResetMenuBar();
 }
 
 void LoadDefaultColors() {

@@ -79,10 +79,9 @@ inline PString<78> lastChoiceText{};
 // clear it; the shell refers to it as quitRequested.
 inline bool quitFlag = false;
 
+// Start values of the state above and of the form, pick-list, pop-up and
+// menu-bar units (each resets its own).
 void InitToolkit();
-// Sets the shared state of the menu, form and pick-list units to its start
-// values (each unit adds its own line; called by InitToolkit).
-void ResetToolkitUnits();
 void StartScreen();
 void EndScreen();
 void LoadDefaultColors();

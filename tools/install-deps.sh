@@ -2,7 +2,8 @@
 # Installs what building and testing Tarveno needs, when it is missing.
 set -e
 PACKAGES="cmake ninja-build gcc g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
-  ncurses-base ncurses-term vim-tiny gdb tmux locales"
+  ncurses-base ncurses-term vim-tiny gdb tmux locales \
+  groff-base man-db dpkg-dev file"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

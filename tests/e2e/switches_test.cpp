@@ -5,22 +5,14 @@
 
 #include <string>
 
+#include "end_to_end.h"
 #include "platform/os_services.h"
-#include "pty_session.h"
-#include "temp_dir.h"
 
 namespace {
 using testing_support::PtyKey;
-using testing_support::PtyOptions;
 using testing_support::PtySession;
-
-bool onScreen(const PtySession& s, const std::string& text) {
-  return s.screenText().find(text) != std::string::npos;
-}
-
-bool desktopShown(const PtySession& s) {
-  return s.rowText(25).find("Tarveno") != std::string::npos && s.cell(10, 5).cp437 == 0xB1;
-}
+using testing_support::QuitThroughTheMenu;
+using testing_support::WaitForDesktop;
 
 // Switch.Dat with three rows set up and none of them on.
 std::string switchRecord() {
@@ -38,16 +30,9 @@ std::string switchRecord() {
   return bytes;
 }
 
-void quit(PtySession& s) {
-  s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Quit program"); })) << s.screenText();
-  s.type("q");
-  ASSERT_TRUE(s.waitExit());
-  EXPECT_EQ(s.exitCode(), 0);
-}
+class SwitchesEndToEnd : public testing_support::EndToEndTest {};
 
-TEST(SwitchesEndToEnd, TickedSwitchesAreSavedAndGivenToTheCompilerNextTime) {
-  testing_support::TempDir dir;
+TEST_F(SwitchesEndToEnd, TickedSwitchesAreSavedAndGivenToTheCompilerNextTime) {
   dir.write("compile.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" +
                               dir.file("args.out") + "'\n");
   chmod(dir.file("compile.sh").c_str(), 0755);
@@ -56,23 +41,20 @@ TEST(SwitchesEndToEnd, TickedSwitchesAreSavedAndGivenToTheCompilerNextTime) {
   tea += platform::HostToDos(dir.file("compile.sh")) + "\r\n\r\n\r\n";
   dir.write("tea.cnf", tea);
   dir.write("Switch.Dat", switchRecord());
-  PtyOptions options;
-  options.directory = dir.path();
 
   {
-    PtySession s(options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+    PtySession s(options());
+    ASSERT_TRUE(WaitForDesktop(s));
     s.type("f");
-    ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Switch Settings..."); })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("Switch Settings..."); })) << s.screenText();
     s.press(PtyKey::Down);
     s.press(PtyKey::Down);
     s.press(PtyKey::Enter);
     // The whole dialog, which may arrive in pieces.
     ASSERT_TRUE(s.waitFor([&] {
-      return onScreen(s, "< SET SWITCHES >") && onScreen(s, "F3 - Save      ESC - Exit") &&
-             s.rowText(5).find("    All warnings") != std::string::npos &&
-             s.rowText(8).find("( Not used)") != std::string::npos;
+      return s.shows("< SET SWITCHES >") && s.shows("F3 - Save      ESC - Exit") &&
+             s.rowHas(5, "    All warnings") &&
+             s.rowHas(8, "( Not used)");
     })) << s.screenText();
 
     // Rows 1 and 3 on: the check marks appear at column 18.
@@ -84,27 +66,27 @@ TEST(SwitchesEndToEnd, TickedSwitchesAreSavedAndGivenToTheCompilerNextTime) {
     EXPECT_EQ(s.cell(18, 5).cp437, 0xFB);
     EXPECT_NE(s.cell(18, 6).cp437, 0xFB);
     s.press(PtyKey::F3);
-    ASSERT_TRUE(s.waitFor([&] { return desktopShown(s) && !onScreen(s, "SET SWITCHES"); }))
+    ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s) && !s.shows("SET SWITCHES"); }))
         << s.screenText();
-    quit(s);
+    ASSERT_TRUE(QuitThroughTheMenu(s));
   }
   const std::string saved = dir.read("Switch.Dat");
   ASSERT_EQ(saved.size(), 870u);
   EXPECT_EQ(saved.substr(855, 3), std::string("\x01\x00\x01", 3));
 
   // A new run: the stored switches are in force without opening the dialog.
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
   s.type("c");
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Main File      - main.c"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Main File      - main.c"); })) << s.screenText();
   s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Press any key to return to Tarveno"); }, 15000))
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Press any key to return to Tarveno"); }, 15000))
       << s.screenText();
   EXPECT_EQ(dir.read("args.out"), "[-Wall]\n[-O2]\n[main.c]\n");
   s.type(" ");
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
-  quit(s);
+  ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  testing_support::ExpectTerminalGivenBack(s);
 }
 
 }  // namespace

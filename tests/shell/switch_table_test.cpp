@@ -17,7 +17,7 @@
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "shell/settings.h"
-#include "shell/tool_commands.h"
+#include "shell/tool_menus.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"

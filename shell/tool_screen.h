@@ -1,11 +1,6 @@
-// The Edit, Comp, Link and Debug menus: each picks the file to work on,
-// builds the tool's command text, hands the screen to the tool and takes it
-// back. Also the tool screen and the pause after a tool, which the Exec
-// menu and the DOS shell use as well.
+// The screen a started tool gets and the pause after it, shared by the
+// Edit, Comp, Link and Debug menus, the Exec menu and the DOS shell.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 namespace shell {
 
@@ -22,11 +17,5 @@ void prepareToolScreen(ToolScreen screen, bool normalCursor);
 // An empty line and "Press any key to return to Tarveno" after what the
 // tool left on the screen, then one key press.
 void returnPause();
-
-// The command texts, as the menus build them from the settings.
-std::string mainCompileCommand();
-
-// The menus themselves are declared with the main loop (editMenu, compMenu,
-// linkMenu, debugMenu).
 
 }  // namespace shell

@@ -1,14 +1,12 @@
-#include "shell/tool_commands.h"
+#include "shell/tool_menus.h"
 
 #include <string>
 
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
-#include "shell/main_menu.h"
 #include "shell/project_settings.h"
-#include "toolkit/drawing.h"
+#include "shell/tool_screen.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/popup_menu.h"
@@ -74,32 +72,6 @@ std::string includeFile(int choice) {
 }
 
 }  // namespace
-
-void prepareToolScreen(ToolScreen screen, bool normalCursor) {
-  using toolkit::colors;
-  switch (screen) {
-    case ToolScreen::DataSwapped:
-      platform::TextColor(colors.dataBackground);
-      platform::TextBackground(colors.dataForeground);
-      break;
-    case ToolScreen::Data:
-      platform::TextColor(colors.dataForeground);
-      platform::TextBackground(colors.dataBackground);
-      break;
-    case ToolScreen::Main:
-      platform::TextColor(colors.mainForeground);
-      platform::TextBackground(colors.mainBackground);
-      break;
-  }
-  platform::ClrScr();
-  if (normalCursor) toolkit::SetCursorShape(1);
-}
-
-void returnPause() {
-  platform::WriteLine("");
-  platform::WriteLine("Press any key to return to Tarveno");
-  platform::OneKeyPress();
-}
 
 // Command texts are not cut to a length: the host's paths are longer than
 // DOS ones, and a file name cut short would name some other file.

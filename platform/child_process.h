@@ -1,0 +1,23 @@
+// Running a launch plan in a pseudo-terminal of 80x25: the child is
+// started in its own session with the terminal as its standard files, a
+// clean signal state and an environment that says TERM=screen-256color,
+// LINES=25 and COLUMNS=80. While it runs, keys the backend has for the
+// program go to it and its output goes through a ChildScreen into the
+// screen image, presented at most every 25 ms. After it ended, what it
+// still writes is read until the terminal is quiet, then the image, the
+// cursor and a pending wrap are left as the program left them.
+#pragma once
+
+#include "platform/launch_plan.h"
+
+namespace platform {
+
+// Returns when the child has ended and been reaped: 0 when it ran (its
+// exit code is not reported), else the DOS error code of why it could not
+// start (ErrFileNotFound, ErrAccessDenied, ErrNotEnoughMemory, 11 for a
+// format nothing can run, 31 for other failures). The caller keeps SIGCHLD
+// at its default so that nobody else reaps the child; allocation failures
+// before the fork throw std::bad_alloc.
+int RunInTerminal(const LaunchPlan& plan);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The screen of a started program: a libvterm terminal of 80x25 that
+// starts as a copy of the screen image (cells, text colours, cursor, a
+// pending wrap) and turns the program's output back into cells of the
+// image, its colours into PC attributes and its characters into code page
+// 437 (what has no glyph there becomes '?'). Colours the program leaves at
+// the default stay in the text colours. Keys go the other way: a PC key
+// becomes the bytes a terminal sends for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/screen.h"
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace platform {
+
+class ChildScreen {
+ public:
+  // Keys and the terminal's answers to the program's queries are appended
+  // to *input, but only into the room it has reserved: what does not fit
+  // is dropped, so nothing allocates while libvterm calls back.
+  explicit ChildScreen(std::string* input) : input_(input) {}
+  ~ChildScreen();
+  ChildScreen(const ChildScreen&) = delete;
+  ChildScreen& operator=(const ChildScreen&) = delete;
+
+  // Creates the terminal and seeds it from the image and the current text
+  // attribute. False when libvterm has no memory for it.
+  bool open();
+
+  // The program's output.
+  void write(const char* bytes, size_t length);
+
+  // A key typed for the program.
+  void key(Key k);
+
+  // Copies what changed into the screen image and the cursor position.
+  void copyToImage();
+
+  // Whether the program wants the cursor shown.
+  bool cursorVisible() const { return cursorVisible_; }
+
+ private:
+  struct Callbacks;  // libvterm's callbacks
+
+  void seed();
+  bool skipScrolledText(const char* bytes, size_t length);
+  void copyCell(int row, int col);
+  void extendedKey(uint8_t code);
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  std::string* input_;
+  uint8_t textAttr_ = 0x07;
+  bool plain_ = true;
+  bool cursorVisible_ = true;
+  int damageTop_ = ScreenRows + ScreenColumns, damageBottom_ = 0;
+  int damageLeft_ = ScreenRows + ScreenColumns, damageRight_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Reading a DOS command tail: words separated by blanks, double quotes that
+// group blanks and are removed, and arguments on drive C that programs get
+// as host paths. SplitCommandTail (process.h) is built from these; the
+// launch plan uses them for the text after a shell's "/C".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Space or tab: what separates the words of a command tail.
+inline bool IsTailBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The tail split into words as SplitCommandTail splits it, quotes removed,
+// nothing converted.
+std::vector<std::string> SplitTailWords(std::string_view tail);
+
+// The word as a program gets it: a path on drive C (C:\src\a.c, c:/src/a.c)
+// becomes its host path, every other word stays as written.
+std::string HostArgument(std::string word);
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "platform/launch_plan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/command_tail.h"
+#include "platform/cp437.h"
+#include "platform/os_services.h"
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Host path of the program to run, or "" when there is no such file.
+std::string findProgram(const std::string& host) {
+  if (host.empty()) return "";
+  struct stat st{};
+  if (host.find('/') != std::string::npos) {
+    if (stat(host.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
+      return "";
+    return host;  // whatever else is wrong, exec tells
+  }
+  // A bare name: the file in the current directory, else a PATH search as
+  // execvp does it (an empty PATH entry is the current directory).
+  if (stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "./" + host;
+  const char* pathEnv = getenv("PATH");
+  std::string_view dirs = pathEnv ? pathEnv : "/bin:/usr/bin";
+  std::string firstFound;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string dir(dirs.substr(start, end - start));
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + host;
+    if (isExecutableFile(candidate)) return candidate;
+    if (firstFound.empty() && stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      firstFound = candidate;  // exists but may not be run: exec reports that
+    start = end + 1;
+  }
+  return firstFound;
+}
+
+bool isPosixShell(const std::string& host) {
+  std::string_view name = host;
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+  for (std::string_view shell : {"sh", "bash", "dash", "ksh", "mksh", "zsh", "ash"})
+    if (name == shell) return true;
+  return false;
+}
+
+// "/C" or "/c" followed by a blank or the end: the text after it, or
+// nothing when the tail does not start with the switch.
+bool commandSwitch(std::string_view tail, std::string_view& rest) {
+  size_t i = 0;
+  while (i < tail.size() && IsTailBlank(tail[i])) ++i;
+  if (tail.size() - i < 2 || tail[i] != '/' || !SameIgnoringCase(tail[i + 1], 'C'))
+    return false;
+  if (i + 2 < tail.size() && !IsTailBlank(tail[i + 2])) return false;
+  i += 2;
+  while (i < tail.size() && IsTailBlank(tail[i])) ++i;
+  rest = tail.substr(i);
+  return true;
+}
+
+bool endsWithBat(std::string_view word) {
+  return word.size() >= 4 && SameIgnoringCase(word.substr(word.size() - 4), ".BAT");
+}
+
+// A batch file run by a POSIX shell: the script is the file with its CR
+// characters removed. The file's name is $0 and its arguments $1 ...; they
+// are passed as arguments, never put into the script text, and the file is
+// read through a redirection so that the script's commands keep the
+// terminal as their standard input.
+constexpr const char* BatchRunner = "eval \"$(tr -d '\\r' < \"$0\")\"";
+
+}  // namespace
+
+int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan) {
+  if (programPath.empty()) return ErrFileNotFound;
+  std::string host = DosToHost(programPath);
+  plan.path = findProgram(host);
+  if (plan.path.empty()) return ErrFileNotFound;
+  plan.argv.clear();
+  plan.argv.push_back(host);
+
+  std::string_view rest;
+  if (isPosixShell(plan.path) && commandSwitch(tail, rest)) {
+    std::vector<std::string> words = SplitTailWords(rest);
+    if (!words.empty() && endsWithBat(words[0])) {
+      std::string batch = DosToHost(words[0]);
+      struct stat st{};
+      if (stat(batch.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ErrFileNotFound;
+      plan.argv.push_back("-c");
+      plan.argv.push_back(BatchRunner);
+      plan.argv.push_back(batch);
+      for (size_t i = 1; i < words.size(); ++i) plan.argv.push_back(HostArgument(words[i]));
+    } else {
+      plan.argv.push_back("-c");
+      plan.argv.emplace_back(rest);
+    }
+    return 0;
+  }
+  for (std::string& arg : SplitCommandTail(tail)) plan.argv.push_back(std::move(arg));
+  return 0;
+}
+
+}  // namespace platform

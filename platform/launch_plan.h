@@ -1,0 +1,25 @@
+// What to execute for a program path and a command tail: the host file
+// (found in the current directory or through PATH as a shell would find
+// it) and its arguments, with the "/C" switch of a POSIX shell turned into
+// "-c" and a batch file run by that shell. RunProcess (process.h) describes
+// the rules; this unit only builds the plan, nothing is started.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct LaunchPlan {
+  std::string path;                 // host path given to execve
+  std::vector<std::string> argv;    // argv[0] is the program as named
+};
+
+// Builds the plan into `plan`. Returns 0, or ErrFileNotFound when the
+// program path is empty or names no file, or when the batch file of a
+// shell's "/C" does not exist. Whether the file may be executed is left to
+// exec. Allocates, so it may throw std::bad_alloc.
+int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan);
+
+}  // namespace platform
