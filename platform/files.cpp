@@ -74,16 +74,11 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 // Replaces a file by the bytes given: written to a temporary file in the
 // same directory, flushed, then renamed over the old name. On any failure
-// the temporary file is removed, the old file is left as it was and errno
-// holds the reason of the first step that failed.
+// the temporary file is removed and the old file is left as it was.
 bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string host;
-  if (!HostPathOf(dosPath, host)) {
-    errno = ENODEV;  // a drive that does not exist
-    return false;
-  }
-  if (host.empty()) {
-    errno = ENOENT;
+  if (!HostPathOf(dosPath, host) || host.empty()) {
+    errno = ENOENT;  // a drive that does not exist
     return false;
   }
 
@@ -97,7 +92,7 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   }
   bool existed = stat(host.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) {  // never replace a directory or device
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
     return false;
   }
 
@@ -112,31 +107,26 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
-  int error = 0;
-  auto step = [&error](bool ok) {
-    if (!ok && error == 0) error = errno ? errno : EIO;
-    return ok;
-  };
-  errno = 0;
-  bool ok = step(writeAll(fd, bytes.data(), bytes.size()));
+  bool ok = writeAll(fd, bytes.data(), bytes.size());
   if (ok) {
     if (existed) {
       if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         // Only possible for a privileged user; the file then belongs to us.
       }
-      ok = step(fchmod(fd, st.st_mode & 07777) == 0);
+      ok = fchmod(fd, st.st_mode & 07777) == 0;
     } else {
       mode_t mask = umask(0);
       umask(mask);
-      ok = step(fchmod(fd, 0666 & ~mask) == 0);
+      ok = fchmod(fd, 0666 & ~mask) == 0;
     }
   }
-  ok = ok && step(fsync(fd) == 0);
-  ok = step(close(fd) == 0) && ok;
-  ok = ok && step(rename(temp.c_str(), host.c_str()) == 0);
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), host.c_str()) == 0;
   if (!ok) {
+    int reason = errno;  // the caller may tell the user why
     unlink(temp.c_str());
-    errno = error;
+    errno = reason;
   }
   return ok;
 }

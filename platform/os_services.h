@@ -154,8 +154,7 @@ class TextReader {
 // file in the same directory and renamed over the old one, so a failed
 // write leaves the previous file whole (and no temporary file behind). An
 // old file keeps its permission bits; a symbolic link keeps pointing at the
-// file, which is replaced. False on failure, with the reason in errno (a
-// directory or device in the file's place is EISDIR or EACCES).
+// file, which is replaced. False on failure, with errno telling why.
 bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or

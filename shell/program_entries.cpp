@@ -1,6 +1,5 @@
 #include "shell/program_entries.h"
 
-#include <cerrno>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -86,7 +85,7 @@ void editProgramNames() {
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
   if (!toolkit::escapePressed && !writeProgramEntries())
-    toolkit::SaveErrorBox(ProgramEntriesFile, errno);
+    toolkit::SaveFailedBox(ProgramEntriesFile);
 }
 
 }  // namespace shell

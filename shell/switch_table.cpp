@@ -1,7 +1,6 @@
 #include "shell/switch_table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <initializer_list>
 #include <string>
 
@@ -62,7 +61,7 @@ void writeTexts(std::initializer_list<WindowText> texts) {
 }
 
 void saveOnF3() {
-  if (!toolkit::escapePressed && !writeSwitchTable()) toolkit::SaveErrorBox(SwitchTableFile, errno);
+  if (!toolkit::escapePressed && !writeSwitchTable()) toolkit::SaveFailedBox(SwitchTableFile);
 }
 
 }  // namespace

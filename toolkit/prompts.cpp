@@ -1,6 +1,7 @@
 #include "toolkit/prompts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -108,14 +109,19 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
   return key;
 }
 
-void SaveErrorBox(std::string_view fileName, int error) {
-  // Both lines are cut so that the box stays on the screen.
-  constexpr std::size_t Room = 74;
+void SaveFailedBox(std::string_view fileName) {
+  int reason = errno;
+  // The widest box that still fits with its shadow: 74 characters a line.
+  constexpr std::size_t Widest = 74;
   std::string line1 = "Cannot save ";
+  std::size_t room = Widest - line1.size();
+  if (fileName.size() > room) {
+    line1 += "...";
+    fileName.remove_prefix(fileName.size() - (room - 3));  // the name's end tells most
+  }
   line1 += fileName;
-  std::string line2 = error ? std::strerror(error) : "Write failed";
-  if (line1.size() > Room) line1.resize(Room);
-  if (line2.size() > Room) line2.resize(Room);
+  std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
+  if (line2.size() > Widest) line2.resize(Widest);
   ErrorBoxAndKey(line1, line2);
 }
 

@@ -33,11 +33,10 @@ enum class AfterKey : bool {
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
                        AfterKey after = AfterKey::RemoveBox);
 
-// Tells the user that a save they asked for failed: an error box with the
-// file's name and the host's reason for the error code (an errno value),
-// then one key press; the screen under the box is put back. The caller
-// keeps its values in memory.
-void SaveErrorBox(std::string_view fileName, int error);
+// Tells the user that a save they asked for failed: an error box naming the
+// file and the reason (errno, read first thing), one key press, and the
+// screen beneath put back from slot 3.
+void SaveFailedBox(std::string_view fileName);
 
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
 // are shown). Empty after Esc.
