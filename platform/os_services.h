@@ -177,12 +177,13 @@ int ProbeOpen(std::string_view dosPath);
 
 int64_t DiskSize();   // bytes of the file system of the current directory, -1 if unknown
 int64_t DiskFree();   // bytes free there, -1 if unknown
-void SystemVersion(int& major, int& minor);   // kernel release
+void SystemVersion(int& major, int& minor);   // kernel release; both -1 if unknown
 struct DateTime {
   int year, month, day, hour, minute, second;
+  int millisecond;    // into the second, so a clock can wait for the next one
 };
 DateTime Now();       // local time
-int64_t MemoryTotalKB();      // physical memory in KB
-int64_t MemoryAvailable();    // available memory in bytes (MemAvailable)
+int64_t MemoryTotalKB();      // physical memory in KB, -1 if unknown
+int64_t MemoryAvailable();    // available memory in bytes (MemAvailable), -1 if unknown
 
 }  // namespace platform
