@@ -160,8 +160,14 @@ bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or
 // missing file and then leaves the record untouched. WriteRecord replaces
-// the file as WriteTextFile does.
+// the file as WriteTextFile does, errno included.
 bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
+// Reads the first bytes of a file, up to size of them, into record; got is
+// how many came (a shorter file gives fewer, the rest of the record is left
+// as it was). False when the file cannot be opened (or is no regular file)
+// or a read failed; got still counts what was read before that.
+bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
+                      std::size_t& got);
 bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
 
 // Opens a file for reading and closes it again: 0, or the DOS error code
