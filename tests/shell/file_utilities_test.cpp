@@ -251,7 +251,10 @@ TEST_F(FileUtilitiesTest, SetDirectoryReloadsTheSettingsOfTheNewDirectory) {
   EXPECT_EQ(projectSettings.mainFile, "other.c");
   EXPECT_EQ(projectSettings.defaultExtension, ".c");
   EXPECT_EQ(shell::switchString, "");
-  // The next sub-menu shows the new values.
+  // The SET FILE NAMES dialog and the next sub-menu show the new values.
+  keys_->key(keys::Esc);
+  ASSERT_TRUE(run(shell::editFileNames));
+  EXPECT_EQ(RowText(5, 36, 42), "other.c");
   EXPECT_FALSE(run(shell::printFiles));
   EXPECT_TRUE(testing_support::OnScreen("Main File      - other.c"));
   EXPECT_TRUE(testing_support::OnScreen("List  (.c)"));
