@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Error codes beyond those of os_services.h.
-constexpr int ErrBadFormat = 11;
+// Error code beyond those of os_services.h.
 constexpr int ErrGeneralFailure = 31;
 
 // Presenting while the program writes: at most every PresentIntervalMs.
@@ -240,9 +240,37 @@ void flushInput(int master, std::string& queue) {
   }
 }
 
+// Follows the child's working directory through /proc/<pid>/cwd. The
+// buffers are taken before the child starts, so reading allocates nothing.
+class DirectoryFollower {
+ public:
+  explicit DirectoryFollower(bool wanted) : wanted_(wanted) {
+    if (!wanted_) return;
+    buffer_.resize(PathBuffer);
+    last_.reserve(PathBuffer);
+  }
+  void start(pid_t pid) {
+    if (wanted_) snprintf(link_, sizeof link_, "/proc/%d/cwd", int(pid));
+  }
+  // Reads it now; a failed read (no /proc, a child already gone) keeps
+  // the last one read.
+  void read() {
+    if (!wanted_ || !link_[0]) return;
+    ssize_t n = readlink(link_, buffer_.data(), buffer_.size());
+    if (n > 0 && size_t(n) < buffer_.size() && buffer_[0] == '/') last_.assign(buffer_.data(), size_t(n));
+  }
+  const std::string& last() const { return last_; }
+
+ private:
+  static constexpr size_t PathBuffer = 8192;
+  bool wanted_;
+  char link_[40] = {};
+  std::string buffer_, last_;
+};
+
 }  // namespace
 
-int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
+int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDirectory) {
   *hostErrno = 0;
   ChildExec plan;
   buildExec(launch, plan);
@@ -255,6 +283,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
     *hostErrno = ENOMEM;
     return ErrNotEnoughMemory;
   }
+  DirectoryFollower directory(childDirectory != nullptr);
 
   Fd master, slave;
   if (!openTerminal(master, slave)) {
@@ -284,6 +313,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
     return (forkErrno == ENOMEM || forkErrno == EAGAIN) ? ErrNotEnoughMemory : ErrGeneralFailure;
   }
 
+  directory.start(pid);
   slave.reset();
   statusWrite.reset();
   int childErrno = 0;
@@ -324,7 +354,12 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
 
   for (;;) {
     if (!childDone && backend) {
-      while (backend->keysForProgram() && backend->waitKey(0)) screen.key(backend->takeKey());
+      bool sent = false;
+      while (backend->keysForProgram() && backend->waitKey(0)) {
+        screen.key(backend->takeKey());
+        sent = true;
+      }
+      if (sent) directory.read();
     }
     if (terminalOpen) flushInput(master.fd, input);
 
@@ -385,6 +420,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
         screen.write(buffer.data(), filled);
         dirty = true;
         lastOutput = nowMs();
+        if (!childDone) directory.read();
       }
     }
     if (dirty && (ready == 0 || nowMs() - lastPresent >= PresentIntervalMs)) present();
@@ -398,6 +434,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno) {
   // not overwrite the program's last one.
   if (WhereX() == ScreenColumns) SetPendingWrap(true);
   Present();
+  if (childDirectory && !directory.last().empty()) *childDirectory = HostToDos(directory.last());
   return 0;
 }
 

@@ -8,6 +8,8 @@
 // cursor and a pending wrap are left as the program left them.
 #pragma once
 
+#include <string>
+
 #include "platform/launch_plan.h"
 
 namespace platform {
@@ -18,8 +20,10 @@ namespace platform {
 // format nothing can run, 31 for other failures), with the host's errno in
 // *hostErrno (EISDIR for a directory). The caller keeps SIGCHLD at its
 // default so that nobody else reaps the child; allocation failures before
-// the fork throw std::bad_alloc. While the child runs, the ending signals
-// know it (NoteRunningChild) and end it with us.
-int RunInTerminal(const LaunchPlan& plan, int* hostErrno);
+// the fork throw std::bad_alloc. childDirectory, when given, gets the
+// child's working directory as RunProcess (process.h) describes. While the
+// child runs, the ending signals know it (NoteRunningChild) and end it
+// with us.
+int RunInTerminal(const LaunchPlan& plan, int* hostErrno, std::string* childDirectory = nullptr);
 
 }  // namespace platform

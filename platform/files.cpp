@@ -77,7 +77,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 // the temporary file is removed and the old file is left as it was.
 bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string host;
-  if (!HostPathOf(dosPath, host) || host.empty()) return false;
+  if (!HostPathOf(dosPath, host) || host.empty()) {
+    errno = ENOENT;  // a drive that does not exist
+    return false;
+  }
 
   // Write through a symbolic link to the file it names, so the link stays.
   struct stat st;
@@ -88,12 +91,18 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
     }
   }
   bool existed = stat(host.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) return false;  // never replace a directory or device
+  if (existed && !S_ISREG(st.st_mode)) {  // never replace a directory or device
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+    return false;
+  }
 
   std::size_t slash = host.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
-  if (base.empty()) return false;
+  if (base.empty()) {
+    errno = EISDIR;
+    return false;
+  }
   std::string temp = dir + "." + base + ".tmp-XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -114,7 +123,11 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), host.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  if (!ok) {
+    int reason = errno;  // the caller may tell the user why
+    unlink(temp.c_str());
+    errno = reason;
+  }
   return ok;
 }
 
@@ -199,21 +212,30 @@ bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
   return replaceFile(dosPath, bytes);
 }
 
-bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
+                      std::size_t& got) {
+  got = 0;
   std::string host;
   if (!HostPathOf(dosPath, host) || host.empty()) return false;
   int fd = openRegularForReading(host);
   if (fd < 0) return false;
-  std::string buffer(size, '\0');
-  std::size_t got = 0;
+  char* bytes = static_cast<char*>(record);
+  bool ok = true;
   while (got < size) {
-    ssize_t n = read(fd, buffer.data() + got, size - got);
+    ssize_t n = read(fd, bytes + got, size - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (got != size) return false;
+  return ok;
+}
+
+bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+  std::string buffer(size, '\0');
+  std::size_t got = 0;
+  if (!ReadRecordPrefix(dosPath, buffer.data(), size, got) || got != size) return false;
   if (size) std::memcpy(record, buffer.data(), size);
   return true;
 }

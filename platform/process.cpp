@@ -16,7 +16,9 @@
 
 namespace platform {
 
-int RunProcess(std::string_view programPath, std::string_view commandTail) {
+int RunProcess(std::string_view programPath, std::string_view commandTail,
+               std::string* childDirectory) {
+  if (childDirectory) childDirectory->clear();
   // The child's status must reach us: nobody else may reap it meanwhile.
   struct sigaction dfl{}, oldChld{};
   dfl.sa_handler = SIG_DFL;
@@ -30,7 +32,7 @@ int RunProcess(std::string_view programPath, std::string_view commandTail) {
     LaunchPlan plan;
     rc = PrepareLaunch(programPath, commandTail, plan);
     if (rc == ErrFileNotFound) hostErrno = ENOENT;
-    if (rc == 0) rc = RunInTerminal(plan, &hostErrno);
+    if (rc == 0) rc = RunInTerminal(plan, &hostErrno, childDirectory);
   } catch (const std::bad_alloc&) {
     rc = ErrNotEnoughMemory;
     hostErrno = ENOMEM;

@@ -37,16 +37,17 @@ std::string cannotStart(std::string_view path) {
 
 }  // namespace
 
-void RunProgram(std::string_view path, std::string_view commandLine) {
+int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory) {
   std::string tail = " ";
   tail += commandLine;
-  int code = platform::RunProcess(path, tail);
+  int code = platform::RunProcess(path, tail, childDirectory);
   if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
   // Any other failure is said too, with the host's reason: a program that
   // did not start must not look as if it had run.
   if (code != 0 && code != platform::ErrNotEnoughMemory && code != platform::ErrFileNotFound)
     showError(cannotStart(path), platform::runFailureReason.view());
+  return code;
 }
 
 void DeleteFileConfirmed(std::string_view path) {

@@ -1,6 +1,8 @@
 #include "toolkit/prompts.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -105,6 +107,22 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
   uint8_t key = platform::OneKeyPress();
   if (after == AfterKey::RemoveBox) RestoreScreen(3);
   return key;
+}
+
+void SaveFailedBox(std::string_view fileName) {
+  int reason = errno;
+  // The widest box that still fits with its shadow: 74 characters a line.
+  constexpr std::size_t Widest = 74;
+  std::string line1 = "Cannot save ";
+  std::size_t room = Widest - line1.size();
+  if (fileName.size() > room) {
+    line1 += "...";
+    fileName.remove_prefix(fileName.size() - (room - 3));  // the name's end tells most
+  }
+  line1 += fileName;
+  std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
+  if (line2.size() > Widest) line2.resize(Widest);
+  ErrorBoxAndKey(line1, line2);
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

@@ -33,6 +33,11 @@ enum class AfterKey : bool {
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
                        AfterKey after = AfterKey::RemoveBox);
 
+// Tells the user that a save they asked for failed: an error box naming the
+// file and the reason (errno, read first thing), one key press, and the
+// screen beneath put back from slot 3.
+void SaveFailedBox(std::string_view fileName);
+
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
 // are shown). Empty after Esc.
 PString<255> PromptBox(std::string_view title);

@@ -88,11 +88,11 @@ void LoadColorFile() {
   colors = loaded;
 }
 
-void SaveColorFile() {
+bool SaveColorFile() {
   std::vector<std::string> lines;
   lines.reserve(ColorFileOrder.size());
   for (auto field : ColorFileOrder) lines.push_back(std::to_string(colors.*field));
-  platform::WriteTextFile(colorFileName.view(), lines);
+  return platform::WriteTextFile(colorFileName.view(), lines);
 }
 
 void StartScreen() {

@@ -87,6 +87,8 @@ void EndScreen();
 void LoadDefaultColors();
 bool FileExists(std::string_view name);
 void LoadColorFile();
-void SaveColorFile();
+// Replaces the adapter's colours file atomically; false (errno says why)
+// when it could not be written, the old file then being left whole.
+bool SaveColorFile();
 
 }  // namespace toolkit

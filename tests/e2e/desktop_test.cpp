@@ -13,58 +13,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "child_watchdog.h"
-#include "pty_session.h"
-#include "temp_dir.h"
+#include "end_to_end.h"
 
 namespace {
 using testing_support::PtyKey;
 using testing_support::PtyOptions;
 using testing_support::PtySession;
+using testing_support::DesktopShown;
+using testing_support::ExpectTerminalGivenBack;
+using testing_support::QuitThroughTheMenu;
+using testing_support::WaitForDesktop;
 
-bool rowHas(const PtySession& s, int row, const std::string& text) {
-  return s.rowText(row).find(text) != std::string::npos;
-}
+class DesktopEndToEnd : public testing_support::EndToEndTest {};
 
-bool desktopShown(const PtySession& s) {
-  return rowHas(s, 25, "Tarveno") && s.cell(80, 24).cp437 == 0xB1 && s.cell(1, 2).cp437 == 0xB1;
-}
-
-// The directory as the program reports it: C: and the real path with \.
-std::string dosPath(const std::string& host) {
-  char real[PATH_MAX];
-  std::string path = realpath(host.c_str(), real) ? real : host;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "C:" + path;
-}
-
-void quit(PtySession& s) {
-  s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "Quit program"); })) << s.screenText();
-  s.type("q");
-  ASSERT_TRUE(s.waitExit());
-}
-
-void expectTerminalGivenBack(const PtySession& s) {
-  EXPECT_TRUE(s.termiosRestored())
-      << testing_support::TermiosDifference(s.termiosBefore(), s.termiosNow());
-  EXPECT_FALSE(s.altScreen());
-  EXPECT_TRUE(s.cursorVisible());
-}
-
-TEST(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
-  testing_support::TempDir dir;
+TEST_F(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
   // Deep enough that the directory runs past column 80.
   std::string deep = dir.path() + "/a-directory-with-a-rather-long-name";
   std::filesystem::create_directory(deep);
-  PtyOptions options;
-  options.directory = deep;
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  PtyOptions o = options();
+  o.directory = deep;
+  PtySession s(o);
+  ASSERT_TRUE(WaitForDesktop(s));
 
   for (int row = 2; row <= 24; ++row) {
     for (int col = 1; col <= 80; ++col) {
@@ -87,24 +58,20 @@ TEST(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
     }
   }
   // The directory from column 50, cut at column 80.
-  std::string expected = dosPath(deep);
+  std::string expected = testing_support::DosPathOf(deep);
   ASSERT_GT(expected.size(), 31u);
   EXPECT_EQ(status.substr(49), expected.substr(0, 31));
   for (int col = 50; col <= 80; ++col) EXPECT_EQ(s.cell(col, 25).fg, 4) << "column " << col;
 
-  quit(s);
-  EXPECT_EQ(s.exitCode(), 0);
-  expectTerminalGivenBack(s);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(DesktopEndToEnd, MonochromeTerminalIsTheMonochromeAdapter) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  options.term = "xterm-mono";
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+TEST_F(DesktopEndToEnd, MonochromeTerminalIsTheMonochromeAdapter) {
+  PtyOptions o = options();
+  o.term = "xterm-mono";
+  PtySession s(o);
+  ASSERT_TRUE(WaitForDesktop(s));
   // No colour anywhere; intensity is bold, black on light grey is reverse.
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col)
@@ -114,96 +81,77 @@ TEST(DesktopEndToEnd, MonochromeTerminalIsTheMonochromeAdapter) {
   EXPECT_FALSE(s.cell(1, 2).reverse);
   EXPECT_TRUE(s.cell(3, 25).bold);       // "Tarveno": white on black
   EXPECT_TRUE(s.cell(3, 1).reverse);     // highlighted "File": black on light grey
-  quit(s);
-  EXPECT_EQ(s.exitCode(), 0);
-  expectTerminalGivenBack(s);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(DesktopEndToEnd, ColoursFileChangesTheDesktop) {
-  testing_support::TempDir dir;
+TEST_F(DesktopEndToEnd, ColoursFileChangesTheDesktop) {
   const int defaults[26] = {0, 7, 4, 0, 11, 0, 7, 10, 0, 15, 1, 14, 14,
                             8, 0, 0, 7, 4, 0, 0, 8, 8, 7, 0, 0, 0};
   std::string file;
   for (int i = 0; i < 26; ++i) file += std::to_string(i == 10 ? 4 : defaults[i]) + "\r\n";
   dir.write("colors.dat", file);
-  PtyOptions options;
-  options.directory = dir.path();
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
   EXPECT_EQ(s.cell(1, 2).bg, 4);   // mainBackground from the file
   EXPECT_EQ(s.cell(1, 2).fg, 14);  // mainBorder as before
   EXPECT_EQ(s.cell(40, 24).bg, 4);
-  quit(s);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
 }
 
-TEST(DesktopEndToEnd, NonUtf8LocaleStillSendsUtf8) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  options.env = {{"LANG", "C"}, {"LC_ALL", "C"}};
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+TEST_F(DesktopEndToEnd, NonUtf8LocaleStillSendsUtf8) {
+  PtyOptions o = options();
+  o.env = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  PtySession s(o);
+  ASSERT_TRUE(WaitForDesktop(s));
   EXPECT_EQ(s.cell(1, 2).ch, U'\u2592');
-  quit(s);
-  EXPECT_EQ(s.exitCode(), 0);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
 }
 
-TEST(DesktopEndToEnd, SmallWindowShowsANoticeUntilResized) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  options.columns = 60;
-  options.rows = 20;
-  PtySession s(options);
+TEST_F(DesktopEndToEnd, SmallWindowShowsANoticeUntilResized) {
+  PtyOptions o = options();
+  o.columns = 60;
+  o.rows = 20;
+  PtySession s(o);
   ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 1, "at least 80 columns"); })) << s.screenText();
-  EXPECT_FALSE(rowHas(s, 20, "Tarveno"));
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(1, "at least 80 columns"); })) << s.screenText();
+  EXPECT_FALSE(s.rowHas(20, "Tarveno"));
   s.type("x");  // ignored meanwhile
   s.resize(80, 25);
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s); })) << s.screenText();
   EXPECT_EQ(s.cell(1, 2).bg, 1);
-  EXPECT_TRUE(rowHas(s, 1, "File"));
-  quit(s);
-  EXPECT_EQ(s.exitCode(), 0);
-  expectTerminalGivenBack(s);
+  EXPECT_TRUE(s.rowHas(1, "File"));
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(DesktopEndToEnd, EndingSignalsGiveTheTerminalBack) {
-  testing_support::TempDir dir;
+TEST_F(DesktopEndToEnd, EndingSignalsGiveTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    PtyOptions options;
-    options.directory = dir.path();
-    PtySession s(options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+    PtySession s(options());
+    ASSERT_TRUE(WaitForDesktop(s));
     s.signal(sig);
     ASSERT_TRUE(s.waitExit()) << "signal " << sig;
     EXPECT_EQ(s.exitSignal(), sig);
-    expectTerminalGivenBack(s);
+    ExpectTerminalGivenBack(s);
   }
 }
 
-TEST(DesktopEndToEnd, UnknownTerminalTypeIsOneLineAndExitOne) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  options.term = "no-such-terminal";
-  PtySession s(options);
+TEST_F(DesktopEndToEnd, UnknownTerminalTypeIsOneLineAndExitOne) {
+  PtyOptions o = options();
+  o.term = "no-such-terminal";
+  PtySession s(o);
   ASSERT_TRUE(s.started()) << s.error();
   ASSERT_TRUE(s.waitExit());
   EXPECT_EQ(s.exitCode(), 1);
-  EXPECT_TRUE(rowHas(s, 1, "tarveno: ")) << s.screenText();
-  EXPECT_TRUE(rowHas(s, 1, "no-such-terminal")) << s.screenText();
+  EXPECT_TRUE(s.rowHas(1, "tarveno: ")) << s.screenText();
+  EXPECT_TRUE(s.rowHas(1, "no-such-terminal")) << s.screenText();
   EXPECT_EQ(s.rowText(2).find_first_not_of(' '), std::string::npos) << s.screenText();
-  expectTerminalGivenBack(s);
+  ExpectTerminalGivenBack(s);
 }
 
 // Without a controlling terminal (its own session, files for stdin, stdout
 // and stderr) the program says why on one line and exits with 1.
-TEST(DesktopEndToEnd, NoControllingTerminalIsOneLineOnStderr) {
-  testing_support::TempDir dir;
+TEST_F(DesktopEndToEnd, NoControllingTerminalIsOneLineOnStderr) {
   std::string out = dir.file("out.txt"), err = dir.file("err.txt");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -220,8 +168,11 @@ TEST(DesktopEndToEnd, NoControllingTerminalIsOneLineOnStderr) {
     _exit(98);
   }
   int status = 0;
-  ASSERT_TRUE(testing_support::WaitChildEnd(pid, &status, std::chrono::seconds(5)))
-      << "did not end without a terminal";
+  {
+    testing_support::ChildWatchdog watchdog(std::chrono::seconds(5));
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_FALSE(watchdog.fired()) << "did not end without a terminal";
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::string message = dir.read("err.txt");

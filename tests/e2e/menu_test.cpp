@@ -1,32 +1,26 @@
 // The menu bar and its pop-ups driven through a real terminal.
 #include <gtest/gtest.h>
 
-#include "pty_session.h"
-#include "temp_dir.h"
+#include "end_to_end.h"
 
 namespace {
 using testing_support::PtyKey;
-using testing_support::PtyOptions;
 using testing_support::PtySession;
+using testing_support::ExpectTerminalGivenBack;
 
-bool rowHas(const PtySession& s, int row, const std::string& text) {
-  return s.rowText(row).find(text) != std::string::npos;
-}
+class MenuEndToEnd : public testing_support::EndToEndTest {};
 
-TEST(MenuEndToEnd, FilePopupArrowsEscAndQuit) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  PtySession s(options);
+TEST_F(MenuEndToEnd, FilePopupArrowsEscAndQuit) {
+  PtySession s(options());
   ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 1, "Quit") && rowHas(s, 25, "Tarveno"); }))
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(1, "Quit") && s.rowHas(25, "Tarveno"); }))
       << s.screenText();
   // At start "File" is highlighted: select bar colours (light cyan on black).
   EXPECT_EQ(s.cell(3, 1).fg, 11);
   EXPECT_EQ(s.cell(3, 1).bg, 0);
 
   s.type("f");
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "File Names...") && rowHas(s, 10, "Print Files..."); }))
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names...") && s.rowHas(10, "Print Files..."); }))
       << s.screenText();
   EXPECT_EQ(s.cell(3, 3).bg, 0);  // entry 1 highlighted
   s.press(PtyKey::Down);
@@ -36,39 +30,33 @@ TEST(MenuEndToEnd, FilePopupArrowsEscAndQuit) {
   s.press(PtyKey::Down);  // over the separator to Set Directory...
   ASSERT_TRUE(s.waitFor([&] { return s.cell(3, 7).bg == 0; })) << s.screenText();
   s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return !rowHas(s, 3, "File Names..."); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return !s.rowHas(3, "File Names..."); })) << s.screenText();
   EXPECT_EQ(s.cell(3, 3).cp437, 0xB1);
 
   // Esc on the bar opens the Quit menu; "Quit program" ends the program.
   s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "Quit program"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "Quit program"); })) << s.screenText();
   s.press(PtyKey::Enter);
   ASSERT_TRUE(s.waitExit());
   EXPECT_EQ(s.exitCode(), 0);
-  EXPECT_TRUE(s.termiosRestored())
-      << testing_support::TermiosDifference(s.termiosBefore(), s.termiosNow());
-  EXPECT_FALSE(s.altScreen());
-  EXPECT_TRUE(s.cursorVisible());
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(MenuEndToEnd, RightAndLeftOpenNeighboursAndHotKeys) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  PtySession s(options);
+TEST_F(MenuEndToEnd, RightAndLeftOpenNeighboursAndHotKeys) {
+  PtySession s(options());
   ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 25, "Tarveno"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
   // Left from File opens Quit at once; Cancel closes it and repaints.
   s.type("F");
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "File Names..."); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names..."); })) << s.screenText();
   s.press(PtyKey::Left);
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "Quit program"); })) << s.screenText();
-  EXPECT_FALSE(rowHas(s, 3, "File Names..."));
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "Quit program"); })) << s.screenText();
+  EXPECT_FALSE(s.rowHas(3, "File Names..."));
   s.type("c");
-  ASSERT_TRUE(s.waitFor([&] { return !rowHas(s, 3, "Quit program"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return !s.rowHas(3, "Quit program"); })) << s.screenText();
   // "q" on the bar opens Quit, "q" there quits.
   s.type("q");
-  ASSERT_TRUE(s.waitFor([&] { return rowHas(s, 3, "Quit program"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "Quit program"); })) << s.screenText();
   s.type("q");
   ASSERT_TRUE(s.waitExit());
   EXPECT_EQ(s.exitCode(), 0);

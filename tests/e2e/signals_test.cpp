@@ -14,30 +14,17 @@
 #include <string>
 #include <thread>
 
+#include "end_to_end.h"
 #include "platform/os_services.h"
-#include "pty_session.h"
-#include "temp_dir.h"
 
 namespace {
+using testing_support::EndToEndTest;
+using testing_support::ExpectTerminalGivenBack;
 using testing_support::PtyKey;
-using testing_support::PtyOptions;
 using testing_support::PtySession;
+using testing_support::WaitForDesktop;
 
-bool onScreen(const PtySession& s, const std::string& text) {
-  return s.screenText().find(text) != std::string::npos;
-}
-
-bool desktopShown(const PtySession& s) {
-  return s.rowText(25).find("Tarveno") != std::string::npos && s.cell(80, 24).cp437 == 0xB1 &&
-         s.cell(40, 2).cp437 == 0xB1 && s.rowText(1).find("File") != std::string::npos;
-}
-
-void expectTerminalGivenBack(const PtySession& s) {
-  EXPECT_TRUE(s.termiosRestored())
-      << testing_support::TermiosDifference(s.termiosBefore(), s.termiosNow());
-  EXPECT_FALSE(s.altScreen());
-  EXPECT_TRUE(s.cursorVisible());
-}
+class SignalsEndToEnd : public EndToEndTest {};
 
 long cpuMs(const struct rusage& u) {
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L +
@@ -65,11 +52,11 @@ void useLinker(testing_support::TempDir& dir, const std::string& tool) {
 
 // Starts the linker from the Link menu and waits until the tool says it runs.
 void startLinker(PtySession& s) {
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(WaitForDesktop(s));
   s.type("l");
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Execute Linker"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Execute Linker"); })) << s.screenText();
   s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "tool running"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("tool running"); })) << s.screenText();
 }
 
 // A tool that ignores what `trap` names, records its pid and waits.
@@ -89,29 +76,23 @@ struct KillAtEnd {
   }
 };
 
-TEST(SignalsEndToEnd, HangUpWithHangUpSignalIgnoredEndsTheProgram) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
+TEST_F(SignalsEndToEnd, HangUpWithHangUpSignalIgnoredEndsTheProgram) {
+  auto options = this->options();
   options.ignoredSignals = {SIGHUP};  // as under nohup
   PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(WaitForDesktop(s));
   s.hangUp();
   ASSERT_TRUE(s.waitExit(5000)) << "still running after the hang-up";
   // It ended rather than spinning on the dead terminal.
   EXPECT_LT(cpuMs(s.usage()), 2000);
 }
 
-TEST(SignalsEndToEnd, HangUpWhileAToolRunsEndsBoth) {
-  testing_support::TempDir dir;
+TEST_F(SignalsEndToEnd, HangUpWhileAToolRunsEndsBoth) {
   writeStubbornTool(dir, "HUP");
   useLinker(dir, "tool.sh");
-  PtyOptions options;
-  options.directory = dir.path();
+  auto options = this->options();
   options.ignoredSignals = {SIGHUP};
   PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
   ASSERT_NO_FATAL_FAILURE(startLinker(s));
   pid_t tool = toolPid(dir);
   KillAtEnd guard{tool};
@@ -121,42 +102,35 @@ TEST(SignalsEndToEnd, HangUpWhileAToolRunsEndsBoth) {
   EXPECT_TRUE(processGone(tool)) << "the tool " << tool << " is still there";
 }
 
-TEST(SignalsEndToEnd, EndingSignalEndsAToolThatIgnoresHangUps) {
+TEST_F(SignalsEndToEnd, EndingSignalEndsAToolThatIgnoresHangUps) {
   // A tool that ignores SIGHUP gets SIGTERM; one that ignores both, SIGKILL.
   for (const char* ignored : {"HUP", "HUP TERM"}) {
     SCOPED_TRACE(ignored);
-    testing_support::TempDir dir;
     writeStubbornTool(dir, ignored);
     useLinker(dir, "tool.sh");
-    PtyOptions options;
-    options.directory = dir.path();
-    PtySession s(options);
-    ASSERT_TRUE(s.started()) << s.error();
+    PtySession s(options());
     ASSERT_NO_FATAL_FAILURE(startLinker(s));
     pid_t tool = toolPid(dir);
     KillAtEnd guard{tool};
     s.signal(SIGTERM);
     ASSERT_TRUE(s.waitExit(5000));
     EXPECT_EQ(s.exitSignal(), SIGTERM);
-    expectTerminalGivenBack(s);
+    ExpectTerminalGivenBack(s);
     EXPECT_TRUE(processGone(tool)) << "the tool " << tool << " is still there";
   }
 }
 
-TEST(SignalsEndToEnd, SaveBeyondTheFileSizeLimitFailsAsAWrite) {
-  testing_support::TempDir dir;
+TEST_F(SignalsEndToEnd, SaveBeyondTheFileSizeLimitFailsAsAWrite) {
   const std::string before = "old.c\r\n\r\n\r\n\r\n\r\n\r\n\r\ned\r\nln\r\nsh\r\n\r\n.txt\r\ndb\r\n";
   dir.write("tea.cnf", before);
-  PtyOptions options;
-  options.directory = dir.path();
+  auto options = this->options();
   options.fileSizeLimit = 0;
   PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(WaitForDesktop(s));
   s.type("f");
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "File Names..."); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("File Names..."); })) << s.screenText();
   s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "SET FILE NAMES"); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("SET FILE NAMES"); })) << s.screenText();
   s.type("new.c");
   s.press(PtyKey::F3);
   s.waitQuiet(200);
@@ -166,53 +140,45 @@ TEST(SignalsEndToEnd, SaveBeyondTheFileSizeLimitFailsAsAWrite) {
   s.signal(SIGTERM);
   ASSERT_TRUE(s.waitExit());
   EXPECT_EQ(s.exitSignal(), SIGTERM);
-  expectTerminalGivenBack(s);
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(SignalsEndToEnd, SuspendGivesTheTerminalBackAndContinueRepaints) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  PtySession s(options);
-  ASSERT_TRUE(s.started()) << s.error();
-  ASSERT_TRUE(s.waitFor([&] { return desktopShown(s); })) << s.screenText();
+TEST_F(SignalsEndToEnd, SuspendGivesTheTerminalBackAndContinueRepaints) {
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
   // Open a pop-up so that the repaint has more than the desktop to show.
   s.type("f");
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "File Names..."); })) << s.screenText();
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("File Names..."); })) << s.screenText();
 
   s.signal(SIGTSTP);
   ASSERT_TRUE(s.waitStopped()) << "not stopped";
   ASSERT_TRUE(s.waitFor([&] { return !s.altScreen(); }, 2000));
-  expectTerminalGivenBack(s);
+  ExpectTerminalGivenBack(s);
 
   s.signal(SIGCONT);
-  ASSERT_TRUE(s.waitFor([&] { return s.altScreen() && desktopShown(s) && onScreen(s, "File Names..."); }))
-      << s.screenText();
+  // The desktop beside the pop-up, and the pop-up itself.
+  ASSERT_TRUE(s.waitFor([&] {
+    return s.altScreen() && s.rowHas(25, "Tarveno") && s.cell(80, 24).cp437 == 0xB1 &&
+           s.rowHas(1, "File") && s.shows("File Names...");
+  })) << s.screenText();
   EXPECT_EQ(s.cell(40, 12).cp437, 0xB1) << s.screenText();
   EXPECT_EQ(s.cell(40, 12).bg, 1);
   // Keys work as before.
   s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return !onScreen(s, "File Names..."); })) << s.screenText();
-  s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return onScreen(s, "Quit program"); })) << s.screenText();
-  s.type("q");
-  ASSERT_TRUE(s.waitExit());
-  EXPECT_EQ(s.exitCode(), 0);
-  expectTerminalGivenBack(s);
+  ASSERT_TRUE(s.waitFor([&] { return !s.shows("File Names..."); })) << s.screenText();
+  ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
 }
 
-TEST(SignalsEndToEnd, TerminalWithoutCursorAddressingIsRefused) {
-  testing_support::TempDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
+TEST_F(SignalsEndToEnd, TerminalWithoutCursorAddressingIsRefused) {
+  auto options = this->options();
   options.term = "dumb";
   PtySession s(options);
   ASSERT_TRUE(s.started()) << s.error();
   ASSERT_TRUE(s.waitExit());
   EXPECT_EQ(s.exitCode(), 1);
-  EXPECT_NE(s.rowText(1).find("tarveno: "), std::string::npos) << s.screenText();
-  EXPECT_NE(s.rowText(1).find("dumb"), std::string::npos) << s.screenText();
-  EXPECT_NE(s.rowText(1).find("cup"), std::string::npos) << s.screenText();
+  EXPECT_TRUE(s.rowHas(1, "tarveno: ") && s.rowHas(1, "dumb") && s.rowHas(1, "cup"))
+      << s.screenText();
   EXPECT_EQ(s.rowText(2).find_first_not_of(' '), std::string::npos) << s.screenText();
   EXPECT_TRUE(s.termiosRestored())
       << testing_support::TermiosDifference(s.termiosBefore(), s.termiosNow());

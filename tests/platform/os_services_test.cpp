@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,27 +18,15 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 
 namespace {
 
 using namespace platform;
+using testing_support::RunInChild;
+using testing_support::RunUnprivileged;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
-
-// Runs check in a child process and returns its exit code (or -1 when it
-// did not exit). With asUser set the child first drops root, so that
-// permission bits count: the test suite runs as root, which ignores them.
-int inChild(bool asUser, const std::function<int()>& check) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);  // a child that hangs ends anyway
-    if (asUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
-    _exit(check());
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Every entry a search returns, by name.
 std::vector<SearchRec> listAll(const std::string& pattern, uint8_t mask = AttrAnyFile, int* first = nullptr) {
@@ -284,15 +273,14 @@ TEST(OsSearch, ReadOnlyFileWhenPermissionsCount) {
   chmod(dir.file("ro.txt").c_str(), 0444);
   chmod(dir.path().c_str(), 0755);
   std::string path = dir.file("ro.txt");
-  int code = inChild(true, [&] {
+  RunUnprivileged([&] {
     uint8_t attr = 0;
-    if (!GetFileAttr(HostToDos(path), attr)) return 1;
+    ASSERT_TRUE(GetFileAttr(HostToDos(path), attr));
+    EXPECT_EQ(attr, 0x21);
     auto recs = listAll(HostToDos(dir.path()) + "\\ro.*");
-    if (recs.size() != 1) return 2;
-    return attr == 0x21 && recs[0].attr == 0x21 ? 0 : 3;
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].attr, 0x21);
   });
-  if (code == 77) GTEST_SKIP() << "cannot drop root";
-  EXPECT_EQ(code, 0);
 }
 
 TEST(OsSearch, DotEntriesExceptAtTheRoot) {
@@ -503,21 +491,30 @@ TEST(OsWrite, FailedWritesLeaveTheOldFileWhole) {
   TempDir dir;
   fs::create_directory(dir.file("Sub"));
   dir.write("Sub/inside", "");
+  // Each failure leaves its reason in errno.
+  errno = 0;
   EXPECT_FALSE(WriteTextFile("Sub", {"x"}));  // the name is a directory
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory(dir.file("Sub")));
+  errno = 0;
+  EXPECT_FALSE(WriteRecord("Sub", "x", 1));
+  EXPECT_EQ(errno, EISDIR);
+  errno = 0;
   EXPECT_FALSE(WriteTextFile("NoDir\\x.cnf", {"x"}));
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(WriteTextFile("D:\\x.cnf", {"x"}));
   EXPECT_FALSE(WriteTextFile("", {"x"}));
   EXPECT_EQ(leftovers(dir.path(), {"Sub"}), std::set<std::string>{});
 
   // The write itself fails part way: a file size limit, which binds root too.
   dir.write("tea.cnf", "old contents\r\n");
-  int code = inChild(false, [] {
+  int code = RunInChild([] {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 77;
-    return WriteTextFile("tea.cnf", std::vector<std::string>(2000, "a line of text")) ? 1 : 0;
-  });
+    if (WriteTextFile("tea.cnf", std::vector<std::string>(2000, "a line of text"))) return 1;
+    return errno == EFBIG ? 0 : 2;
+  }, false);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.read("tea.cnf"), "old contents\r\n");
   EXPECT_EQ(leftovers(dir.path(), {"Sub", "tea.cnf"}), std::set<std::string>{});
@@ -531,14 +528,11 @@ TEST(OsWrite, ReadOnlyDirectoryLeavesTheOldFileWhole) {
   chmod(dir.file("ro").c_str(), 0555);
   chmod(dir.path().c_str(), 0755);
   std::string target = HostToDos(dir.file("ro/tea.cnf"));
-  int code = inChild(true, [&] {
+  RunUnprivileged([&] {
     char record[4] = {1, 2, 3, 4};
-    bool text = WriteTextFile(target, {"new"});
-    bool raw = WriteRecord(target, record, sizeof record);
-    return text || raw ? 1 : 0;
+    EXPECT_FALSE(WriteTextFile(target, {"new"}));
+    EXPECT_FALSE(WriteRecord(target, record, sizeof record));
   });
-  if (code == 77) GTEST_SKIP() << "cannot drop root";
-  EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.read("ro/tea.cnf"), "old\r\n");
   EXPECT_EQ(leftovers(dir.file("ro"), {"tea.cnf"}), std::set<std::string>{});
 }
@@ -559,6 +553,23 @@ TEST(OsWrite, Records) {
   EXPECT_FALSE(ReadRecord("short.dat", keep, sizeof keep));
   EXPECT_FALSE(ReadRecord("missing.dat", keep, sizeof keep));
   EXPECT_TRUE(std::all_of(std::begin(keep), std::end(keep), [](unsigned char c) { return c == 0xAA; }));
+
+  // Reading as much of a record as a file holds.
+  std::size_t got = 99;
+  EXPECT_TRUE(ReadRecordPrefix("short.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 869u);
+  EXPECT_EQ(keep[868], 'x');
+  EXPECT_EQ(keep[869], 0xAA);  // past the file: left as it was
+  EXPECT_TRUE(ReadRecordPrefix("Switch.Dat", in, 10, got));
+  EXPECT_EQ(got, 10u);
+  dir.write("empty.dat", "");
+  EXPECT_TRUE(ReadRecordPrefix("empty.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(ReadRecordPrefix("missing.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
+  fs::create_directory(dir.file("dir.dat"));
+  EXPECT_FALSE(ReadRecordPrefix("dir.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
 }
 
 // --- machine figures -----------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "platform/os_services.h"
 #include "platform/screen.h"
 #include "support/child_watchdog.h"
+#include "support/screen_recorder.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,12 +30,9 @@ using platform::RunProcess;
 using platform::SplitCommandTail;
 using Strings = std::vector<std::string>;
 
-std::string rowText(int row) {
-  std::string s;
-  for (int c = 1; c <= platform::ScreenColumns; ++c) s += char(platform::CellChar(c, row));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testing_support::RowText;
+using testing_support::Snapshot;
+using testing_support::Trimmed;
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -158,7 +157,7 @@ TEST_F(ProcessTest, FindsBareNamesHereOrInPath) {
 
   platform::ClrScr();
   EXPECT_EQ(RunProcess("printf", " from-path"), 0);
-  EXPECT_EQ(rowText(1), "from-path");
+  EXPECT_EQ(Trimmed(RowText(1)), "from-path");
 }
 
 TEST_F(ProcessTest, OutputStaysInTheImageInTheTextColours) {
@@ -169,8 +168,8 @@ TEST_F(ProcessTest, OutputStaysInTheImageInTheTextColours) {
   platform::WriteText("above");
   platform::GotoXY(1, 1);
   EXPECT_EQ(RunProcess("/bin/sh", " /c printf hello"), 0);
-  EXPECT_EQ(rowText(1), "hello");
-  EXPECT_EQ(rowText(3), "above");
+  EXPECT_EQ(Trimmed(RowText(1)), "hello");
+  EXPECT_EQ(Trimmed(RowText(3)), "above");
   for (int c = 1; c <= 80; ++c) ASSERT_EQ(platform::CellAttr(c, 1), 0x1E) << c;
   EXPECT_EQ(platform::WhereX(), 6);
   EXPECT_EQ(platform::WhereY(), 1);
@@ -178,7 +177,7 @@ TEST_F(ProcessTest, OutputStaysInTheImageInTheTextColours) {
   // The return pause's empty line ends the program's line.
   platform::WriteLine("");
   platform::WriteText("Press");
-  EXPECT_EQ(rowText(2), "Press");
+  EXPECT_EQ(Trimmed(RowText(2)), "Press");
 }
 
 TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
@@ -189,7 +188,7 @@ TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
                        "\\033[0;38;2;255;255;0mY\\033[0;5;95;103mZ\\033[0m"
                        "\\303\\251\\342\\202\\254\\344\\270\\255.'"),
             0);
-  EXPECT_EQ(rowText(1), "RBVXYZ\x82?? .");
+  EXPECT_EQ(Trimmed(RowText(1)), "RBVXYZ\x82?? .");
   EXPECT_EQ(platform::CellAttr(1, 1), 0x14);
   EXPECT_EQ(platform::CellAttr(2, 1), 0x19);
   EXPECT_EQ(platform::CellAttr(3, 1), 0x71);
@@ -210,12 +209,11 @@ TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
     for (int c = 1; c <= 80; ++c)
       platform::PutCell(c, r, uint8_t(1 + (r * 80 + c) % 255), uint8_t((r * 7 + c) % 256));
   platform::GotoXY(10, 20);
-  std::vector<uint8_t> before(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+  const std::string before = Snapshot();
   EXPECT_EQ(RunProcess("/bin/sh",
                        " /c printf '\\033[?1049h\\033[2J\\033[H\\033[44mFULL SCREEN\\033[?1049l'"),
             0);
-  std::vector<uint8_t> after(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(platform::WhereX(), 10);
   EXPECT_EQ(platform::WhereY(), 20);
 }
@@ -241,8 +239,8 @@ TEST_F(ProcessTest, TeletypeContinuesAfterALineThatFilledTheLastColumn) {
 TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
   platform::ClrScr();
   EXPECT_EQ(RunProcess("seq", " 5000"), 0);
-  for (int r = 1; r <= 24; ++r) ASSERT_EQ(rowText(r), std::to_string(4976 + r)) << r;
-  EXPECT_EQ(rowText(25), "");
+  for (int r = 1; r <= 24; ++r) ASSERT_EQ(Trimmed(RowText(r)), std::to_string(4976 + r)) << r;
+  EXPECT_EQ(Trimmed(RowText(25)), "");
   EXPECT_EQ(platform::WhereX(), 1);
   EXPECT_EQ(platform::WhereY(), 25);
 
@@ -258,7 +256,7 @@ TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
     EXPECT_EQ(RunProcess("/bin/sh", tail), 0);
     x = platform::WhereX();
     y = platform::WhereY();
-    return std::vector<uint8_t>(platform::ScreenBuffer(), platform::ScreenBuffer() + platform::ScreenBytes);
+    return Snapshot();
   };
   int x1, y1, x2, y2;
   auto plain = screenAfter(" /c ./gen.sh", x1, y1);
@@ -266,7 +264,7 @@ TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
   EXPECT_EQ(plain, drawn);
   EXPECT_EQ(x1, x2);
   EXPECT_EQ(y1, y2);
-  EXPECT_EQ(rowText(25), "end");
+  EXPECT_EQ(Trimmed(RowText(25)), "end");
 }
 
 TEST_F(ProcessTest, ABackgroundJobDoesNotKeepUsWaiting) {
@@ -282,7 +280,7 @@ TEST_F(ProcessTest, ABackgroundJobDoesNotKeepUsWaiting) {
   kill(job, SIGKILL);
   EXPECT_LT(ms, 800);
   std::printf("%ld ms\n", long(ms));
-  EXPECT_EQ(rowText(1), "started");
+  EXPECT_EQ(Trimmed(RowText(1)), "started");
 }
 
 TEST_F(ProcessTest, TypedKeysReachTheProgram) {
@@ -295,25 +293,17 @@ TEST_F(ProcessTest, TypedKeysReachTheProgram) {
   // The typed lines are echoed as they arrive; the shell's answer is on a
   // row of its own or after a prompt, depending on when it read them.
   for (int r = 1; r <= 25; ++r) {
-    std::string text = rowText(r);
+    std::string text = Trimmed(RowText(r));
     found = found || text == "hello" || (text.ends_with(" hello") && text.find("echo") == std::string::npos);
   }
   EXPECT_TRUE(found);
 }
 
-// Hands the program its keys only once it has shown "READY", so that they
-// arrive after it has switched its terminal to raw mode.
-class GatedBackend : public platform::HeadlessBackend {
- public:
-  bool keysForProgram() override {
-    return rowText(1).find("READY") != std::string::npos && HeadlessBackend::keysForProgram();
-  }
-};
-
 TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
-  auto backend = std::make_unique<GatedBackend>();
-  GatedBackend& keys = *backend;
-  platform::InstallBackend(std::move(backend));
+  // The keys go to the program only once it has shown "READY", so that
+  // they arrive after it has switched its terminal to raw mode.
+  auto& keys = testing_support::UseRecording();
+  keys.releaseKeysWhen = [] { return RowText(1).find("READY") != std::string::npos; };
   namespace k = platform::keys;
   keys.press(k::F1).press(k::Up).press(k::AltLetterCodes['x' - 'a']).key(1).key(0x82);
   keys.key(k::Backspace).key(k::Enter).press(k::CtrlRight).press(k::F12).key(k::Esc).programEnds();
@@ -324,6 +314,40 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
                                        std::to_string(expected.size()) + " > keys.bin"),
             0);
   EXPECT_EQ(dir.read("keys.bin"), expected);
+}
+
+TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
+  mkdir(dir.file("sub").c_str(), 0755);
+  auto& keys = testing_support::UseRecording();
+  keys.releaseKeysWhen = [] { return RowText(1).find("READY") != std::string::npos; };
+  keys.key(platform::keys::Enter).programEnds();
+  std::string last = "stale";
+  platform::ClrScr();
+  // Read when it writes and when it is sent the key; it ends in the
+  // sub-directory, so the reads after the key (its echo) see that one too.
+  EXPECT_EQ(RunProcess("/bin/sh", " /c cd sub && printf READY && read x", &last), 0);
+  EXPECT_EQ(last, dos("sub"));
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  // Nothing started, nothing read.
+  EXPECT_EQ(RunProcess(dos("missing"), " ", &last), platform::ErrFileNotFound);
+  EXPECT_EQ(last, "");
+  EXPECT_EQ(platform::GetCurrentDir(), platform::HostToDos(dir.path()));
+}
+
+TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
+  testing_support::TempDir dir;
+  dir.write("prog", "#!/bin/sh\n");
+  chmod(dir.file("prog").c_str(), 0755);
+  dir.write("notes.txt", "");
+  chmod(dir.file("notes.txt").c_str(), 0644);
+  mkdir(dir.file("folder").c_str(), 0755);
+  EXPECT_TRUE(platform::IsExecutableFile("prog"));
+  EXPECT_TRUE(platform::IsExecutableFile(platform::HostToDos(dir.file("prog"))));
+  EXPECT_FALSE(platform::IsExecutableFile("notes.txt"));
+  EXPECT_FALSE(platform::IsExecutableFile("folder"));
+  EXPECT_FALSE(platform::IsExecutableFile("missing"));
+  EXPECT_FALSE(platform::IsExecutableFile(""));
+  EXPECT_FALSE(platform::IsExecutableFile("D:\\prog"));
 }
 
 }  // namespace
@@ -340,8 +364,8 @@ TEST_F(ProcessTest, ProgramStartsWithDefaultSignalHandling) {
   int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(rowText(1), "SigBlk: 0000000000000000");
-  EXPECT_EQ(rowText(2), "SigIgn: 0000000000000000");
+  EXPECT_EQ(Trimmed(RowText(1)), "SigBlk: 0000000000000000");
+  EXPECT_EQ(Trimmed(RowText(2)), "SigIgn: 0000000000000000");
 }
 
 // A signal that arrives while the child is being set up must not run one
@@ -389,8 +413,11 @@ TEST_F(ProcessTest, SignalsDuringTheStartNeverRunOurHandlersInTheChild) {
   }
   close(marks[1]);
   int status = 0;
-  ASSERT_TRUE(testing_support::WaitChildEnd(tester, &status, std::chrono::seconds(30)))
-      << "the starts did not finish";
+  {
+    testing_support::ChildWatchdog watchdog(std::chrono::seconds(30));
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_FALSE(watchdog.fired()) << "the starts did not finish";
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   fcntl(marks[0], F_SETFL, O_NONBLOCK);
   char buffer[256];

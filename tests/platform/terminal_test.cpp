@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/keyboard.h"
@@ -62,23 +64,31 @@ class TerminalOnPty : public ::testing::Test {
       if (poll(&p, 1, 10) <= 0) continue;
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      output_.append(buffer, static_cast<std::size_t>(n));
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_.append(buffer, static_cast<std::size_t>(n));
+      }
+      arrived_.notify_all();
     }
   }
 
-  // Output of the backend since the last call, once the terminal is quiet.
+  // Output of the backend since the last call. The backend writes from this
+  // thread and has finished writing when its call returns, so a marker
+  // written to the terminal after it arrives after all of that output:
+  // reading up to the marker waits for exactly what was sent, however
+  // slowly it comes through.
   std::string takeOutput() {
-    std::size_t size = static_cast<std::size_t>(-1);
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (output_.size() == size) break;
-      size = output_.size();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string out;
-    out.swap(output_);
+    static constexpr std::string_view Marker = "<end-of-output>";
+    EXPECT_EQ(write(slave_, Marker.data(), Marker.size()), static_cast<ssize_t>(Marker.size()));
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t at = std::string::npos;
+    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+      at = output_.find(Marker);
+      return at != std::string::npos;
+    });
+    EXPECT_TRUE(arrived) << "the output did not end";
+    std::string out = arrived ? output_.substr(0, at) : output_;
+    output_.erase(0, arrived ? at + Marker.size() : std::string::npos);
     return out;
   }
 
@@ -107,6 +117,7 @@ class TerminalOnPty : public ::testing::Test {
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::string output_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
@@ -31,76 +32,12 @@
 namespace {
 namespace keys = platform::keys;
 using shell::projectSettings;
+using testing_support::DesktopShown;
+using testing_support::RecordingBackend;
 using testing_support::RowText;
+using testing_support::Shot;
 using testing_support::Snapshot;
-
-// The screen as it was shown, each time it was shown.
-struct Shot {
-  std::string text;  // 25 rows of 80 characters, each followed by "\n"
-  std::string attrs;
-  int cursorColumn, cursorRow;
-  std::string row(int r) const { return text.substr(static_cast<std::size_t>((r - 1) * 81), 80); }
-  uint8_t attr(int column, int row) const {
-    return static_cast<uint8_t>(attrs[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
-  }
-  bool has(std::string_view s) const { return text.find(s) != std::string::npos; }
-};
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A headless keyboard that keeps every screen presented. With the prompt
-// gate on, a started program gets its keys a line at a time, each line
-// once it shows a fresh prompt, as a user would type them.
-class ShotBackend : public platform::HeadlessBackend {
- public:
-  void present() override {
-    HeadlessBackend::present();
-    Shot shot;
-    for (int r = 1; r <= platform::ScreenRows; ++r) {
-      shot.text += RowText(r);
-      shot.text += '\n';
-      for (int c = 1; c <= platform::ScreenColumns; ++c)
-        shot.attrs += static_cast<char>(platform::CellAttr(c, r));
-    }
-    shot.cursorColumn = platform::WhereX();
-    shot.cursorRow = platform::WhereY();
-    shots.push_back(std::move(shot));
-  }
-  bool keysForProgram() override {
-    if (!HeadlessBackend::keysForProgram()) return false;
-    if (prompt.empty() || midLine_) return true;
-    const int row = platform::WhereY();
-    const std::string text = RowText(row);
-    bool atPrompt = platform::WhereX() == static_cast<int>(prompt.size()) + 1 &&
-                    text.starts_with(prompt) && trimmed(text) == trimmed(prompt);
-    if (!atPrompt || row == releasedRow_) return false;
-    midLine_ = true;
-    releasedRow_ = row;
-    return true;
-  }
-  platform::Key takeKey() override {
-    platform::Key k = HeadlessBackend::takeKey();
-    if (!k.extended && k.code == keys::Enter) midLine_ = false;
-    return k;
-  }
-
-  // Index of the first shot from `from` on that shows the text, or -1.
-  int find(std::string_view text, int from = 0) const {
-    for (std::size_t i = static_cast<std::size_t>(from); i < shots.size(); ++i)
-      if (shots[i].has(text)) return static_cast<int>(i);
-    return -1;
-  }
-
-  std::vector<Shot> shots;
-  std::string prompt;
-
- private:
-  bool midLine_ = false;
-  int releasedRow_ = 0;
-};
+using testing_support::Trimmed;
 
 // Colours of the data-entry and main sets, chosen so that every tool
 // screen has its own attribute.
@@ -112,9 +49,7 @@ constexpr uint8_t MainScreen = MainFg | MainBg << 4;     // 0x5E
 class ToolMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<ShotBackend>();
-    keys = backend.get();
-    platform::InstallBackend(std::move(backend));
+    keys = &testing_support::UseRecording();
     toolkit::InitToolkit();
     toolkit::StartScreen();
     shell::loadSettings();
@@ -157,14 +92,9 @@ class ToolMenusTest : public ::testing::Test {
       return false;
     }
   }
-  static bool desktopShown() {
-    return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
-           RowText(25, 2, 8) == "Tarveno";
-  }
-
   testing_support::TempDir dir;
   testing_support::ChildWatchdog watchdog{std::chrono::seconds(20)};
-  ShotBackend* keys = nullptr;
+  RecordingBackend* keys = nullptr;
   std::string home;
 };
 
@@ -238,8 +168,8 @@ TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   projectSettings.includeFiles[0] = "defs.h";
   projectSettings.includeFiles[2] = "io.h";
   const std::string path = dir.path() + "/";
-  using Script = std::function<void(ShotBackend&)>;
-  auto down = [](ShotBackend& k, int n) {
+  using Script = std::function<void(RecordingBackend&)>;
+  auto down = [](RecordingBackend& k, int n) {
     for (int i = 0; i < n; ++i) k.press(keys::Down);
   };
   struct Case {
@@ -322,7 +252,7 @@ TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
     int shown = keys->find(mark);
     ASSERT_GE(shown, 0);
     const Shot& tool = keys->shots[static_cast<std::size_t>(shown)];
-    EXPECT_EQ(trimmed(tool.row(1)), mark);
+    EXPECT_EQ(Trimmed(tool.row(1)), mark);
     EXPECT_EQ(tool.attr(1, 1), c.screen);
     EXPECT_EQ(tool.attr(80, 25), c.screen);
     // Comp, Link and Debug pause after the tool; Edit goes back at once.
@@ -330,11 +260,11 @@ TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
     EXPECT_EQ(paused >= 0, pause);
     if (paused >= 0) {
       const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
-      EXPECT_EQ(trimmed(at.row(2)), "");
-      EXPECT_EQ(trimmed(at.row(3)), "Press any key to return to Tarveno");
+      EXPECT_EQ(Trimmed(at.row(2)), "");
+      EXPECT_EQ(Trimmed(at.row(3)), "Press any key to return to Tarveno");
       EXPECT_EQ(at.attr(1, 3), c.screen);
     }
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
   }
   EXPECT_EQ(dir.read("a.c"), "original");
   EXPECT_FALSE(watchdog.fired());
@@ -377,22 +307,22 @@ TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
   int hello = 0, exit = 0, press = 0;
   for (int r = 1; r <= 25; ++r) {
-    std::string text = trimmed(at.row(r));
+    std::string text = Trimmed(at.row(r));
     if (text == "hello" && !hello) hello = r;
     if (text == "PROMPT> exit") exit = r;
     if (text == "Press any key to return to Tarveno") press = r;
   }
   ASSERT_GT(hello, 0) << at.text;
-  EXPECT_EQ(trimmed(at.row(hello - 1)), "PROMPT> echo hello") << at.text;
+  EXPECT_EQ(Trimmed(at.row(hello - 1)), "PROMPT> echo hello") << at.text;
   EXPECT_GT(exit, hello) << at.text;
   EXPECT_EQ(press, exit + 2) << at.text;
-  EXPECT_EQ(trimmed(at.row(exit + 1)), "") << at.text;
+  EXPECT_EQ(Trimmed(at.row(exit + 1)), "") << at.text;
   // All of it in the tool colours of Link.
   EXPECT_EQ(at.attr(1, hello), SwappedScreen);
   EXPECT_EQ(at.attr(1, press), SwappedScreen);
   EXPECT_EQ(at.attr(80, exit + 1), SwappedScreen);
   // After the key the desktop is back.
-  EXPECT_TRUE(desktopShown());
+  EXPECT_TRUE(DesktopShown());
 }
 
 TEST_F(ToolMenusTest, AMissingToolIsReportedThenPausesOrReturns) {
@@ -419,7 +349,7 @@ TEST_F(ToolMenusTest, AMissingToolIsReportedThenPausesOrReturns) {
     ASSERT_GE(error, 0);
     EXPECT_TRUE(keys->shots[static_cast<std::size_t>(error)].has("Please check path or file name"));
     EXPECT_EQ(keys->find("Press any key to return to Tarveno", error) >= 0, c.pause);
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
   }
 }
 
@@ -427,7 +357,7 @@ TEST_F(ToolMenusTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
   // The working directory holds only bin\: no .c, .COM or .EXE file.
   struct Case {
     const char* name;
-    std::function<void(ShotBackend&)> script;
+    std::function<void(RecordingBackend&)> script;
   } cases[] = {
       {"Edit choose", [](auto& k) { k.type("/c").key(keys::Esc); }},
       {"Edit choose, empty name", [](auto& k) { k.type("/c").key(keys::Enter); }},
@@ -447,7 +377,7 @@ TEST_F(ToolMenusTest, EscInAPromptOrPickListStartsNothingAndRepaints) {
     c.script(*keys);
     EXPECT_FALSE(run());
     EXPECT_EQ(keys->keysLeft(), 0u);
-    EXPECT_TRUE(desktopShown());
+    EXPECT_TRUE(DesktopShown());
     for (const char* tool : {"edit", "comp", "link", "debug"}) EXPECT_FALSE(ran(tool)) << tool;
   }
 }
@@ -474,7 +404,7 @@ TEST_F(ToolMenusTest, AFunctionKeyAtThePauseIsConsumedWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
   EXPECT_TRUE(ran("link"));
   EXPECT_EQ(toolkit::menuBarCurrent, 4);
-  EXPECT_TRUE(desktopShown());
+  EXPECT_TRUE(DesktopShown());
 }
 
 TEST_F(ToolMenusTest, BatchFileRunThroughTheShellSwitch) {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,18 +38,6 @@ int KillChildProcesses() {
   }
   closedir(proc);
   return killed;
-}
-
-bool WaitChildEnd(pid_t pid, int* status, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, status, 0);
-  return false;
 }
 
 ChildWatchdog::ChildWatchdog(std::chrono::milliseconds limit) {

@@ -3,8 +3,6 @@
 // started program that never ends fails the test instead of hanging it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -31,11 +29,6 @@ class ChildWatchdog {
   bool fired_ = false;
   std::thread thread_;
 };
-
-// Waits up to limit for the child pid to end, leaving its wait status in
-// *status; when the time runs out it is killed (SIGKILL) and reaped, and
-// the result is false.
-bool WaitChildEnd(pid_t pid, int* status, std::chrono::milliseconds limit);
 
 // Kills (SIGKILL) the direct children of this process and their process
 // groups; returns how many children there were.

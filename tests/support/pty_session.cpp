@@ -382,6 +382,14 @@ std::string PtySession::screenText() const {
   return out;
 }
 
+bool PtySession::shows(std::string_view text) const {
+  return screenText().find(text) != std::string::npos;
+}
+
+bool PtySession::rowHas(int row, std::string_view text) const {
+  return rowText(row).find(text) != std::string::npos;
+}
+
 int PtySession::cursorColumn() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(impl_->state, &pos);

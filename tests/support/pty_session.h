@@ -1,5 +1,7 @@
 // End-to-end sessions: the real program in a pseudo-terminal, its output
-// read by libvterm, keys sent as a terminal sends them.
+// read by libvterm, keys sent as a terminal sends them. For a test of the
+// program itself, end_to_end.h adds a fixture and the common steps
+// (the desktop shown, quitting, the terminal given back).
 //
 // How to use it:
 //
@@ -8,8 +10,8 @@
 //   options.directory = dir.path();                  // default: current
 //   testing_support::PtySession s(options);          // starts the built tarveno
 //   ASSERT_TRUE(s.started()) << s.error();
-//   ASSERT_TRUE(s.waitFor([&] { return s.rowText(25).find("Tarveno") != std::string::npos; }))
-//       << s.screenText();
+//   ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
+//   EXPECT_TRUE(s.shows("File Names..."));            // on any row
 //   EXPECT_EQ(s.cell(1, 2).cp437, 0xB1);             // columns and rows from 1
 //   EXPECT_EQ(s.cell(1, 2).bg, 1);                   // PC colour 0-15, -1 = default
 //   s.press(testing_support::PtyKey::F3);            // or s.type("x"), s.alt('f')
@@ -103,6 +105,8 @@ class PtySession {
   PtyCell cell(int column, int row) const;
   std::string rowText(int row) const;   // UTF-8, every column
   std::string screenText() const;       // all rows, for failure messages
+  bool shows(std::string_view text) const;              // on some row
+  bool rowHas(int row, std::string_view text) const;    // on that row
   int cursorColumn() const;
   int cursorRow() const;
   bool cursorVisible() const { return cursorVisible_; }

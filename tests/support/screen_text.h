@@ -1,8 +1,21 @@
-// Reading the screen image in tests.
+// Reading the screen image of the headless backend in tests (columns and
+// rows from 1, characters as code page 437 bytes):
+//
+//   RowText(1)                 all 80 characters of row 1
+//   RowText(12, 36, 45)        columns 36 to 45 of row 12
+//   Trimmed(RowText(3))        without the blanks at its end
+//   OnScreen("ERROR")          some row holds the text now
+//   AttrAt(3, 1) == Attr(fg, bg)
+//   Snapshot()                 a copy of the whole image, to compare later
+//   DesktopShown()             the desktop pattern and the status line are up
+//
+// For screens shown earlier (before each key read) see screen_recorder.h;
+// for the real program on a terminal see end_to_end.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -15,6 +28,18 @@ inline std::string RowText(int row, int from = 1, int to = platform::ScreenColum
   return s;
 }
 
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// True when one of the rows holds the text.
+inline bool OnScreen(std::string_view text) {
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    if (RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 inline uint8_t AttrAt(int column, int row) { return platform::CellAttr(column, row); }
 
 inline uint8_t Attr(int foreground, int background) {
@@ -24,6 +49,13 @@ inline uint8_t Attr(int foreground, int background) {
 // A copy of the whole image.
 inline std::string Snapshot() {
   return std::string(reinterpret_cast<const char*>(platform::ScreenBuffer()), platform::ScreenBytes);
+}
+
+// The desktop is up: its pattern on rows 2-24 (sampled where no menu or
+// box of the tests reaches) and "Tarveno" on the status line.
+inline bool DesktopShown() {
+  return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
+         RowText(25, 2, 8) == "Tarveno";
 }
 
 }  // namespace testing_support

@@ -1,27 +1,50 @@
 #include "temp_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/os_services.h"
 
 namespace testing_support {
 
+namespace {
+
+// $TMPDIR when set and not empty, else /tmp; never checked or created here.
+std::string tempBase() {
+  const char* env = std::getenv("TMPDIR");
+  return env && *env ? env : "/tmp";
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   char buffer[4096];
   previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  std::string templ = (std::filesystem::temp_directory_path() / "tarveno-test-XXXXXX").string();
-  char* made = mkdtemp(templ.data());
-  path_ = made ? made : "/tmp";
-  if (chdir(path_.c_str()) != 0) std::abort();
+  const std::string base = tempBase();
+  std::string templ = base + "/tarveno-test-XXXXXX";
+  if (!mkdtemp(templ.data()))
+    throw std::runtime_error("TempDir: cannot make a directory in " + base + ": " +
+                             std::strerror(errno));
+  if (chdir(templ.c_str()) != 0) {
+    const int error = errno;
+    rmdir(templ.c_str());  // empty: only what was just made
+    throw std::runtime_error("TempDir: cannot enter " + templ + ": " + std::strerror(error));
+  }
+  path_ = templ;
   platform::ChangeDir(platform::HostToDos(path_));
 }
 
 TempDir::~TempDir() {
+  // Only ever a directory this object made.
+  if (path_.find("/tarveno-test-") == std::string::npos) return;
   std::error_code ec;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
@@ -47,5 +70,7 @@ std::string TempDir::read(const std::string& name) const {
 bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(file(name));
 }
+
+void TempDir::openToOthers() const { chmod(path_.c_str(), 0777); }
 
 }  // namespace testing_support

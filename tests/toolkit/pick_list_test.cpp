@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
@@ -19,22 +20,14 @@
 namespace {
 using namespace toolkit;
 namespace keys = platform::keys;
+using testing_support::RowText;
+using testing_support::Snapshot;
 
 constexpr int X = 10;  // box position used by the scenarios
 constexpr int Y = 2;
 
-std::string rowText(int row, int from, int to) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(platform::CellChar(c, row));
-  return s;
-}
-
 // The 30 inner cells of inner row r of the box at (X, Y).
-std::string innerRow(int r) { return rowText(Y + r, X + 1, X + 30); }
-
-std::string snapshot() {
-  return std::string(reinterpret_cast<const char*>(platform::ScreenBuffer()), platform::ScreenBytes);
-}
+std::string innerRow(int r) { return RowText(Y + r, X + 1, X + 30); }
 
 uint8_t attr(int fg, int bg) { return MakeAttr(fg, bg); }
 
@@ -287,7 +280,7 @@ TEST_F(PickList, TitleAndColoursOfTheBox) {
   makeNumberedFiles(dir_, 3);
   keys_->press(keys::Down).key(keys::Enter);
   PickFile(X, Y, "F*", ".*", false, "Delete");
-  EXPECT_EQ(rowText(Y, X + 13, X + 18), "Delete");
+  EXPECT_EQ(RowText(Y, X + 13, X + 18), "Delete");
   EXPECT_EQ(platform::CellAttr(X + 13, Y), attr(colors.menuHighlight, colors.menuBackground));
   EXPECT_EQ(platform::CellAttr(X + 1, Y + 1), attr(colors.menuForeground, colors.menuBackground));
   EXPECT_EQ(platform::CellAttr(X + 30, Y + 2),
@@ -297,7 +290,7 @@ TEST_F(PickList, TitleAndColoursOfTheBox) {
   // The bottom frame shows the directory, centred, in the highlight colour.
   std::string path = dosDir();
   int start = X + 1 + (30 - static_cast<int>(path.size())) / 2;
-  EXPECT_EQ(rowText(Y + 4, start, start + static_cast<int>(path.size()) - 1), path);
+  EXPECT_EQ(RowText(Y + 4, start, start + static_cast<int>(path.size()) - 1), path);
   EXPECT_EQ(platform::CellAttr(start, Y + 4), attr(colors.menuHighlight, colors.menuBackground));
 }
 
@@ -324,7 +317,7 @@ TEST_F(PickList, ListsParentAndSelfFirstAndWalksDownAndUp) {
   EXPECT_EQ(innerRow(3), rowFor("B.TXT", "5"));
   EXPECT_EQ(innerRow(4), rowFor("SUB.TXT", "0"));
   EXPECT_EQ(innerRow(5), rowFor("SUB\\", "<DIR>       "));
-  EXPECT_NE(rowText(Y + 6, 1, 80).find(dosDir()), std::string::npos);
+  EXPECT_NE(RowText(Y + 6, 1, 80).find(dosDir()), std::string::npos);
 }
 
 TEST_F(PickList, ASubDirectoryShowsItsPathAndAShorterBoxLeavesNothingBehind) {
@@ -332,7 +325,7 @@ TEST_F(PickList, ASubDirectoryShowsItsPathAndAShorterBoxLeavesNothingBehind) {
   dir_.write("C.TXT", "");
   makeDir("SUB");
   dir_.write("SUB/A.TXT", "abc");
-  const std::string before = snapshot();
+  const std::string before = Snapshot();
 
   // ..\ .\ B.TXT C.TXT SUB\  then in SUB: ..\ .\ A.TXT
   for (int i = 0; i < 4; ++i) keys_->press(keys::Down);
@@ -343,17 +336,17 @@ TEST_F(PickList, ASubDirectoryShowsItsPathAndAShorterBoxLeavesNothingBehind) {
   EXPECT_EQ(pickDirectory.str(), dosDir() + "SUB\\");
   EXPECT_EQ(FileList[pickIndex].name.str(), "A.TXT");
   EXPECT_EQ(innerRow(3), rowFor("A.TXT", "3"));
-  EXPECT_NE(rowText(Y + 4, 1, 80).find(dosDir() + "SUB\\"), std::string::npos);
+  EXPECT_NE(RowText(Y + 4, 1, 80).find(dosDir() + "SUB\\"), std::string::npos);
   // Rows 7 and 8 held the first level's box; they are as before the pick
   // (row 6 is the new box's shadow).
-  const std::string after = snapshot();
+  const std::string after = Snapshot();
   for (int row : {Y + 6, Y + 7})
     EXPECT_EQ(after.substr(static_cast<std::size_t>((row - 1) * 160), 160),
               before.substr(static_cast<std::size_t>((row - 1) * 160), 160))
         << "row " << row;
   // Slot 1 still holds the screen from before the pick.
   RestoreScreen(1);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(PickList, ChoosingTheSelfEntryListsTheSameDirectoryAgain) {
@@ -363,7 +356,7 @@ TEST_F(PickList, ChoosingTheSelfEntryListsTheSameDirectoryAgain) {
   PickFile(X, Y, "*", ".*", false, "");
   EXPECT_EQ(pickDirectory.str(), dosDir());
   EXPECT_EQ(FileList[pickIndex].name.str(), "A.TXT");
-  EXPECT_NE(rowText(Y + 4, 1, 80).find(dosDir()), std::string::npos);
+  EXPECT_NE(RowText(Y + 4, 1, 80).find(dosDir()), std::string::npos);
 }
 
 TEST_F(PickList, OnlyMatchingEntriesAreListed) {
@@ -461,11 +454,11 @@ TEST_F(PickList, NothingMatchingDrawsNothing) {
   dir_.write("A.TXT", "");
   escapePressed = false;
   pickIndex = 7;
-  const std::string before = snapshot();
+  const std::string before = Snapshot();
   PickFile(X, Y, "NONE", ".XYZ", true, "Title");  // no key is read
   EXPECT_TRUE(escapePressed);
   EXPECT_EQ(pickIndex, 1);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(PickList, AnEmptySubDirectoryLevelLeavesThePreviousBox) {
@@ -503,8 +496,8 @@ TEST_F(PickList, ALongPathStaysOnTheScreenAndShowsItsEnd) {
   dir_.write(deep + "/" + "F.TXT", "");
   // In the sub-directory: ..\ .\ F.TXT
   keys_->press(keys::End).key(keys::Enter).press(keys::End).key(keys::Enter);
-  const std::string frameRight = rowText(Y + 4, 52, 80);
-  const std::string rowBelow = rowText(Y + 5, 1, 80);
+  const std::string frameRight = RowText(Y + 4, 52, 80);
+  const std::string rowBelow = RowText(Y + 5, 1, 80);
   PickFile(X, Y, "*", ".*", false, "");
 
   ASSERT_FALSE(escapePressed);
@@ -513,9 +506,9 @@ TEST_F(PickList, ALongPathStaysOnTheScreenAndShowsItsEnd) {
   ASSERT_GT(path.size(), 51u);
   // Centred on a box at column 10, at most 51 characters fit between
   // column 1 and the mirror position on the right.
-  EXPECT_EQ(rowText(Y + 4, 1, 51), "..." + path.substr(path.size() - 48));
-  EXPECT_EQ(rowText(Y + 4, 52, 80), frameRight);
-  EXPECT_EQ(rowText(Y + 5, 1, 80), rowBelow);
+  EXPECT_EQ(RowText(Y + 4, 1, 51), "..." + path.substr(path.size() - 48));
+  EXPECT_EQ(RowText(Y + 4, 52, 80), frameRight);
+  EXPECT_EQ(RowText(Y + 5, 1, 80), rowBelow);
 }
 
 TEST_F(PickList, APathLongerThanTheScreenStaysOnItsRow) {
@@ -526,20 +519,20 @@ TEST_F(PickList, APathLongerThanTheScreenStaysOnItsRow) {
   }
   dir_.write(rel + "/F.TXT", "");
   ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir_.file(rel))), 0);
-  const std::string row25 = rowText(25, 1, 80);
+  const std::string row25 = RowText(25, 1, 80);
   keys_->press(keys::End).key(keys::Enter);
   PickFile(40, 20, "*", ".*", false, "");  // bottom frame on row 24
 
   const std::string shown = platform::HostToDos(dir_.file(rel)) + "\\";
   ASSERT_EQ(pickDirectory.str(), shown);
-  std::string frame = rowText(24, 1, 80);
+  std::string frame = RowText(24, 1, 80);
   std::size_t dots = frame.find("...");
   ASSERT_NE(dots, std::string::npos);
   std::string tail = frame.substr(dots + 3);
   tail = tail.substr(0, tail.find_last_not_of(' ') + 1);
   EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
   EXPECT_EQ(frame.size() - dots, 50u) << "centred on the box as far as column 80 allows";
-  EXPECT_EQ(rowText(25, 1, 80), row25) << "nothing ran onto row 25";
+  EXPECT_EQ(RowText(25, 1, 80), row25) << "nothing ran onto row 25";
 }
 
 TEST_F(PickList, KeepsTheFirstFiveHundredNamesOfALargerDirectory) {

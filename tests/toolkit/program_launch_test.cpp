@@ -14,6 +14,7 @@
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "temp_dir.h"
+#include "unprivileged_child.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
@@ -23,14 +24,9 @@ using namespace toolkit;
 namespace keys = platform::keys;
 using testing_support::Attr;
 using testing_support::AttrAt;
+using testing_support::OnScreen;
 using testing_support::RowText;
 using testing_support::Snapshot;
-
-bool onScreen(std::string_view text) {
-  for (int row = 1; row <= platform::ScreenRows; ++row)
-    if (RowText(row).find(text) != std::string::npos) return true;
-  return false;
-}
 
 std::string screenText() {
   std::string text;
@@ -112,22 +108,25 @@ TEST_F(ProgramLaunchTest, DeleteOfAMissingFileShowsNoQuestion) {
   keys_->type("y");
   ASSERT_TRUE(run([] { DeleteFileConfirmed("nothing-here.txt"); }));
   EXPECT_EQ(keys_->keysLeft(), 0u);
-  EXPECT_TRUE(onScreen("File does not exist"));
+  EXPECT_TRUE(OnScreen("File does not exist"));
   EXPECT_FALSE(keys_->wasShown("Delete this file"));
   EXPECT_EQ(platform::CellChar(21, 9), static_cast<uint8_t>(before[(8 * 80 + 20) * 2]));
 }
 
 TEST_F(ProgramLaunchTest, RefusedDeletionIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
   std::filesystem::create_directory(dir.file("locked"));
   dir.write("locked/keep.txt", "data");
   chmod(dir.file("locked").c_str(), 0555);
-  keys_->type("y").type(" ");
-  bool finished = run([] { DeleteFileConfirmed("locked\\keep.txt"); });
+  dir.openToOthers();
+  // Root may delete anything: the scenario runs as an unprivileged user.
+  EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+    keys_->type("y").type(" ");
+    ASSERT_TRUE(run([] { DeleteFileConfirmed("locked\\keep.txt"); }));
+    EXPECT_TRUE(dir.exists("locked/keep.txt"));
+    EXPECT_TRUE(OnScreen("The file could not be deleted"));
+  }));
   chmod(dir.file("locked").c_str(), 0755);
-  ASSERT_TRUE(finished);
-  EXPECT_TRUE(dir.exists("locked/keep.txt"));
-  EXPECT_TRUE(onScreen("The file could not be deleted"));
+  EXPECT_EQ(dir.read("locked/keep.txt"), "data");
 }
 
 // --- ChangeToFileDirectory ---------------------------------------------------
@@ -149,7 +148,7 @@ TEST_F(ProgramLaunchTest, ChangesToTheDirectoryOfAFile) {
     SCOPED_TRACE(c.path);
     ASSERT_TRUE(run([&] { ChangeToFileDirectory(c.path); }));  // no key: no message
     EXPECT_EQ(platform::GetCurrentDir(), c.expected);
-    EXPECT_FALSE(onScreen("does not exist"));
+    EXPECT_FALSE(OnScreen("does not exist"));
     platform::ChangeDir(home);
   }
 }
@@ -160,7 +159,7 @@ TEST_F(ProgramLaunchTest, ChangeToAMissingDirectoryIsReported) {
   ASSERT_TRUE(run([&] { ChangeToFileDirectory(dos("gone/prog.exe")); }));
   EXPECT_EQ(keys_->keysLeft(), 0u);
   EXPECT_EQ(platform::GetCurrentDir(), home);
-  EXPECT_TRUE(onScreen("The specified directory does not exist"));  // left on the screen
+  EXPECT_TRUE(OnScreen("The specified directory does not exist"));  // left on the screen
 }
 
 // --- WorkingDirectoryDialog ------------------------------------------------
@@ -180,16 +179,6 @@ class WorkingDirectoryTest : public ProgramLaunchTest {
   }
   bool dialog() {
     return run([] { WorkingDirectoryDialog(); });
-  }
-  // Index of the first recorded screen that shows the text, or -1.
-  int shotWith(std::string_view text) const {
-    for (std::size_t i = 0; i < keys_->shots.size(); ++i)
-      if (keys_->shots[i].find(text) != std::string::npos) return static_cast<int>(i);
-    return -1;
-  }
-  static std::string shotRow(const std::string& shot, int row, int from, int to) {
-    return shot.substr(static_cast<std::size_t>((row - 1) * 81 + from - 1),
-                       static_cast<std::size_t>(to - from + 1));
   }
   std::string home;
   std::string before;
@@ -216,16 +205,15 @@ TEST_F(WorkingDirectoryTest, InvalidDirectoryResetsTheFieldAndEditingGoesOn) {
   keys_->key(keys::Enter).type(" ").key(keys::Esc);
   ASSERT_TRUE(dialog());
   EXPECT_EQ(keys_->keysLeft(), 0u);
-  int error = shotWith("Invalid Directory");
+  int error = keys_->find("Invalid Directory");
   ASSERT_GE(error, 0);
-  EXPECT_NE(keys_->shots[static_cast<std::size_t>(error)].find("Resetting default directory"),
-            std::string::npos);
+  EXPECT_TRUE(keys_->shots[static_cast<std::size_t>(error)].has("Resetting default directory"));
   // At the next key read the box is gone and the field shows the current
   // directory again.
   ASSERT_LT(error + 1, static_cast<int>(keys_->shots.size()));
-  const std::string& after = keys_->shots[static_cast<std::size_t>(error + 1)];
-  EXPECT_EQ(after.find("Invalid Directory"), std::string::npos);
-  EXPECT_EQ(shotRow(after, 12, 19, 18 + static_cast<int>(home.size())), home);
+  const testing_support::Shot& after = keys_->shots[static_cast<std::size_t>(error + 1)];
+  EXPECT_FALSE(after.has("Invalid Directory"));
+  EXPECT_EQ(after.row(12, 19, 18 + static_cast<int>(home.size())), home);
   // Esc then: no change, the dialog removed, the typed text dropped.
   EXPECT_TRUE(escapePressed);
   EXPECT_EQ(platform::GetCurrentDir(), home);
@@ -239,7 +227,7 @@ TEST_F(WorkingDirectoryTest, InvalidDirectoryResetsTheFieldAndEditingGoesOn) {
   retype("sub");
   keys_->key(keys::Enter);
   ASSERT_TRUE(dialog());
-  EXPECT_GE(shotWith("Invalid Directory"), 0);
+  EXPECT_GE(keys_->find("Invalid Directory"), 0);
   EXPECT_FALSE(escapePressed);
   EXPECT_EQ(platform::GetCurrentDir(), home + "\\sub");
 }
@@ -270,7 +258,7 @@ TEST_F(WorkingDirectoryTest, KeysThatTryTheChange) {
     ASSERT_TRUE(dialog());
     EXPECT_FALSE(escapePressed);
     EXPECT_EQ(platform::GetCurrentDir(), c.expected);
-    EXPECT_LT(shotWith("Invalid Directory"), 0);
+    EXPECT_LT(keys_->find("Invalid Directory"), 0);
     EXPECT_EQ(Snapshot(), before);
   }
   platform::ChangeDir(home);
@@ -283,7 +271,7 @@ TEST_F(WorkingDirectoryTest, AnotherDriveIsAnInvalidDirectory) {
     retype(typed);
     keys_->key(keys::Enter).type(" ").key(keys::Esc);
     ASSERT_TRUE(dialog());
-    EXPECT_GE(shotWith("Invalid Directory"), 0);
+    EXPECT_GE(keys_->find("Invalid Directory"), 0);
     EXPECT_EQ(platform::GetCurrentDir(), home);
   }
 }
@@ -297,7 +285,7 @@ TEST_F(WorkingDirectoryTest, MovementKeysDoNotTryAChange) {
     keys_->press(key).type("x").key(keys::Esc);  // still editing after the key
     ASSERT_TRUE(dialog());
     EXPECT_EQ(keys_->keysLeft(), 0u);
-    EXPECT_LT(shotWith("Invalid Directory"), 0);
+    EXPECT_LT(keys_->find("Invalid Directory"), 0);
     EXPECT_EQ(platform::GetCurrentDir(), home);
     EXPECT_TRUE(escapePressed);
   }
@@ -313,8 +301,8 @@ TEST_F(ProgramLaunchTest, MissingProgramIsReportedAndWaitsForAKey) {
     ASSERT_TRUE(run([&] { RunProgram(path, "x"); }));
     EXPECT_EQ(keys_->keysLeft(), 0u);
     // The box stays for the caller.
-    EXPECT_TRUE(onScreen("File not found"));
-    EXPECT_TRUE(onScreen("Please check path or file name"));
+    EXPECT_TRUE(OnScreen("File not found"));
+    EXPECT_TRUE(OnScreen("Please check path or file name"));
   }
 }
 
@@ -334,8 +322,8 @@ TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
     keys_->press(keys::F10);
     ASSERT_TRUE(run([&] { RunProgram(c.path, ""); }));
     EXPECT_EQ(keys_->keysLeft(), 0u);  // one whole key press
-    EXPECT_TRUE(onScreen("Cannot start " + c.path)) << screenText();
-    EXPECT_TRUE(onScreen(c.reason)) << screenText();
+    EXPECT_TRUE(OnScreen("Cannot start " + c.path)) << screenText();
+    EXPECT_TRUE(OnScreen(c.reason)) << screenText();
   }
   // A name too long for the box keeps its end and the box stays on the screen.
   std::string deep = "d" + std::string(90, 'x');
@@ -343,8 +331,8 @@ TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
   dir.write(deep + "/plain.txt", "echo never\n");
   keys_->type(" ");
   ASSERT_TRUE(run([&] { RunProgram(dos(deep + "/plain.txt"), ""); }));
-  EXPECT_TRUE(onScreen("xxx\\plain.txt")) << screenText();
-  EXPECT_TRUE(onScreen("Permission denied")) << screenText();
+  EXPECT_TRUE(OnScreen("xxx\\plain.txt")) << screenText();
+  EXPECT_TRUE(OnScreen("Permission denied")) << screenText();
   for (int row = 1; row <= platform::ScreenRows; ++row)
     EXPECT_EQ(RowText(row).find("Cannot start C:"), std::string::npos) << screenText();
 }
@@ -355,7 +343,7 @@ TEST_F(ProgramLaunchTest, ArgumentsTooLargeToStartAreLackOfMemory) {
   keys_->type(" ");
   ASSERT_TRUE(run([] { RunProgram("C:\\bin\\true", std::string(200000, 'x')); }));
   EXPECT_EQ(keys_->keysLeft(), 0u);
-  EXPECT_TRUE(onScreen("Not enough memory to run this program"));
+  EXPECT_TRUE(OnScreen("Not enough memory to run this program"));
 }
 
 TEST_F(ProgramLaunchTest, CommandLineBecomesTheArguments) {
@@ -377,7 +365,7 @@ TEST_F(ProgramLaunchTest, CommandLineBecomesTheArguments) {
     SCOPED_TRACE("\"" + c.commandLine + "\"");
     ASSERT_TRUE(run([&] { RunProgram(dos("args.sh"), c.commandLine); }));
     EXPECT_EQ(dir.read("args.out"), dir.path() + "\n" + c.recorded);
-    EXPECT_FALSE(onScreen("File not found"));
+    EXPECT_FALSE(OnScreen("File not found"));
   }
   EXPECT_FALSE(watchdog.fired());
 }

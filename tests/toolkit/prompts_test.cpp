@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "platform/headless.h"
@@ -74,6 +76,38 @@ TEST_F(PromptsTest, ShortLinesLetTheKeyPromptCoverTheCorners) {
   ErrorBox(0, 0, "Short", "Line");  // width 9, columns 35-43
   EXPECT_EQ(RowText(14, 30, 48), "> Press any key ..<");
   EXPECT_EQ(platform::CellChar(35, 9), BorderChar(topLeft));
+}
+
+TEST_F(PromptsTest, SaveFailedBoxNamesTheFileAndTheReasonThenPutsTheScreenBack) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int error;
+    const char* line1;
+    const char* line2;
+  } cases[] = {
+      {"short name", "Switch.Dat", EACCES, "Cannot save Switch.Dat", "Permission denied"},
+      {"no reason known", "tea.cnf", 0, "Cannot save tea.cnf", "The file could not be written"},
+      {"long path: its end is kept", std::string(150, 'd') + "\\tail-of-the-name.dat", ENOSPC,
+       "Cannot save ...", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    DrawBox(1, 1, 80, 25, 0xB1, 14, 1, false, false);
+    std::string before = testing_support::Snapshot();
+    keys_->shots.clear();
+    keys_->key('x');
+    errno = c.error;
+    SaveFailedBox(c.file);
+    EXPECT_TRUE(keys_->wasShown(c.line1)) << c.name;
+    EXPECT_TRUE(keys_->wasShown(c.line2)) << c.name;
+    EXPECT_EQ(keys_->keysLeft(), 0u) << c.name;
+    EXPECT_EQ(testing_support::Snapshot(), before) << c.name;
+  }
+  // The long name's box and shadow stay on the screen: columns 1-78 and the
+  // shadow on 79-80, the name's end kept.
+  std::string row11 = keys_->shots.back().row(11);
+  EXPECT_EQ(row11.substr(0, 17), "\xB3 Cannot save ...");
+  EXPECT_EQ(row11.substr(56), "tail-of-the-name.dat \xB3\xB1\xB1");
 }
 
 TEST_F(PromptsTest, PromptBoxLayoutAndTitleCut) {
