@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
@@ -49,11 +50,14 @@ std::string pickedPath() {
 std::string pickedName() { return toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str(); }
 
 // A file chosen from a pick list under the menu: its full path or its bare
-// name. False when the list was cancelled or found nothing.
+// name, as a word of a command text. A bare name that begins with "-" is
+// given as its full path too, so the tool does not read it as an option.
+// False when the list was cancelled or found nothing.
 bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file) {
   toolkit::PickFile(column, 2, "*", extension, false, "");
   if (toolkit::escapePressed) return false;
-  file = fullPath ? pickedPath() : pickedName();
+  std::string name = pickedName();
+  file = platform::FileNameWord(fullPath || name.starts_with('-') ? pickedPath() : name);
   return true;
 }
 
@@ -67,21 +71,24 @@ void fillSourceEntries(const char* choose, const std::string& list) {
   fillIncludeEntries();
 }
 
+// The include file of an entry as a word of a command text.
 std::string includeFile(int choice) {
-  return projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+  return platform::FileNameWord(projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].view());
 }
 
 }  // namespace
 
 // Command texts are not cut to a length: the host's paths are longer than
-// DOS ones, and a file name cut short would name some other file.
+// DOS ones, and a file name cut short would name some other file. The
+// switches are the user's own text and are split as typed; every file name
+// is one word (an unset one none).
 std::string mainCompileCommand() {
   std::string command = switchString.str();
   command += ' ';
-  command += projectSettings.mainFile.view();
+  command += platform::FileNameWord(projectSettings.mainFile.view());
   for (const auto& include : projectSettings.includeFiles) {
     command += ' ';
-    command += include.view();
+    command += platform::FileNameWord(include.view());
   }
   return command;
 }
@@ -96,10 +103,10 @@ void editMenu() {
   std::string file;
   switch (choice) {
     case 1:
-      file = projectSettings.mainFile.str();
+      file = platform::FileNameWord(projectSettings.mainFile.view());
       break;
     case 2:
-      file = toolkit::PromptNewFile("Enter name of file to edit").str();
+      file = platform::FileNameWord(toolkit::PromptNewFile("Enter name of file to edit").view());
       if (toolkit::escapePressed || file.empty()) {
         drawDesktop();
         return;
@@ -146,7 +153,7 @@ void compMenu() {
         drawDesktop();
         return;
       }
-      command = s + " " + name.str();
+      command = s + " " + platform::FileNameWord(name.view());
       break;
     }
     case 3:
@@ -197,10 +204,10 @@ void debugMenu() {
   std::string file;
   switch (choice) {
     case 1:
-      file = projectSettings.executeFile.str();
+      file = platform::FileNameWord(projectSettings.executeFile.view());
       break;
     case 2:
-      file = toolkit::PromptExistingFile("Enter name of file to debug").str();
+      file = platform::FileNameWord(toolkit::PromptExistingFile("Enter name of file to debug").view());
       break;
     default: {
       const char* extension = choice == 3 ? ".COM" : choice == 4 ? ".EXE" : ".*";

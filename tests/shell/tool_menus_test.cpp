@@ -284,6 +284,77 @@ TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
+// Names a host allows and a command text could break: each reaches the tool
+// as exactly one argument naming the file, picked with its full path (Edit
+// "Pick") or listed as a bare name (Comp "List"; a name that would read as
+// an option is given as its full path).
+TEST_F(ToolMenusTest, EveryPickedNameReachesTheToolAsOneArgument) {
+  struct Case {
+    std::string directory;
+    std::string name;
+  } cases[] = {
+      {"blank", "my file.c"},
+      {"tab", "tab\there.c"},
+      {"quote", "d\"q.c"},
+      {"quotes", "\"both\".c"},
+      {"apostrophe", "it's.c"},
+      {"semicolon", "a;b.c"},
+      {"substitution", "$(x).c"},
+      {"backtick", "`x`.c"},
+      {"option", "-o.c"},
+      {"dir with blank", "f.c"},
+      {"utf8", "caf\xc3\xa9 \xe2\x82\xac.c"},
+      {"invalid utf8", "\xff\xfe \x80.c"},
+      {"long", std::string(253, 'n') + ".c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    std::filesystem::create_directory(dir.file(c.directory));
+    dir.write(c.directory + "/" + c.name, "");
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.file(c.directory))), 0);
+    const std::string full = dir.file(c.directory + "/" + c.name);
+    const std::string pwd = dir.file(c.directory) + "\n";
+
+    forget("edit");
+    // The list holds ..\ .\ and the name, in byte order.
+    keys->type("/p").press(c.name < ".." ? keys::Home : keys::End).key(keys::Enter);
+    keys->programEnds();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(recorded("edit"), pwd + "[" + full + "]\n");
+
+    forget("comp");
+    keys->type("cl").key(keys::Enter).programEnds().type(" ");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(recorded("comp"), pwd + "[" + (c.name[0] == '-' ? full : c.name) + "]\n");
+    EXPECT_EQ(keys->keysLeft(), 0u);
+  }
+  EXPECT_FALSE(watchdog.fired());
+}
+
+// Names typed into a prompt or kept in the settings are one word each too,
+// after the user's own switches, which are split as typed.
+TEST_F(ToolMenusTest, TypedAndStoredNamesAreOneWordAfterTheSwitches) {
+  for (const char* name : {"my prog.c", "-x.c", "q\"t.h"}) dir.write(name, "");
+  projectSettings.mainFile = "my prog.c";
+  projectSettings.includeFiles[1] = "q\"t.h";
+  projectSettings.executeFile = "-x.c";
+  shell::switchString = "-D \"A B\" -O";
+  const std::string pwd = dir.path() + "\n";
+  keys->type("c").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), pwd + "[-D]\n[A B]\n[-O]\n[my prog.c]\n[q\"t.h]\n");
+  keys->type("cc").type("-x.c").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), pwd + "[-D]\n[A B]\n[-O]\n[" + dir.file("-x.c") + "]\n");
+  keys->type("d").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("debug"), pwd + "[" + dir.file("-x.c") + "]\n");
+  keys->type("/").key(keys::Enter).programEnds();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("edit"), pwd + "[my prog.c]\n");
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
 TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   const char* oldPrompt = getenv("PS1");
   std::string saved = oldPrompt ? oldPrompt : "";
