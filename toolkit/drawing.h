@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace toolkit {
@@ -38,5 +39,16 @@ void RestoreScreen(int slot);
 void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
                    std::string_view text);
 void SetCursorShape(int shape);
+
+// True when the box DrawBox draws at column, row (0 centres, as there) ends
+// inside column 80 and row 25 with its shadow (two columns to the right,
+// one row below) when it has one, and starts inside the screen.
+bool BoxOnScreen(int column, int row, int width, int height, bool shadow);
+
+// The text as it fits into `columns` cells: whole when it fits, otherwise
+// "..." and as much of its end as fits, because the end of a path is what
+// tells files apart ("...\src\main.c"). Fewer than four columns keep only
+// the end.
+std::string FitText(std::string_view text, int columns);
 
 }  // namespace toolkit

@@ -161,6 +161,40 @@ TEST_F(ToolMenusTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   }
 }
 
+// A main file with a long path: the pop-up is cut to stay on the screen,
+// its first entry showing the label and the end of the path, and nothing
+// outside the box and its shadow is written.
+TEST_F(ToolMenusTest, PopupsWithLongPathsStayOnTheScreen) {
+  for (std::size_t length : {45u, 78u, 200u}) {
+    std::string name = "C:\\" + std::string(length - 9, 'p') + "\\END.c";
+    projectSettings.mainFile = name;
+    projectSettings.executeFile = name;
+    for (auto [barKey, column] : {std::pair{'/', 17}, {'c', 25}, {'d', 41}}) {
+      SCOPED_TRACE(testing::Message() << barKey << " " << length);
+      shell::drawDesktop();
+      const std::string before = Snapshot();
+      keys->key(static_cast<uint8_t>(barKey));
+      EXPECT_FALSE(run());
+      int right = 0;
+      for (int c = column + 1; c <= 80 && !right; ++c)
+        if (platform::CellChar(c, 2) == toolkit::BorderChar(toolkit::topRight)) right = c;
+      ASSERT_GT(right, 0);
+      EXPECT_LE(right + 2, 80);
+      const int rows = barKey == 'd' ? 5 : 9;
+      EXPECT_EQ(platform::CellChar(column, 3 + rows), toolkit::BorderChar(toolkit::bottomLeft));
+      // The bar shows its open item; below it only the box and its shadow.
+      const std::string bar = Snapshot().substr(0, 160);
+      EXPECT_TRUE(testing_support::UnchangedOutside(bar + before.substr(160), column, 2, right + 2,
+                                                    4 + rows));
+      const std::string entry = Trimmed(RowText(3, column + 2, right - 1));
+      const std::string label = "Main File      - ";
+      const std::size_t room = static_cast<std::size_t>(right - column - 3) - label.size();
+      EXPECT_EQ(entry, label + (name.size() <= room ? name : "..." + name.substr(name.size() - room + 3)));
+      toolkit::ResetPopupTables();  // the pop-up was left in its key read
+    }
+  }
+}
+
 TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   for (const char* name : {"a.c", "b.c", "run.exe", "tool.com"}) dir.write(name, "original");
   std::filesystem::create_directory(dir.file("sub"));
