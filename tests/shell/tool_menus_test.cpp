@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_watchdog.h"
+#include "host_names.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
@@ -323,25 +324,7 @@ TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
 // "Pick") or listed as a bare name (Comp "List"; a name that would read as
 // an option is given as its full path).
 TEST_F(ToolMenusTest, EveryPickedNameReachesTheToolAsOneArgument) {
-  struct Case {
-    std::string directory;
-    std::string name;
-  } cases[] = {
-      {"blank", "my file.c"},
-      {"tab", "tab\there.c"},
-      {"quote", "d\"q.c"},
-      {"quotes", "\"both\".c"},
-      {"apostrophe", "it's.c"},
-      {"semicolon", "a;b.c"},
-      {"substitution", "$(x).c"},
-      {"backtick", "`x`.c"},
-      {"option", "-o.c"},
-      {"dir with blank", "f.c"},
-      {"utf8", "caf\xc3\xa9 \xe2\x82\xac.c"},
-      {"invalid utf8", "\xff\xfe \x80.c"},
-      {"long", std::string(253, 'n') + ".c"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : testing_support::HostFileNames(".c")) {
     SCOPED_TRACE(c.directory);
     std::filesystem::create_directory(dir.file(c.directory));
     dir.write(c.directory + "/" + c.name, "");
@@ -361,7 +344,9 @@ TEST_F(ToolMenusTest, EveryPickedNameReachesTheToolAsOneArgument) {
     EXPECT_FALSE(run());
     EXPECT_EQ(recorded("comp"), pwd + "[" + (c.name[0] == '-' ? full : c.name) + "]\n");
     EXPECT_EQ(keys->keysLeft(), 0u);
+    EXPECT_FALSE(dir.exists(c.directory + "/pwned"));
   }
+  EXPECT_FALSE(dir.exists("pwned"));
   EXPECT_FALSE(watchdog.fired());
 }
 
