@@ -162,15 +162,24 @@ TEST_F(ToolMenusTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   }
 }
 
-// A main file with a long path: the pop-up is cut to stay on the screen,
-// its first entry showing the label and the end of the path, and nothing
-// outside the box and its shadow is written.
+// A main file with a long path: the pop-ups of Exec, Edit, Comp and Debug
+// are cut to stay on the screen, their first entry showing the label and
+// the end of the path, and nothing outside the box and its shadow is
+// written.
 TEST_F(ToolMenusTest, PopupsWithLongPathsStayOnTheScreen) {
   for (std::size_t length : {45u, 78u, 200u}) {
     std::string name = "C:\\" + std::string(length - 9, 'p') + "\\END.c";
     projectSettings.mainFile = name;
     projectSettings.executeFile = name;
-    for (auto [barKey, column] : {std::pair{'/', 17}, {'c', 25}, {'d', 41}}) {
+    struct Menu {
+      char barKey;
+      int column, rows;
+      std::string label;
+    } menus[] = {{'e', 9, 11, "Main File - "},
+                 {'/', 17, 9, "Main File      - "},
+                 {'c', 25, 9, "Main File      - "},
+                 {'d', 41, 5, "Main File      - "}};
+    for (const auto& [barKey, column, rows, label] : menus) {
       SCOPED_TRACE(testing::Message() << barKey << " " << length);
       shell::drawDesktop();
       const std::string before = Snapshot();
@@ -181,14 +190,12 @@ TEST_F(ToolMenusTest, PopupsWithLongPathsStayOnTheScreen) {
         if (platform::CellChar(c, 2) == toolkit::BorderChar(toolkit::topRight)) right = c;
       ASSERT_GT(right, 0);
       EXPECT_LE(right + 2, 80);
-      const int rows = barKey == 'd' ? 5 : 9;
       EXPECT_EQ(platform::CellChar(column, 3 + rows), toolkit::BorderChar(toolkit::bottomLeft));
       // The bar shows its open item; below it only the box and its shadow.
       const std::string bar = Snapshot().substr(0, 160);
       EXPECT_TRUE(testing_support::UnchangedOutside(bar + before.substr(160), column, 2, right + 2,
                                                     4 + rows));
       const std::string entry = Trimmed(RowText(3, column + 2, right - 1));
-      const std::string label = "Main File      - ";
       const std::size_t room = static_cast<std::size_t>(right - column - 3) - label.size();
       EXPECT_EQ(entry, label + (name.size() <= room ? name : "..." + name.substr(name.size() - room + 3)));
       toolkit::ResetPopupTables();  // the pop-up was left in its key read
