@@ -171,17 +171,15 @@ bool BoxOnScreen(int x, int y, int w, int h, bool shadow) {
   return x >= 1 && y >= 1 && right <= platform::ScreenColumns && bottom <= platform::ScreenRows;
 }
 
-std::string FitText(std::string_view text, int columns) {
-  if (columns <= 0) return {};
-  const auto room = static_cast<std::size_t>(columns);
-  if (text.size() <= room) return std::string(text);
-  if (room < 4) return std::string(text.substr(text.size() - room));
-  return "..." + std::string(text.substr(text.size() - (room - 3)));
-}
-
 void SetCursorShape(int shape) {
   if (shape < 0 || shape > 3) shape = 1;
   platform::SetCursor(static_cast<platform::CursorShape>(shape));
+}
+
+std::string CutFromLeft(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (width <= 3) return std::string(text.substr(text.size() - width));
+  return "..." + std::string(text.substr(text.size() - (width - 3)));
 }
 
 }  // namespace toolkit

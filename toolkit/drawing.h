@@ -4,6 +4,7 @@
 // screen image directly; callers keep what they draw on the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,10 +46,15 @@ void SetCursorShape(int shape);
 // one row below) when it has one, and starts inside the screen.
 bool BoxOnScreen(int column, int row, int width, int height, bool shadow);
 
-// The text as it fits into `columns` cells: whole when it fits, otherwise
-// "..." and as much of its end as fits, because the end of a path is what
-// tells files apart ("...\src\main.c"). Fewer than four columns keep only
-// the end.
-std::string FitText(std::string_view text, int columns);
+// The widest text a box centred by column 0 can hold when the box is as
+// wide as the text plus four columns (a pop-up menu's entries): a box of
+// 77 columns and its shadow fill the screen.
+inline constexpr std::size_t CentredBoxText = 73;
+
+// A text that must fit in `width` columns: unchanged when it fits, else its
+// end after "..." (a path's end names the file best: "...\src\main.c").
+// Fewer than four columns keep only the end. The one rule for every text
+// cut to fit a box: pop-up entries and titles, prompt titles, error lines.
+std::string CutFromLeft(std::string_view text, std::size_t width);
 
 }  // namespace toolkit

@@ -28,16 +28,15 @@ void paintEntry(int k, bool highlighted) {
 // names a file ("Main File      - C:\src\prog.c") stays whole, with its hot
 // letter, and the name after it is cut keeping its end; any other entry is
 // cut keeping its end.
-std::string fitEntry(std::string_view text, int room) {
+std::string fitEntry(std::string_view text, std::size_t room) {
   constexpr std::string_view labelEnd = " - ";
   const std::size_t name = text.find(labelEnd);
   if (name != std::string_view::npos) {
     const std::size_t label = name + labelEnd.size();
-    if (static_cast<int>(label) + 4 <= room)
-      return std::string(text.substr(0, label)) +
-             FitText(text.substr(label), room - static_cast<int>(label));
+    if (label + 4 <= room)
+      return std::string(text.substr(0, label)) + CutFromLeft(text.substr(label), room - label);
   }
-  return FitText(text, room);
+  return CutFromLeft(text, room);
 }
 
 }  // namespace
@@ -71,11 +70,11 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
   int width = longest + 4;
   while (width > 5 && !BoxOnScreen(column, 1, width, 1, true)) --width;
   while (n > 1 && !BoxOnScreen(column, row, width, n + 2, true)) --n;
-  const int room = width - 4;
+  const auto room = static_cast<std::size_t>(width - 4);
 
   OpenMenuWindow(column, row, width, n + 2, true, true, slot);
   WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                FitText(title, width - 2));
+                CutFromLeft(title, static_cast<std::size_t>(width - 2)));
 
   char hot[25] = {};
   for (int k = 1; k <= n; ++k) {
@@ -86,8 +85,8 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     if (text == separatorMark) {
       popupDisabled[k] = true;
       textColor = hotColor = colors.menuBorder;
-      text.assign(static_cast<std::size_t>(room), static_cast<char>(0xC4));
-    } else if (static_cast<int>(text.size()) > room) {
+      text.assign(room, static_cast<char>(0xC4));
+    } else if (text.size() > room) {
       text = fitEntry(text, room);
     }
     // The hot letter is the entry's own first character, also when the

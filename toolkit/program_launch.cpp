@@ -42,7 +42,7 @@ void DeleteFileConfirmed(std::string_view path) {
   // A long path may overhang the box; one wider than the screen shows its
   // end rather than its middle.
   WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                FitText(path, platform::ScreenColumns - 2));
+                CutFromLeft(path, platform::ScreenColumns - 2));
   uint8_t key = platform::OneKeyPress();
   if (key == 'y' || key == 'Y') {
     // The host may refuse (a file in a directory we may not write): say so

@@ -17,7 +17,7 @@ namespace {
 constexpr int PromptWidth = 75;
 constexpr int PromptHeight = 4;
 constexpr int PromptFieldLength = 73;
-constexpr int PromptTitleLength = 50;
+constexpr std::size_t PromptTitleLength = 50;
 
 enum class PromptKind { Plain, NewFile, ExistingFile };
 
@@ -43,7 +43,7 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
 PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
   OpenWindow(0, row, PromptWidth, PromptHeight, true, true, 1, ' ');
   std::string heading = ">  ";
-  heading += FitText(title, PromptTitleLength);
+  heading += CutFromLeft(title, PromptTitleLength);
   heading += "  <";
   WriteInWindow(0, AlignCentre, colors.mainForeground, colors.mainBackground, heading);
   // The field's place is taken now: an error box moves windowOrigin.
@@ -83,8 +83,9 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
   while (width > 23 && !BoxOnScreen(left(width), row, width, 6, true)) --width;
   column = left(width);
-  const std::string text1 = FitText(line1, width - 4);
-  const std::string text2 = FitText(line2, width - 4);
+  const auto room = static_cast<std::size_t>(width - 4);
+  const std::string text1 = CutFromLeft(line1, room);
+  const std::string text2 = CutFromLeft(line2, room);
 
   int16_t foreground = colors.mainForeground;
   int16_t background = colors.mainBackground;

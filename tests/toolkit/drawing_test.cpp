@@ -42,10 +42,10 @@ TEST_F(DrawingTest, BoxCentringRules) {
   }
 }
 
-TEST(FitText, KeepsTheEndAfterThreeDots) {
+TEST(CutFromLeft, KeepsTheEndAfterThreeDots) {
   struct Case {
     const char* text;
-    int columns;
+    std::size_t columns;
     const char* fitted;
   } cases[] = {
       {"C:\\src\\main.c", 13, "C:\\src\\main.c"},
@@ -54,9 +54,8 @@ TEST(FitText, KeepsTheEndAfterThreeDots) {
       {"C:\\src\\main.c", 3, "n.c"},  // fewer than four columns: only the end
       {"", 5, ""},
       {"abc", 0, ""},
-      {"abc", -2, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitText(c.text, c.columns), c.fitted) << c.text << c.columns;
+  for (const Case& c : cases) EXPECT_EQ(CutFromLeft(c.text, c.columns), c.fitted) << c.text << c.columns;
 }
 
 TEST(BoxOnScreen, CountsTheShadowAndFollowsTheCentring) {
