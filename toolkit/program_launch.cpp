@@ -20,20 +20,11 @@ void showError(std::string_view line1, std::string_view line2) {
   ErrorBoxAndKey(line1, line2, AfterKey::LeaveBox);
 }
 
-// Lines of an error box fit the screen with its frame and shadow.
-constexpr std::size_t ErrorLineLimit = 70;
-
-// "Cannot start" and the program's name; a name too long for the box
-// keeps its end, where the file name is.
+// "Cannot start" and the program's name, which keeps its end (the file
+// name) when the whole line would not fit in the box.
 std::string cannotStart(std::string_view path) {
-  std::string line = "Cannot start ";
-  std::size_t room = ErrorLineLimit - line.size();
-  if (path.size() > room) {
-    line += "...";
-    path = path.substr(path.size() - (room - 3));
-  }
-  line += path;
-  return line;
+  const std::string line = "Cannot start ";
+  return line + CutFromLeft(path, CentredBoxText - line.size());
 }
 
 }  // namespace

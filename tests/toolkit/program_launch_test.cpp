@@ -340,6 +340,7 @@ TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
   dir.write(deep + "/plain.txt", "echo never\n");
   keys_->type(" ");
   ASSERT_TRUE(run([&] { RunProgram(dos(deep + "/plain.txt"), ""); }));
+  EXPECT_TRUE(OnScreen("Cannot start ...")) << screenText();
   EXPECT_TRUE(OnScreen("xxx\\plain.txt")) << screenText();
   EXPECT_TRUE(OnScreen("Permission denied")) << screenText();
   for (int row = 1; row <= platform::ScreenRows; ++row)
