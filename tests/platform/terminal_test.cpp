@@ -145,6 +145,9 @@ TEST_F(TerminalOnPty, KeysAsXtermSendsThem) {
       {"\x1bOH", {true, keys::Home}},        {"\x1b[F", {true, keys::End}},
       {"\x1b[5~", {true, keys::PgUp}},       {"\x1b[6~", {true, keys::PgDn}},
       {"\x1b[2~", {true, keys::Ins}},        {"\x1b[3~", {true, keys::Del}},
+      // Home and End of tmux, screen, PuTTY and rxvt, which this entry lacks.
+      {"\x1b[1~", {true, keys::Home}},       {"\x1b[4~", {true, keys::End}},
+      {"\x1b[7~", {true, keys::Home}},       {"\x1b[8~", {true, keys::End}},
       {"\x1b[1;5D", {true, keys::CtrlLeft}}, {"\x1b[1;5C", {true, keys::CtrlRight}},
       {"\x1bOd", {true, keys::CtrlLeft}},    {"\x1bOc", {true, keys::CtrlRight}},
       {"\x1b[1;5H", {true, keys::CtrlHome}}, {"\x1b[1;5F", {true, keys::CtrlEnd}},
