@@ -52,4 +52,34 @@ int UnicodeToCp437(char32_t ch) {
   return it == reverse.end() ? -1 : it->second;
 }
 
+uint8_t Cp437CellFor(char32_t ch) {
+  int mapped = UnicodeToCp437(ch);
+  if (mapped >= 0) return static_cast<uint8_t>(mapped);
+  switch (ch) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B:  // single quotes
+    case 0x2032: case 0x2035: case 0x02BC:               // primes, apostrophe
+      return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F:  // double quotes
+    case 0x2033: case 0x2036:
+      return '"';
+    case 0x2039: return '<';
+    case 0x203A: return '>';
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013:  // hyphens and dashes
+    case 0x2014: case 0x2015: case 0x2212: case 0x2043:  // minus, hyphen bullet
+      return '-';
+    case 0x2026: return '.';  // one cell holds one of its three dots
+    case 0x2023: case 0x25E6: case 0x25CF:  // bullets
+      return 0x07;
+    case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006:  // blanks
+    case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F:
+    case 0x205F: case 0x3000:
+      return ' ';
+    case 0x02C6: return '^';
+    case 0x02DC: return '~';
+    case 0x00D7: return 'x';  // multiplication sign
+    default:
+      return '?';
+  }
+}
+
 }  // namespace platform

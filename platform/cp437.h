@@ -16,6 +16,16 @@ extern const char32_t Cp437ToUnicode[256];
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
 
+// The byte that shows a character of a started program's output in one
+// cell: its own byte where code page 437 has it, else the plain form of
+// the common typographic characters compilers and tools print (curly
+// quotes to ' and ", the dashes and the minus sign to -, the ellipsis to
+// one ".", the other bullets to the bullet 0x07, the other blanks to a
+// blank; the non-breaking space is 437's own 0xFF), else '?'. The screen
+// the program starts on is given to it as these same characters, so
+// every cell of code page 437 comes back as it went in.
+uint8_t Cp437CellFor(char32_t ch);
+
 // Tarveno's one upper-case rule, for hot letters, wildcards, drive letters
 // and extensions alike: only a-z have an upper case. Every other byte (the
 // accented letters of code page 437, the bytes of a UTF-8 host name) stays
