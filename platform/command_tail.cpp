@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "platform/os_services_internal.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ std::vector<std::string> SplitTailWords(std::string_view tail) {
 }
 
 std::string HostArgument(std::string word) {
-  return isDriveCPath(word) ? DosToHost(word) : word;
+  return isDriveCPath(word) ? DosToHost(word) : HostTextOf(word, false);
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {

@@ -52,6 +52,133 @@ int UnicodeToCp437(char32_t ch) {
   return it == reverse.end() ? -1 : it->second;
 }
 
+namespace {
+
+bool allAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Decodes the UTF-8 text into characters; false when it is not valid UTF-8
+// (overlong forms, surrogates and values past U+10FFFF included).
+bool decodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra;
+    char32_t ch;
+    if (b < 0x80) {
+      extra = 0;
+      ch = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      ch = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      ch = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      ch = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false;
+    for (int k = 1; k <= extra; ++k) {
+      auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      ch = (ch << 6) | (c & 0x3F);
+    }
+    if ((extra == 2 && ch < 0x800) || (extra == 3 && (ch < 0x10000 || ch > 0x10FFFF)) ||
+        (ch >= 0xD800 && ch <= 0xDFFF))
+      return false;
+    out.push_back(ch);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+void appendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// The 437 byte of a non-ASCII character of a name, or -1. Only the upper
+// half counts: the PC pictures in 0x01-0x1F and 0x7F are control codes in
+// a text (and cannot be typed).
+int upperHalfByte(char32_t ch) {
+  int b = UnicodeToCp437(ch);
+  return b >= 0x80 ? b : -1;
+}
+
+}  // namespace
+
+std::string HostNameToText(std::string_view hostName) {
+  if (allAscii(hostName)) return std::string(hostName);
+  std::u32string chars;
+  if (!decodeUtf8(hostName, chars)) return std::string(hostName);
+  std::string text;
+  for (char32_t ch : chars) {
+    if (ch < 0x80) {
+      text += static_cast<char>(ch);
+      continue;
+    }
+    int b = upperHalfByte(ch);
+    if (b < 0) return std::string(hostName);  // keeps the bytes that name it
+    text += static_cast<char>(b);
+  }
+  return text;
+}
+
+std::string TextToHostName(std::string_view text) {
+  std::u32string chars;
+  if (allAscii(text) || decodeUtf8(text, chars)) return std::string(text);
+  std::string host;
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      host += c;
+    else
+      appendUtf8(host, Cp437ToUnicode[b]);
+  }
+  return host;
+}
+
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  std::u32string chars;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = text.find_first_of("\\/", i);
+    std::string_view part = text.substr(i, j == std::string_view::npos ? j : j - i);
+    if (allAscii(part) || !decodeUtf8(part, chars)) {
+      shown += part;
+    } else {
+      for (char32_t ch : chars) {
+        int b = ch < 0x80 ? static_cast<int>(ch) : upperHalfByte(ch);
+        shown += b < 0 ? '?' : static_cast<char>(b);
+      }
+    }
+    if (j == std::string_view::npos) break;
+    shown += text[j];
+    i = j + 1;
+  }
+  return shown;
+}
+
 uint8_t Cp437CellFor(char32_t ch) {
   int mapped = UnicodeToCp437(ch);
   if (mapped >= 0) return static_cast<uint8_t>(mapped);

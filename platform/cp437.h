@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -25,6 +26,39 @@ int UnicodeToCp437(char32_t ch);
 // the program starts on is given to it as these same characters, so
 // every cell of code page 437 comes back as it went in.
 uint8_t Cp437CellFor(char32_t ch);
+
+// --- host names --------------------------------------------------------
+//
+// Host names are UTF-8 (or, from old archives and other systems, any
+// bytes); texts inside Tarveno are code page 437. Between them stand three
+// rules, each applied to one name (one part of a path):
+//
+// HostNameToText, what the host's name becomes inside Tarveno:
+//   - a name of ASCII bytes only stays as it is;
+//   - valid UTF-8 whose every character exists in the upper half of code
+//     page 437 (accented letters, Greek, symbols) becomes those 437 bytes:
+//     "caf\xC3\xA9.c" (café.c) is "caf\x82.c";
+//   - valid UTF-8 with a character code page 437 lacks keeps its UTF-8
+//     bytes, so that the text still names the file; it is shown through
+//     ShownText;
+//   - bytes that are not valid UTF-8 stay as they are.
+//
+// TextToHostName, the host name a text names:
+//   - a text of ASCII bytes only stays as it is;
+//   - a text that is valid UTF-8 stays as it is: the kept bytes of a name
+//     above, or a name stored by an older Tarveno;
+//   - any other text has each byte from 0x80 up turned into the UTF-8 of
+//     its 437 character: "caf\x82.c" is "caf\xC3\xA9.c".
+//   (The path conversion adds one step for names that are not UTF-8: when
+//   the converted name does not exist but the text's own bytes do, those.)
+//
+// ShownText, what a text shows on the screen, name by name (the parts
+// between "\" and "/", so a whole path can be given): a valid UTF-8 name
+// with non-ASCII bytes shows each character as its 437 byte, '?' where 437
+// has none ("\xC5\x82odz" is "?odz"); any other name shows as it is.
+std::string HostNameToText(std::string_view hostName);
+std::string TextToHostName(std::string_view text);
+std::string ShownText(std::string_view text);
 
 // Tarveno's one upper-case rule, for hot letters, wildcards, drive letters
 // and extensions alike: only a-z have an upper case. Every other byte (the

@@ -109,20 +109,23 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
   return key;
 }
 
-void SaveFailedBox(std::string_view fileName) {
-  int reason = errno;
+void FailureBox(std::string_view action, std::string_view name, std::string_view reason) {
   // The widest box that still fits with its shadow: 74 characters a line.
   constexpr std::size_t Widest = 74;
-  std::string line1 = "Cannot save ";
+  std::string line1(action);
   std::size_t room = Widest - line1.size();
-  if (fileName.size() > room) {
+  if (name.size() > room) {
     line1 += "...";
-    fileName.remove_prefix(fileName.size() - (room - 3));  // the name's end tells most
+    name.remove_prefix(name.size() - (room - 3));  // the name's end tells most
   }
-  line1 += fileName;
-  std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
-  if (line2.size() > Widest) line2.resize(Widest);
+  line1 += name;
+  std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
+}
+
+void SaveFailedBox(std::string_view fileName) {
+  int reason = errno;
+  FailureBox("Cannot save ", fileName, reason ? std::strerror(reason) : "The file could not be written");
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }
