@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Error codes beyond those of os_services.h.
-constexpr int ErrBadFormat = 11;
+// Error code beyond those of os_services.h.
 constexpr int ErrGeneralFailure = 31;
 
 // Presenting while the program writes: at most every PresentIntervalMs.
@@ -222,9 +222,37 @@ void flushInput(int master, std::string& queue) {
   }
 }
 
+// Follows the child's working directory through /proc/<pid>/cwd. The
+// buffers are taken before the child starts, so reading allocates nothing.
+class DirectoryFollower {
+ public:
+  explicit DirectoryFollower(bool wanted) : wanted_(wanted) {
+    if (!wanted_) return;
+    buffer_.resize(PathBuffer);
+    last_.reserve(PathBuffer);
+  }
+  void start(pid_t pid) {
+    if (wanted_) snprintf(link_, sizeof link_, "/proc/%d/cwd", int(pid));
+  }
+  // Reads it now; a failed read (no /proc, a child already gone) keeps
+  // the last one read.
+  void read() {
+    if (!wanted_ || !link_[0]) return;
+    ssize_t n = readlink(link_, buffer_.data(), buffer_.size());
+    if (n > 0 && size_t(n) < buffer_.size() && buffer_[0] == '/') last_.assign(buffer_.data(), size_t(n));
+  }
+  const std::string& last() const { return last_; }
+
+ private:
+  static constexpr size_t PathBuffer = 8192;
+  bool wanted_;
+  char link_[40] = {};
+  std::string buffer_, last_;
+};
+
 }  // namespace
 
-int RunInTerminal(const LaunchPlan& launch) {
+int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
   ChildExec plan;
   buildExec(launch, plan);
 
@@ -233,6 +261,7 @@ int RunInTerminal(const LaunchPlan& launch) {
   std::string buffer(ReadChunk, '\0');
   ChildScreen screen(&input);
   if (!screen.open()) return ErrNotEnoughMemory;
+  DirectoryFollower directory(childDirectory != nullptr);
 
   Fd master, slave;
   if (!openTerminal(master, slave)) return errno == ENOMEM ? ErrNotEnoughMemory : ErrGeneralFailure;
@@ -244,6 +273,7 @@ int RunInTerminal(const LaunchPlan& launch) {
   if (pid < 0) return (errno == ENOMEM || errno == EAGAIN) ? ErrNotEnoughMemory : ErrGeneralFailure;
   if (pid == 0) runChild(plan, slave.fd, statusWrite.fd);
 
+  directory.start(pid);
   slave.reset();
   statusWrite.reset();
   int childErrno = 0;
@@ -278,7 +308,12 @@ int RunInTerminal(const LaunchPlan& launch) {
 
   for (;;) {
     if (!childDone && backend) {
-      while (backend->keysForProgram() && backend->waitKey(0)) screen.key(backend->takeKey());
+      bool sent = false;
+      while (backend->keysForProgram() && backend->waitKey(0)) {
+        screen.key(backend->takeKey());
+        sent = true;
+      }
+      if (sent) directory.read();
     }
     if (terminalOpen) flushInput(master.fd, input);
 
@@ -334,6 +369,7 @@ int RunInTerminal(const LaunchPlan& launch) {
         screen.write(buffer.data(), filled);
         dirty = true;
         lastOutput = nowMs();
+        if (!childDone) directory.read();
       }
     }
     if (dirty && (ready == 0 || nowMs() - lastPresent >= PresentIntervalMs)) present();
@@ -347,6 +383,7 @@ int RunInTerminal(const LaunchPlan& launch) {
   // not overwrite the program's last one.
   if (WhereX() == ScreenColumns) SetPendingWrap(true);
   Present();
+  if (childDirectory && !directory.last().empty()) *childDirectory = HostToDos(directory.last());
   return 0;
 }
 

@@ -8,6 +8,8 @@
 // cursor and a pending wrap are left as the program left them.
 #pragma once
 
+#include <string>
+
 #include "platform/launch_plan.h"
 
 namespace platform {
@@ -17,7 +19,8 @@ namespace platform {
 // start (ErrFileNotFound, ErrAccessDenied, ErrNotEnoughMemory, 11 for a
 // format nothing can run, 31 for other failures). The caller keeps SIGCHLD
 // at its default so that nobody else reaps the child; allocation failures
-// before the fork throw std::bad_alloc.
-int RunInTerminal(const LaunchPlan& plan);
+// before the fork throw std::bad_alloc. childDirectory, when given, gets
+// the child's working directory as RunProcess (process.h) describes.
+int RunInTerminal(const LaunchPlan& plan, std::string* childDirectory = nullptr);
 
 }  // namespace platform

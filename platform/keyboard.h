@@ -20,6 +20,10 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
 uint8_t ReadKey();
 // True when a key can be read without waiting; reads nothing.
 bool KeyPressed();
+// Presents the screen, then sleeps until a key can be read (true) or
+// timeoutMs have passed (false); reads nothing. For a screen that changes
+// on its own, such as a clock, without polling.
+bool WaitForKey(int timeoutMs);
 // One key press: a key read that also consumes the extended code.
 // Returns the character, or 0 with *extended set to the extended code.
 uint8_t OneKeyPress(uint8_t* extended = nullptr);

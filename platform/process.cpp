@@ -14,7 +14,9 @@
 
 namespace platform {
 
-int RunProcess(std::string_view programPath, std::string_view commandTail) {
+int RunProcess(std::string_view programPath, std::string_view commandTail,
+               std::string* childDirectory) {
+  if (childDirectory) childDirectory->clear();
   // The child's status must reach us: nobody else may reap it meanwhile.
   struct sigaction dfl{}, oldChld{};
   dfl.sa_handler = SIG_DFL;
@@ -26,7 +28,7 @@ int RunProcess(std::string_view programPath, std::string_view commandTail) {
   try {
     LaunchPlan plan;
     rc = PrepareLaunch(programPath, commandTail, plan);
-    if (rc == 0) rc = RunInTerminal(plan);
+    if (rc == 0) rc = RunInTerminal(plan, childDirectory);
   } catch (const std::bad_alloc&) {
     rc = ErrNotEnoughMemory;
   }

@@ -37,7 +37,20 @@ namespace platform {
 //
 // The backend is told with programEnded() when the run is over, whether the
 // program started or not.
-int RunProcess(std::string_view programPath, std::string_view commandTail);
+//
+// childDirectory, when given, follows the program's working directory: it
+// is read (on Linux from /proc/<pid>/cwd) each time the program writes
+// output or is sent a key, and on return holds the last one read as a DOS
+// path, or is empty when none could be read (the program never started, or
+// the host has no /proc). A directory removed meanwhile may be reported
+// with the host's " (deleted)" mark; changing to it then fails.
+int RunProcess(std::string_view programPath, std::string_view commandTail,
+               std::string* childDirectory = nullptr);
+
+// True when the DOS path names a regular file (links followed) that the
+// host lets this user execute: how a program without a DOS extension is
+// recognised.
+bool IsExecutableFile(std::string_view dosPath);
 
 // Splits a command tail into arguments as a DOS C runtime does, kept simple:
 // blanks (space, tab) separate arguments; double quotes group blanks into an

@@ -19,9 +19,6 @@ namespace {
 
 using toolkit::popupItems;
 
-// Every pop-up of these menus opens under its bar item.
-int popupColumn() { return toolkit::menuBarChoice * toolkit::menuBarCellWidth + 1; }
-
 std::string withName(const char* label, std::string_view name) {
   std::string text = label;
   text += name;
@@ -42,21 +39,6 @@ void fillIncludeEntries() {
   }
 }
 
-// The chosen entry of the pick list with its directory.
-std::string pickedPath() {
-  return toolkit::pickDirectory.str() + toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
-}
-std::string pickedName() { return toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str(); }
-
-// A file chosen from a pick list under the menu: its full path or its bare
-// name. False when the list was cancelled or found nothing.
-bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file) {
-  toolkit::PickFile(column, 2, "*", extension, false, "");
-  if (toolkit::escapePressed) return false;
-  file = fullPath ? pickedPath() : pickedName();
-  return true;
-}
-
 // The entries Edit and Comp share: the main file, a prompt, the two pick
 // lists and the five include files; the texts of entries 2 and 3 differ.
 void fillSourceEntries(const char* choose, const std::string& list) {
@@ -72,6 +54,18 @@ std::string includeFile(int choice) {
 }
 
 }  // namespace
+
+// Every pop-up under the bar opens under its item.
+int popupColumn() { return toolkit::menuBarChoice * toolkit::menuBarCellWidth + 1; }
+
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file,
+                  bool changeDirectory) {
+  toolkit::PickFile(column, 2, "*", extension, changeDirectory, "");
+  if (toolkit::escapePressed) return false;
+  file = toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
+  if (fullPath) file = toolkit::pickDirectory.str() + file;
+  return true;
+}
 
 // Command texts are not cut to a length: the host's paths are longer than
 // DOS ones, and a file name cut short would name some other file.

@@ -168,4 +168,10 @@ void SetCursorShape(int shape) {
   platform::SetCursor(static_cast<platform::CursorShape>(shape));
 }
 
+std::string CutFromLeft(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (width <= 3) return std::string(text.substr(text.size() - width));
+  return "..." + std::string(text.substr(text.size() - (width - 3)));
+}
+
 }  // namespace toolkit

@@ -21,12 +21,13 @@ void showError(std::string_view line1, std::string_view line2) {
 
 }  // namespace
 
-void RunProgram(std::string_view path, std::string_view commandLine) {
+int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory) {
   std::string tail = " ";
   tail += commandLine;
-  int code = platform::RunProcess(path, tail);
+  int code = platform::RunProcess(path, tail, childDirectory);
   if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+  return code;
 }
 
 void DeleteFileConfirmed(std::string_view path) {

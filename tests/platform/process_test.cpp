@@ -329,4 +329,38 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
   EXPECT_EQ(dir.read("keys.bin"), expected);
 }
 
+TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
+  mkdir(dir.file("sub").c_str(), 0755);
+  auto& keys = testing_support::UseRecording();
+  keys.releaseKeysWhen = [] { return RowText(1).find("READY") != std::string::npos; };
+  keys.key(platform::keys::Enter).programEnds();
+  std::string last = "stale";
+  platform::ClrScr();
+  // Read when it writes and when it is sent the key; it ends in the
+  // sub-directory, so the reads after the key (its echo) see that one too.
+  EXPECT_EQ(RunProcess("/bin/sh", " /c cd sub && printf READY && read x", &last), 0);
+  EXPECT_EQ(last, dos("sub"));
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  // Nothing started, nothing read.
+  EXPECT_EQ(RunProcess(dos("missing"), " ", &last), platform::ErrFileNotFound);
+  EXPECT_EQ(last, "");
+  EXPECT_EQ(platform::GetCurrentDir(), platform::HostToDos(dir.path()));
+}
+
+TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
+  testing_support::TempDir dir;
+  dir.write("prog", "#!/bin/sh\n");
+  chmod(dir.file("prog").c_str(), 0755);
+  dir.write("notes.txt", "");
+  chmod(dir.file("notes.txt").c_str(), 0644);
+  mkdir(dir.file("folder").c_str(), 0755);
+  EXPECT_TRUE(platform::IsExecutableFile("prog"));
+  EXPECT_TRUE(platform::IsExecutableFile(platform::HostToDos(dir.file("prog"))));
+  EXPECT_FALSE(platform::IsExecutableFile("notes.txt"));
+  EXPECT_FALSE(platform::IsExecutableFile("folder"));
+  EXPECT_FALSE(platform::IsExecutableFile("missing"));
+  EXPECT_FALSE(platform::IsExecutableFile(""));
+  EXPECT_FALSE(platform::IsExecutableFile("D:\\prog"));
+}
+
 }  // namespace
