@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
@@ -75,7 +76,9 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
+  // A host name in a message reads as its letters, as in the pick list.
+  const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
   SetCursorShape(0);
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
   if (column == 0) column = (80 - width) / 2;
