@@ -269,7 +269,9 @@ TEST(OsSearch, AttributesOfEachKind) {
     SearchRec kind = *byName(kinds, c.name);
     EXPECT_EQ(kind.attr, c.attr) << c.name;
     // A plain file is not asked for its size yet (a link is: it is followed).
-    if (std::string(c.name) == "Data.TXT") EXPECT_EQ(kind.size, 0);
+    if (std::string(c.name) == "Data.TXT") {
+      EXPECT_EQ(kind.size, 0);
+    }
     ASSERT_TRUE(kindSearch.details(kind)) << c.name;  // after the last entry, too
     EXPECT_EQ(kind.attr, c.attr) << c.name;
     EXPECT_EQ(kind.size, c.size) << c.name;
@@ -384,30 +386,32 @@ TEST(OsHostNames, NamesAndTextsConvertByTheirRules) {
     std::string host;   // the bytes the host stores
     std::string text;   // HostNameToText
     std::string shown;  // ShownText of that text
+    bool utf8;          // valid UTF-8: the text leads back to the same bytes
   };
   const Case cases[] = {
-      {"ASCII", "plain.c", "plain.c", "plain.c"},
-      {"e acute", "caf\xC3\xA9.c", "caf\x82.c", "caf\x82.c"},
-      {"letters and Greek", "\xC3\x85ngstr\xC3\xB6m\xCE\xB1", "\x8Fngstr\x94m\xE0", "\x8Fngstr\x94m\xE0"},
-      {"l with stroke: not in 437", "z\xC5\x82oty.c", "z\xC5\x82oty.c", "z?oty.c"},
-      {"euro sign: not in 437", "\xE2\x82\xAC.txt", "\xE2\x82\xAC.txt", "?.txt"},
-      {"heart: only a picture in 437", "\xE2\x99\xA5", "\xE2\x99\xA5", "?"},
-      {"Latin-1, not UTF-8", "caf\xE9.c", "caf\xE9.c", "caf\xE9.c"},
-      {"overlong form", "a\xC0\xAF", "a\xC0\xAF", "a\xC0\xAF"},
-      {"cut sequence", "a\xC3", "a\xC3", "a\xC3"},
-      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80"},
+      {"ASCII", "plain.c", "plain.c", "plain.c", true},
+      {"e acute", "caf\xC3\xA9.c", "caf\x82.c", "caf\x82.c", true},
+      {"letters and Greek", "\xC3\x85ngstr\xC3\xB6m\xCE\xB1", "\x8Fngstr\x94m\xE0", "\x8Fngstr\x94m\xE0",
+       true},
+      {"l with stroke: not in 437", "z\xC5\x82oty.c", "z\xC5\x82oty.c", "z?oty.c", true},
+      {"euro sign: not in 437", "\xE2\x82\xAC.txt", "\xE2\x82\xAC.txt", "?.txt", true},
+      {"heart: only a picture in 437", "\xE2\x99\xA5", "\xE2\x99\xA5", "?", true},
+      {"Latin-1, not UTF-8", "caf\xE9.c", "caf\xE9.c", "caf\xE9.c", false},
+      {"overlong form", "a\xC0\xAF", "a\xC0\xAF", "a\xC0\xAF", false},
+      {"cut sequence", "a\xC3", "a\xC3", "a\xC3", false},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostNameToText(c.host), c.text) << c.what;
     EXPECT_EQ(ShownText(c.text), c.shown) << c.what;
-  }
-  // Back to the host. UTF-8 names come back as they were; a text typed in
-  // 437 becomes UTF-8; a text that is already UTF-8 (stored by an older
-  // Tarveno) stays.
-  for (const auto& c : cases)
-    if (c.host.find('\xE9') == std::string::npos && c.host.find('\xC0') == std::string::npos &&
-        c.host != "a\xC3" && c.host[0] != '\xED')
+    // Back to the host: UTF-8 names come back as they were. (A name that
+    // is not UTF-8 finds its bytes by the path's look-up, tested below.)
+    if (c.utf8) {
       EXPECT_EQ(TextToHostName(c.text), c.host) << c.what;
+    }
+  }
+  // A text typed in 437 becomes UTF-8; a text that is already UTF-8 (stored
+  // by an older Tarveno) stays.
   EXPECT_EQ(TextToHostName("caf\x82.c"), "caf\xC3\xA9.c");
   EXPECT_EQ(TextToHostName("caf\xC3\xA9.c"), "caf\xC3\xA9.c");
   EXPECT_EQ(TextToHostName("caf\xE9.c"), "caf\xCE\x98.c");  // 0xE9 is Theta

@@ -153,7 +153,7 @@ TEST(MakeFileEntry, MarksOnlyPlainDirectories) {
       {"RO.TXT", 0x21, "RO.TXT"},
   };
   for (const Case& c : cases) {
-    platform::SearchRec rec{c.name, c.attr, 4096};
+    platform::SearchRec rec{c.name, c.attr, 4096, c.name};
     FileEntry entry = MakeFileEntry(rec);
     EXPECT_EQ(entry.name.str(), c.listed) << c.name << " attr " << int(c.attr);
     EXPECT_EQ(entry.size, 4096);
@@ -162,17 +162,17 @@ TEST(MakeFileEntry, MarksOnlyPlainDirectories) {
 
 TEST(MakeFileEntry, KeepsLongNamesWholeAndSizesWide) {
   std::string longest(255, 'd');
-  FileEntry dirEntry = MakeFileEntry({longest, 0x10, 0});
+  FileEntry dirEntry = MakeFileEntry({longest, 0x10, 0, longest});
   EXPECT_EQ(dirEntry.name.str(), longest + "\\");
-  FileEntry big = MakeFileEntry({"DISK.IMG", 0x20, int64_t{5} << 32});
+  FileEntry big = MakeFileEntry({"DISK.IMG", 0x20, int64_t{5} << 32, "DISK.IMG"});
   EXPECT_EQ(big.size, int64_t{5} << 32);
 }
 
 // A hidden directory is stored without the mark, so its row shows the size
 // and not "<DIR>".
 TEST_F(PickList, ARowOfAHiddenDirectoryShowsItsSize) {
-  FileList[1] = MakeFileEntry({"HID", 0x12, 4096});
-  FileList[2] = MakeFileEntry({"SUB", 0x10, 4096});
+  FileList[1] = MakeFileEntry({"HID", 0x12, 4096, "HID"});
+  FileList[2] = MakeFileEntry({"SUB", 0x10, 4096, "SUB"});
   OpenMenuWindow(X, Y, 32, 4, true, true, 1);
   DrawFileListRows(0, 3);
   EXPECT_EQ(innerRow(1), rowFor("HID", "4096"));
