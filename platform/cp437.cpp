@@ -60,42 +60,61 @@ bool allAscii(std::string_view s) {
   return true;
 }
 
-// Decodes the UTF-8 text into characters; false when it is not valid UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included).
+// The length of the valid UTF-8 sequence that starts at s[i] (1 for an
+// ASCII byte), with its character in ch; 0 when none starts there
+// (overlong forms, surrogates and values past U+10FFFF are not valid).
+std::size_t sequenceAt(std::string_view s, std::size_t i, char32_t& ch) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t extra;
+  if (b < 0x80) {
+    ch = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+    ch = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    ch = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    ch = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + extra >= s.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (c & 0x3F);
+  }
+  if ((extra == 2 && ch < 0x800) || (extra == 3 && (ch < 0x10000 || ch > 0x10FFFF)) ||
+      (ch >= 0xD800 && ch <= 0xDFFF))
+    return 0;
+  return extra + 1;
+}
+
+// Decodes the UTF-8 text into characters; false when it is not valid UTF-8.
 bool decodeUtf8(std::string_view s, std::u32string& out) {
   out.clear();
   for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra;
     char32_t ch;
-    if (b < 0x80) {
-      extra = 0;
-      ch = b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      ch = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      ch = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      ch = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      ch = (ch << 6) | (c & 0x3F);
-    }
-    if ((extra == 2 && ch < 0x800) || (extra == 3 && (ch < 0x10000 || ch > 0x10FFFF)) ||
-        (ch >= 0xD800 && ch <= 0xDFFF))
-      return false;
+    std::size_t length = sequenceAt(s, i, ch);
+    if (length == 0) return false;
     out.push_back(ch);
-    i += static_cast<std::size_t>(extra) + 1;
+    i += length;
   }
   return true;
+}
+
+// True when some character of the text is UTF-8 encoded: a valid sequence
+// of two bytes or more.
+bool holdsUtf8Character(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t ch;
+    if (static_cast<unsigned char>(s[i]) >= 0x80 && sequenceAt(s, i, ch) > 1) return true;
+  }
+  return false;
 }
 
 void appendUtf8(std::string& out, char32_t ch) {
@@ -144,8 +163,7 @@ std::string HostNameToText(std::string_view hostName) {
 }
 
 std::string TextToHostName(std::string_view text) {
-  std::u32string chars;
-  if (allAscii(text) || decodeUtf8(text, chars)) return std::string(text);
+  if (allAscii(text) || holdsUtf8Character(text)) return std::string(text);
   std::string host;
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);

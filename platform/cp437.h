@@ -45,12 +45,17 @@ uint8_t Cp437CellFor(char32_t ch);
 //
 // TextToHostName, the host name a text names:
 //   - a text of ASCII bytes only stays as it is;
-//   - a text that is valid UTF-8 stays as it is: the kept bytes of a name
-//     above, or a name stored by an older Tarveno;
+//   - a text that holds a UTF-8 encoded character (a valid sequence of two
+//     bytes or more) stays as it is: it is host bytes already (the kept
+//     bytes of a name above, a host name that is UTF-8 only in part, or a
+//     name stored by an older Tarveno);
 //   - any other text has each byte from 0x80 up turned into the UTF-8 of
 //     its 437 character: "caf\x82.c" is "caf\xC3\xA9.c".
 //   (The path conversion adds one step for names that are not UTF-8: when
 //   the converted name does not exist but the text's own bytes do, those.)
+//   A 437 text that happens to hold such a sequence (a box-drawing or Greek
+//   character followed by an accented letter, as in "\xC8\x82") is taken
+//   as host bytes; names like that are not expected.
 //
 // ShownText, what a text shows on the screen, name by name (the parts
 // between "\" and "/", so a whole path can be given): a valid UTF-8 name

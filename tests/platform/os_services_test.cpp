@@ -386,7 +386,7 @@ TEST(OsHostNames, NamesAndTextsConvertByTheirRules) {
     std::string host;   // the bytes the host stores
     std::string text;   // HostNameToText
     std::string shown;  // ShownText of that text
-    bool utf8;          // valid UTF-8: the text leads back to the same bytes
+    bool back;          // TextToHostName of the text gives the bytes again
   };
   const Case cases[] = {
       {"ASCII", "plain.c", "plain.c", "plain.c", true},
@@ -400,13 +400,14 @@ TEST(OsHostNames, NamesAndTextsConvertByTheirRules) {
       {"overlong form", "a\xC0\xAF", "a\xC0\xAF", "a\xC0\xAF", false},
       {"cut sequence", "a\xC3", "a\xC3", "a\xC3", false},
       {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", false},
+      {"UTF-8 only in part", "caf\xC3\xA9\xFF.c", "caf\xC3\xA9\xFF.c", "caf\xC3\xA9\xFF.c", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostNameToText(c.host), c.text) << c.what;
     EXPECT_EQ(ShownText(c.text), c.shown) << c.what;
-    // Back to the host: UTF-8 names come back as they were. (A name that
-    // is not UTF-8 finds its bytes by the path's look-up, tested below.)
-    if (c.utf8) {
+    // Back to the host: names that hold UTF-8 come back as they were. (A
+    // name without any finds its bytes by the path's look-up, below.)
+    if (c.back) {
       EXPECT_EQ(TextToHostName(c.text), c.host) << c.what;
     }
   }
