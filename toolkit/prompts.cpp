@@ -122,13 +122,9 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
 void FailureBox(std::string_view action, std::string_view name, std::string_view reason) {
   // The widest box that still fits with its shadow: 74 characters a line.
   constexpr std::size_t Widest = 74;
+  // The name's end tells most; the action stays whole before it.
   std::string line1(action);
-  std::size_t room = Widest - line1.size();
-  if (name.size() > room) {
-    line1 += "...";
-    name.remove_prefix(name.size() - (room - 3));  // the name's end tells most
-  }
-  line1 += name;
+  line1 += CutFromLeft(platform::ShownText(name), Widest - line1.size());
   std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
 }
