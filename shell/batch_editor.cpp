@@ -152,6 +152,7 @@ void editBatchFile() {
   drawEditor();
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, BatchLineCount,
                      platform::keys::F3);
+  toolkit::formLineFile = true;  // each field is a line of the file
   for (;;) {
     editLines();
     Option option = askOption();
@@ -189,6 +190,9 @@ void batchMenu() {
   if (toolkit::popupChoice == 1) {
     const auto name = toolkit::PromptNewFile("Enter new file name");
     if (toolkit::escapePressed || name.empty()) return;
+    // The prompt's box is wider than the editor's and would show beside
+    // it: the screen from before the prompt (slot 1) comes back first.
+    toolkit::RestoreScreen(1);
     batchFileName = name;
     emptyLines();
     // The file exists, empty, from here on, whatever the editor does.

@@ -88,6 +88,32 @@ TEST_F(BatchEditorTest, CreateTypeAndSaveWritesTheNonEmptyLinesWithCrLf) {
   EXPECT_EQ(platform::CellChar(76, 3), ' ');
 }
 
+TEST_F(BatchEditorTest, CreateClearsThePromptBeforeTheEditorOpens) {
+  // The name prompt spans columns 3 to 77 on rows 10 to 13, wider than the
+  // editor: its frame and the typed name would show beside the editor.
+  create("job.bat");
+  option('a');
+  ASSERT_TRUE(run());
+  for (int row = 10; row <= 13; ++row) {
+    EXPECT_EQ(RowText(row, 3, 10), std::string(8, ' ')) << "row " << row;
+    EXPECT_EQ(RowText(row, 73, 77), std::string(5, ' ')) << "row " << row;
+  }
+}
+
+TEST_F(BatchEditorTest, F7RefusesLineBreaksInABatchLine) {
+  // LF and CR would split the line in two when the file is next read, and
+  // 0x1A at the start of a line would end the file there: they give
+  // nothing. Other codes go in.
+  for (const char* code : {"26", "10", "13", "65", "130"}) {
+    keys_->press(keys::F7).type(code).key(keys::Enter);
+  }
+  keys_->press(keys::Down).type("two");
+  option('s');
+  ASSERT_TRUE(editLines({}));
+  EXPECT_EQ(batchLines[1], "A\x82");
+  EXPECT_EQ(dir.read("t.bat"), "A\x82\r\ntwo\r\n");
+}
+
 TEST_F(BatchEditorTest, AllLinesEmptyGiveAnEmptyFileAndCreateEmptiesAtOnce) {
   dir.write("old.bat", "echo old\r\n");
   // The overwrite question, Y, then Abort: the old contents are gone.
