@@ -83,6 +83,7 @@ void editFileNames() {
 
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
                      platform::keys::F3);
+  toolkit::formLineFile = true;  // each value is a line of "tea.cnf"
   toolkit::SetCursorShape(1);
   const auto values = dialogOrder(projectSettings);
   do {

@@ -147,6 +147,20 @@ TEST_F(ProjectSettingsTest, EscKeepsTypedValuesInMemoryOnly) {
   EXPECT_EQ(projectSettings.mainFile, "newold.c");
 }
 
+TEST_F(ProjectSettingsTest, F7RefusesLineBreaksInALineFile) {
+  // An LF or CR typed by code would split the main file's line and move
+  // every later value of "tea.cnf" down by one; 0x1A would end the file.
+  for (const char* code : {"10", "13", "26", "65"}) {
+    keys_->press(keys::F7).type(code).key(keys::Enter);
+  }
+  keys_->press(keys::F3);
+  ASSERT_TRUE(runDialog());
+  EXPECT_EQ(projectSettings.mainFile, "A");
+  shell::readProjectSettings();
+  EXPECT_EQ(projectSettings.mainFile, "A");
+  EXPECT_EQ(projectSettings.defaultExtension, ".txt");
+}
+
 TEST_F(ProjectSettingsTest, FieldsWrapBetweenFirstAndLast) {
   // Up on 1 goes to 13, Down on 13 to 1; Left and Right the same; Tab
   // jumps five fields, Enter on 13 wraps to 1, End and Home go to the ends.
