@@ -154,6 +154,7 @@ TEST_F(ProjectSettingsTest, F7RefusesLineBreaksInALineFile) {
     keys_->press(keys::F7).type(code).key(keys::Enter);
   }
   keys_->press(keys::F3);
+  projectSettings.defaultExtension = ".txt";
   ASSERT_TRUE(runDialog());
   EXPECT_EQ(projectSettings.mainFile, "A");
   shell::readProjectSettings();
