@@ -35,8 +35,13 @@ class FileUtilitiesTest : public ::testing::Test {
     toolkit::StartScreen();
     shell::loadSettings();
     // The printer is a file of the test; no spooler of the host is found.
-    const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
+    // A test that starts afresh with SetUp keeps the PATH of before the
+    // test, so that TearDown gives the later tests their PATH back.
+    if (!pathSaved_) {
+      const char* path = std::getenv("PATH");
+      savedPath_ = path ? path : "";
+      pathSaved_ = true;
+    }
     std::filesystem::create_directory(dir.file("bin"));
     setenv("PATH", dir.file("bin").c_str(), 1);
     dir.write("lp0", "");
@@ -70,6 +75,7 @@ class FileUtilitiesTest : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::RecordingBackend* keys_ = nullptr;
   std::string savedPath_;
+  bool pathSaved_ = false;
 };
 
 TEST_F(FileUtilitiesTest, PrintSendsEveryLineWithCrLf) {
