@@ -30,20 +30,21 @@ using testing_support::RowText;
 class FileUtilitiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No spooler of the host is found: PATH holds only a directory of the
+    // test, until TearDown puts the user's back.
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    std::filesystem::create_directory(dir.file("bin"));
+    setenv("PATH", dir.file("bin").c_str(), 1);
+    start();
+  }
+  // A fresh screen, toolkit and settings, and an empty printer file; also
+  // called inside a test to start a second scenario.
+  void start() {
     keys_ = &testing_support::UseRecording();
     toolkit::InitToolkit();
     toolkit::StartScreen();
     shell::loadSettings();
-    // The printer is a file of the test; no spooler of the host is found.
-    // A test that starts afresh with SetUp keeps the PATH of before the
-    // test, so that TearDown gives the later tests their PATH back.
-    if (!pathSaved_) {
-      const char* path = std::getenv("PATH");
-      savedPath_ = path ? path : "";
-      pathSaved_ = true;
-    }
-    std::filesystem::create_directory(dir.file("bin"));
-    setenv("PATH", dir.file("bin").c_str(), 1);
     dir.write("lp0", "");
     platform::printerDevice = dir.file("lp0");
   }
@@ -75,7 +76,6 @@ class FileUtilitiesTest : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::RecordingBackend* keys_ = nullptr;
   std::string savedPath_;
-  bool pathSaved_ = false;
 };
 
 TEST_F(FileUtilitiesTest, PrintSendsEveryLineWithCrLf) {
@@ -192,7 +192,7 @@ TEST_F(FileUtilitiesTest, SubMenuIsCentredWithLeftAndRightDisabled) {
 
   // A main file too long for the screen loses its start; the box and its
   // shadow stay inside the 80 columns.
-  SetUp();
+  start();
   projectSettings.mainFile = std::string(150, 'd').append("/the-end.c");
   projectSettings.defaultExtension = "." + std::string(100, 'e');
   EXPECT_FALSE(run(shell::printFiles));
@@ -267,7 +267,7 @@ TEST_F(FileUtilitiesTest, SetDirectoryReloadsTheSettingsOfTheNewDirectory) {
 
   // Esc leaves the directory but still reloads: the typed value is gone,
   // and a directory without settings files gives the defaults.
-  SetUp();
+  start();
   platform::ChangeDir(home);
   projectSettings.mainFile = "typed again";
   keys_->key(keys::Esc);
