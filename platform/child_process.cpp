@@ -278,7 +278,12 @@ int RunInTerminal(const LaunchPlan& launch) {
 
   for (;;) {
     if (!childDone && backend) {
-      while (backend->keysForProgram() && backend->waitKey(0)) screen.key(backend->takeKey());
+      while (backend->keysForProgram() && backend->waitKey(0)) {
+        Key k = backend->takeKey();
+        // Ctrl+L is the program's key, and draws our terminal afresh too.
+        if (!k.isMouse() && !k.extended && k.code == RepaintKey) backend->repaint();
+        screen.key(k);
+      }
     }
     if (terminalOpen) flushInput(master.fd, input);
 

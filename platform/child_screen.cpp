@@ -162,6 +162,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
 }
 
 void ChildScreen::key(Key k) {
+  if (k.isMouse()) return mouse(k);
   if (!k.extended) {
     switch (k.code) {
       case keys::Enter: vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE); return;
@@ -175,6 +176,19 @@ void ChildScreen::key(Key k) {
     return;
   }
   extendedKey(k.code);
+}
+
+// libvterm encodes the event in the reporting mode and protocol the program
+// set, and sends nothing while the program has not asked for the mouse.
+void ChildScreen::mouse(Key k) {
+  vterm_mouse_move(vt_, k.row - 1, k.column - 1, VTERM_MOD_NONE);
+  switch (k.mouse) {
+    case MouseAction::Press: vterm_mouse_button(vt_, k.button, true, VTERM_MOD_NONE); break;
+    case MouseAction::Release: vterm_mouse_button(vt_, k.button, false, VTERM_MOD_NONE); break;
+    case MouseAction::WheelUp: vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); break;
+    case MouseAction::WheelDown: vterm_mouse_button(vt_, 5, true, VTERM_MOD_NONE); break;
+    case MouseAction::None: break;
+  }
 }
 
 void ChildScreen::copyToImage() {

@@ -13,7 +13,39 @@ int pendingExtended = -1;
 // rather than on every poll.
 std::chrono::steady_clock::time_point lastPollPresent{};
 
+// Takes what the backend has ready, drawing the screen again for Ctrl+L.
+// False when nothing but repaint requests was there.
+bool takeInput(Backend* b, Key* out) {
+  Key k = b->takeKey();
+  if (!k.isMouse() && !k.extended && k.code == RepaintKey) {
+    b->repaint();
+    return false;
+  }
+  *out = k;
+  return true;
+}
+
+// The next key or mouse event, blocking; presents first.
+Key nextInput() {
+  if (pendingExtended >= 0) {
+    Key k{true, static_cast<uint8_t>(pendingExtended)};
+    pendingExtended = -1;
+    return k;
+  }
+  Backend* b = CurrentBackend();
+  if (!b) return Key{false, keys::Esc};
+  b->present();
+  for (;;) {
+    while (!b->waitKey(-1)) {
+    }
+    Key k;
+    if (takeInput(b, &k)) return k;
+  }
+}
+
 }  // namespace
+
+Key ReadInput() { return nextInput(); }
 
 uint8_t ReadKey() {
   if (pendingExtended >= 0) {
@@ -21,12 +53,8 @@ uint8_t ReadKey() {
     pendingExtended = -1;
     return code;
   }
-  Backend* b = CurrentBackend();
-  if (!b) return keys::Esc;
-  b->present();
-  while (!b->waitKey(-1)) {
-  }
-  Key k = b->takeKey();
+  Key k = nextInput();
+  while (k.isMouse()) k = nextInput();
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -43,15 +71,25 @@ bool KeyPressed() {
     b->present();
     lastPollPresent = now;
   }
-  return b->waitKey(0);
+  // What waits in front of a key and is no key goes: a repaint request is
+  // carried out, a mouse event dropped.
+  while (b->waitKey(0)) {
+    Key k;
+    if (!b->peekKey(&k)) return true;
+    if (k.isMouse() || (!k.extended && k.code == RepaintKey)) {
+      takeInput(b, &k);
+      continue;
+    }
+    return true;
+  }
+  return false;
 }
 
 uint8_t OneKeyPress(uint8_t* extended) {
-  uint8_t c = ReadKey();
-  uint8_t e = 0;
-  if (c == 0) e = ReadKey();
-  if (extended) *extended = e;
-  return c;
+  Key k = nextInput();
+  while (k.isMouse() && !k.isClick()) k = nextInput();
+  if (extended) *extended = k.extended ? k.code : 0;
+  return k.extended || k.isMouse() ? 0 : k.code;
 }
 
 void DiscardPendingExtended() { pendingExtended = -1; }

@@ -35,6 +35,8 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_events.h"
+#include "platform/terminal_glyphs.h"
 #include "platform/terminal_signals.h"
 
 namespace platform {
@@ -66,6 +68,34 @@ void chooseUtf8Locale() {
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) && utf8Locale()) return;
   }
+}
+
+// The user's own locale (LC_ALL, LC_CTYPE, LANG) names a character set
+// other than UTF-8: the terminal is then drawn in ASCII and its line-drawing
+// set. The character type stays that locale (or "C" when it is not
+// installed), so ncurses speaks the terminal's own set too.
+bool chooseAsciiLocale() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
+  if (!LocaleWantsAscii(name, installed ? nl_langinfo(CODESET) : nullptr)) return false;
+  if (!installed) std::setlocale(LC_CTYPE, "C");
+  return true;
+}
+
+// The sequence that ends the terminal's mouse reporting as ncurses turned
+// it on, for the emergency restore.
+std::string mouseOffSequence() {
+  if (const char* xm = capability("XM")) {
+    if (const char* seq = tiparm(xm, 0)) return seq;
+  }
+  return "\033[?1000l";
 }
 
 long long nowMs() {
@@ -108,6 +138,16 @@ class TerminalBackend : public Backend {
   void readAvailable();
   void handleResize(bool askTerminal);
   bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
+  void setUpGlyphs();
+  void setUpColourPairs();
+  void setUpMouse();
+  void readMouse();
+  void repaint() override;
+  bool peekKey(Key* key) override {
+    if (!decoder_.hasKey()) return false;
+    *key = decoder_.peek();
+    return true;
+  }
 
   int fd_ = -1;
   bool ownsFd_ = false;
@@ -121,7 +161,11 @@ class TerminalBackend : public Backend {
   bool brightColours_ = false;
   int startMode_ = ColorMode;
   wchar_t glyph_[256] = {};
+  attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
+  bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
   KeyDecoder decoder_;
+  MouseTracker mouse_;
+  std::string mouseOff_;
 
   uint8_t last_[ScreenBytes] = {};
   bool lastValid_ = false;
@@ -143,7 +187,8 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     if (error) *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  chooseUtf8Locale();
+  ascii_ = chooseAsciiLocale();
+  if (!ascii_) chooseUtf8Locale();
 
   // Resizes come through a pipe, watched from before newterm on.
   if (!WatchResizes(error)) return false;
@@ -182,6 +227,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  setUpMouse();
   // Eight-bit input (UTF-8) without meta(): that would also put xterm into
   // its meta-key mode (smm), where Alt no longer sends Esc first, and
   // endwin would not take it back.
@@ -208,7 +254,9 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     // and the end of each update stay in them.
     use_default_colors();
     brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    if (brightColours_) {
+    if (brightColours_ && COLORS >= 256) {
+      setUpColourPairs();
+    } else if (brightColours_) {
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg)
           init_pair(static_cast<short>(1 + bg * 16 + fg),
@@ -222,17 +270,88 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
   small_ = tooSmall();
 
+  setUpGlyphs();
+  setShape_ = capability("Ss");
+  resetShape_ = capability("Se");
+  setUpKeys();
+  setUpRestoreSequence();
+  return true;
+}
+
+void TerminalBackend::setUpGlyphs() {
+  if (ascii_) {
+    // acs_map holds the terminal's line-drawing character with
+    // A_ALTCHARSET, or an ASCII stand-in where its entry has none.
+    for (int i = 0; i < 256; ++i) {
+      auto ch = static_cast<uint8_t>(i);
+      if (char acs = AcsForCp437(ch)) {
+        chtype drawn = acs_map[static_cast<unsigned char>(acs)];
+        glyph_[i] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+        glyphAttr_[i] = drawn & A_ALTCHARSET;
+        if (glyph_[i] == 0) glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      } else {
+        glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      }
+    }
+    return;
+  }
   // A glyph the terminal would not show one column wide would shift the
   // rest of its row; it is shown as '?'.
   for (int i = 0; i < 256; ++i) {
     wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[i]);
     glyph_[i] = wcwidth(g) == 1 ? g : L'?';
   }
-  setShape_ = capability("Ss");
-  resetShape_ = capability("Se");
-  setUpKeys();
-  setUpRestoreSequence();
-  return true;
+}
+
+// With 256 colours the PC colours are the palette entries nearest to them,
+// which no colour theme of the terminal changes: brown stays brown.
+void TerminalBackend::setUpColourPairs() {
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg)
+      init_pair(static_cast<short>(1 + bg * 16 + fg),
+                static_cast<short>(XtermIndexForPcColour(fg)),
+                static_cast<short>(XtermIndexForPcColour(bg)));
+}
+
+// Presses and releases come one by one (no click interval, so a click is
+// never held back); double clicks are found by MouseTracker.
+void TerminalBackend::setUpMouse() {
+  mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
+                   BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+  if (mousemask(wanted, nullptr) == 0) return;
+  mouseinterval(0);
+  mouseOff_ = mouseOffSequence();
+}
+
+void TerminalBackend::readMouse() {
+  MEVENT event;
+  while (getmouse(&event) == OK) {
+    struct Report {
+      mmask_t bit;
+      int button;
+      bool pressed;
+    };
+    static constexpr Report reports[] = {
+        {BUTTON1_PRESSED, 1, true},  {BUTTON1_RELEASED, 1, false}, {BUTTON2_PRESSED, 2, true},
+        {BUTTON2_RELEASED, 2, false}, {BUTTON3_PRESSED, 3, true},  {BUTTON3_RELEASED, 3, false},
+        {BUTTON4_PRESSED, 4, true},  {BUTTON5_PRESSED, 5, true}};
+    for (const auto& r : reports) {
+      if (!(event.bstate & r.bit)) continue;
+      Key k = mouse_.report(r.button, r.pressed, event.x + 1, event.y + 1, nowMs());
+      if (k.isMouse()) decoder_.deliver(k);
+    }
+  }
+}
+
+void TerminalBackend::repaint() {
+  if (!active_) return;
+  clearok(curscr, TRUE);
+  lastValid_ = false;
+  noticeShown_ = false;
+  // The terminal may have lost the cursor's state as well.
+  cursorVisible_ = -1;
+  shapeSent_ = -1;
+  present();
 }
 
 void TerminalBackend::setUpKeys() {
@@ -286,13 +405,13 @@ void TerminalBackend::setUpKeys() {
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
                           {capability("sgr0"), capability("cnorm"), capability("rmkx"),
-                           capability("rmcup")},
+                           mouseOff_.empty() ? nullptr : mouseOff_.c_str(), capability("rmcup")},
                           resetShape_);
 }
 
 void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
   wchar_t text[2] = {glyph_[ch], L'\0'};
-  attr_t a = A_NORMAL;
+  attr_t a = glyphAttr_[ch];
   short pair = 0;
   bool blink = attr & 0x80;
   if (mono) {
@@ -302,6 +421,7 @@ void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cel
     bool intense = attr & 8;
     if (fg == 0 && bg == 0) {
       text[0] = L' ';
+      a = A_NORMAL;
       blink = false;
     } else if (fg == 0 && bg == 7) {
       a |= A_REVERSE;
@@ -425,6 +545,10 @@ void TerminalBackend::readAvailable() {
     if (r == ERR) break;
     if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
       handleResize(false);
+      continue;
+    }
+    if (r == KEY_CODE_YES && wch == KEY_MOUSE) {
+      readMouse();
       continue;
     }
     decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});

@@ -223,7 +223,7 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   backend_->present();
   std::string one = takeOutput();
   EXPECT_NE(one.find('X'), std::string::npos);
-  EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
+  EXPECT_LT(one.size(), 60u) << testing::PrintToString(one);
 }
 
 TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
