@@ -285,6 +285,8 @@ bool PtySession::pump(int timeoutMs) {
     ssize_t r = read(master_, buffer, sizeof buffer);
     if (r > 0) {
       bytesReceived_ += static_cast<std::size_t>(r);
+      if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
+      noteMouseModes(std::string_view(buffer, static_cast<std::size_t>(r)));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
       got = true;
       continue;
@@ -341,6 +343,8 @@ PtyCell PtySession::cell(int column, int row) const {
   if (ch == 0 || ch == 0xFFFFFFFFu) ch = U' ';
   out.ch = ch;
   out.cp437 = ch == U' ' ? 0x20 : platform::UnicodeToCp437(ch);
+  if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.fgIndex = c.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.bgIndex = c.bg.indexed.idx;
   out.fg = pcColour(impl_->screen, c.fg, true);
   out.bg = pcColour(impl_->screen, c.bg, false);
   out.bold = c.attrs.bold;
@@ -404,6 +408,25 @@ void PtySession::holdAfterEsc() {
                     .count();
     pump(static_cast<int>(left > 0 ? left : 0));
   }
+}
+
+// libvterm 0.1.4 takes only the first mode of a DECSET with several (ncurses
+// sends "ESC[?1006;1000h"), so the mouse modes are read from the bytes.
+void PtySession::noteMouseModes(std::string_view chunk) {
+  std::string data = mouseTail_ + std::string(chunk);
+  std::size_t last = 0;
+  for (std::string_view mode : {"\033[?1000h", "\033[?1006;1000h", "\033[?1000l", "\033[?1006;1000l"}) {
+    std::size_t at = data.rfind(mode);
+    if (at != std::string::npos && at + mode.size() > last) {
+      last = at + mode.size();
+      mouseReporting_ = mode.back() == 'h';
+    }
+  }
+  mouseTail_ = data.substr(data.size() > 15 ? data.size() - 15 : 0);
+}
+
+void PtySession::showOnScreen(std::string_view bytes) {
+  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
 }
 
 void PtySession::send(std::string_view bytes) {
