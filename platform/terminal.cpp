@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -89,15 +92,6 @@ bool chooseAsciiLocale() {
   return true;
 }
 
-// The sequence that ends the terminal's mouse reporting as ncurses turned
-// it on, for the emergency restore.
-std::string mouseOffSequence() {
-  if (const char* xm = capability("XM")) {
-    if (const char* seq = tiparm(xm, 0)) return seq;
-  }
-  return "\033[?1000l";
-}
-
 long long nowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -111,6 +105,13 @@ constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 // Private key codes for sequences we bind ourselves; far above the codes
 // ncurses hands out for terminfo's extended keys.
 constexpr int PrivateKeyBase = 0x7000;
+constexpr int PrivateMouseBase = 0x7100;
+
+// Mouse reports: presses and releases (1000), in the SGR form where the
+// terminal has it (1006). Each mode is set on its own, as some terminals
+// take only the first mode of a list.
+constexpr const char* MouseOn = "\033[?1000h\033[?1006h";
+constexpr const char* MouseOff = "\033[?1006l\033[?1000l";
 
 class TerminalBackend : public Backend {
  public:
@@ -141,7 +142,7 @@ class TerminalBackend : public Backend {
   void setUpGlyphs();
   void setUpColourPairs();
   void setUpMouse();
-  void readMouse();
+  void mouseCharacter(int ch);
   void repaint() override;
   bool peekKey(Key* key) override {
     if (!decoder_.hasKey()) return false;
@@ -165,7 +166,10 @@ class TerminalBackend : public Backend {
   bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
   KeyDecoder decoder_;
   MouseTracker mouse_;
-  std::string mouseOff_;
+  MouseReportReader mouseReport_;
+  // Key codes of the report prefixes (ESC [ <, ESC [ M) and their forms.
+  std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
+  bool mouseOn_ = false;
 
   uint8_t last_[ScreenBytes] = {};
   bool lastValid_ = false;
@@ -313,33 +317,34 @@ void TerminalBackend::setUpColourPairs() {
                 static_cast<short>(XtermIndexForPcColour(bg)));
 }
 
-// Presses and releases come one by one (no click interval, so a click is
-// never held back); double clicks are found by MouseTracker.
+// The mouse is read by us rather than by ncurses, which would merge a
+// press and a release that arrive together into one event. ncurses only
+// recognises the prefix of a report as a key; the rest arrives as
+// characters for MouseReportReader. Terminals whose entry names no mouse
+// (kmous) are not asked for reports.
 void TerminalBackend::setUpMouse() {
-  mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
-                   BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
-  if (mousemask(wanted, nullptr) == 0) return;
-  mouseinterval(0);
-  mouseOff_ = mouseOffSequence();
+  if (!capability("kmous")) return;
+  const std::pair<const char*, MouseFormat> prefixes[] = {{"\033[<", MouseFormat::Sgr},
+                                                          {"\033[M", MouseFormat::X10}};
+  int next = PrivateMouseBase;
+  for (const auto& [seq, format] : prefixes) {
+    int code = key_defined(seq);
+    if (code == 0 && define_key(seq, next) == OK) code = next++;
+    if (code > 0) mousePrefixes_.emplace_back(code, format);
+  }
+  if (mousePrefixes_.empty()) return;
+  ssize_t ignored = write(fd_, MouseOn, std::strlen(MouseOn));
+  (void)ignored;
+  mouseOn_ = true;
 }
 
-void TerminalBackend::readMouse() {
-  MEVENT event;
-  while (getmouse(&event) == OK) {
-    struct Report {
-      mmask_t bit;
-      int button;
-      bool pressed;
-    };
-    static constexpr Report reports[] = {
-        {BUTTON1_PRESSED, 1, true},  {BUTTON1_RELEASED, 1, false}, {BUTTON2_PRESSED, 2, true},
-        {BUTTON2_RELEASED, 2, false}, {BUTTON3_PRESSED, 3, true},  {BUTTON3_RELEASED, 3, false},
-        {BUTTON4_PRESSED, 4, true},  {BUTTON5_PRESSED, 5, true}};
-    for (const auto& r : reports) {
-      if (!(event.bstate & r.bit)) continue;
-      Key k = mouse_.report(r.button, r.pressed, event.x + 1, event.y + 1, nowMs());
-      if (k.isMouse()) decoder_.deliver(k);
-    }
+void TerminalBackend::mouseCharacter(int ch) {
+  MouseReport r;
+  if (mouseReport_.feed(ch, &r)) {
+    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, nowMs());
+    if (k.isMouse()) decoder_.deliver(k);
+  } else if (!mouseReport_.active()) {
+    decoder_.feed(TerminalInput{false, ch});  // not part of a report after all
   }
 }
 
@@ -405,7 +410,7 @@ void TerminalBackend::setUpKeys() {
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
                           {capability("sgr0"), capability("cnorm"), capability("rmkx"),
-                           mouseOff_.empty() ? nullptr : mouseOff_.c_str(), capability("rmcup")},
+                           mouseOn_ ? MouseOff : nullptr, capability("rmcup")},
                           resetShape_);
 }
 
@@ -547,9 +552,20 @@ void TerminalBackend::readAvailable() {
       handleResize(false);
       continue;
     }
-    if (r == KEY_CODE_YES && wch == KEY_MOUSE) {
-      readMouse();
-      continue;
+    if (mouseReport_.active()) {
+      if (r != KEY_CODE_YES) {
+        mouseCharacter(static_cast<int>(wch));
+        continue;
+      }
+      mouseReport_.reset();
+    }
+    if (r == KEY_CODE_YES) {
+      auto prefix = std::find_if(mousePrefixes_.begin(), mousePrefixes_.end(),
+                                 [&](const auto& p) { return p.first == static_cast<int>(wch); });
+      if (prefix != mousePrefixes_.end()) {
+        mouseReport_.start(prefix->second);
+        continue;
+      }
     }
     decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});
   }
@@ -607,6 +623,10 @@ void TerminalBackend::shutdown() {
   ForgetAtExit(this);
   set_term(screen_);
   endwin();
+  if (mouseOn_) {
+    ssize_t ignored = write(fd_, MouseOff, std::strlen(MouseOff));
+    (void)ignored;
+  }
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
   if (const char* cnorm = capability("cnorm")) {

@@ -29,6 +29,7 @@ struct PtySession::Impl {
     auto* self = static_cast<Impl*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->owner->cursorVisible_ = val->boolean;
     if (prop == VTERM_PROP_ALTSCREEN) self->owner->altScreen_ = val->boolean;
+    if (prop == VTERM_PROP_MOUSE) self->owner->mouseReporting_ = val->number != VTERM_PROP_MOUSE_NONE;
     return 1;
   }
   static void output(const char* s, size_t len, void* user) {
@@ -286,7 +287,6 @@ bool PtySession::pump(int timeoutMs) {
     if (r > 0) {
       bytesReceived_ += static_cast<std::size_t>(r);
       if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
-      noteMouseModes(std::string_view(buffer, static_cast<std::size_t>(r)));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
       got = true;
       continue;
@@ -408,21 +408,6 @@ void PtySession::holdAfterEsc() {
                     .count();
     pump(static_cast<int>(left > 0 ? left : 0));
   }
-}
-
-// libvterm 0.1.4 takes only the first mode of a DECSET with several (ncurses
-// sends "ESC[?1006;1000h"), so the mouse modes are read from the bytes.
-void PtySession::noteMouseModes(std::string_view chunk) {
-  std::string data = mouseTail_ + std::string(chunk);
-  std::size_t last = 0;
-  for (std::string_view mode : {"\033[?1000h", "\033[?1006;1000h", "\033[?1000l", "\033[?1006;1000l"}) {
-    std::size_t at = data.rfind(mode);
-    if (at != std::string::npos && at + mode.size() > last) {
-      last = at + mode.size();
-      mouseReporting_ = mode.back() == 'h';
-    }
-  }
-  mouseTail_ = data.substr(data.size() > 15 ? data.size() - 15 : 0);
 }
 
 void PtySession::showOnScreen(std::string_view bytes) {

@@ -149,7 +149,6 @@ class PtySession {
   void drainAfterExit();
   void holdAfterEsc();
   void flushVtermOutput();
-  void noteMouseModes(std::string_view chunk);
 
   PtyOptions options_;
   std::string error_;
@@ -168,7 +167,6 @@ class PtySession {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   bool mouseReporting_ = false;
-  std::string mouseTail_;
   bool keepOutput_ = false;
   std::string received_;
   std::string pendingWrite_;
