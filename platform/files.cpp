@@ -212,21 +212,30 @@ bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
   return replaceFile(dosPath, bytes);
 }
 
-bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
+                      std::size_t& got) {
+  got = 0;
   std::string host;
   if (!HostPathOf(dosPath, host) || host.empty()) return false;
   int fd = openRegularForReading(host);
   if (fd < 0) return false;
-  std::string buffer(size, '\0');
-  std::size_t got = 0;
+  char* bytes = static_cast<char*>(record);
+  bool ok = true;
   while (got < size) {
-    ssize_t n = read(fd, buffer.data() + got, size - got);
+    ssize_t n = read(fd, bytes + got, size - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (got != size) return false;
+  return ok;
+}
+
+bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
+  std::string buffer(size, '\0');
+  std::size_t got = 0;
+  if (!ReadRecordPrefix(dosPath, buffer.data(), size, got) || got != size) return false;
   if (size) std::memcpy(record, buffer.data(), size);
   return true;
 }

@@ -85,6 +85,15 @@ bool KeyPressed() {
   return false;
 }
 
+bool WaitForKey(int timeoutMs) {
+  if (pendingExtended >= 0) return true;
+  Backend* b = CurrentBackend();
+  if (!b) return true;  // as ReadKey: without a keyboard an Esc is there at once
+  b->present();
+  lastPollPresent = std::chrono::steady_clock::now();
+  return b->waitKey(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
 uint8_t OneKeyPress(uint8_t* extended) {
   Key k = nextInput();
   while (k.isMouse() && !k.isClick()) k = nextInput();

@@ -14,9 +14,10 @@
 namespace platform {
 namespace {
 
+// A regular file (links followed) that this user may execute.
 bool isExecutableFile(const std::string& path) {
   struct stat st{};
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // Host path of the program to run, or "" when there is no such file.
@@ -82,6 +83,12 @@ bool endsWithBat(std::string_view word) {
 constexpr const char* BatchRunner = "eval \"$(tr -d '\\r' < \"$0\")\"";
 
 }  // namespace
+
+bool IsExecutableFile(std::string_view dosPath) {
+  if (dosPath.empty()) return false;
+  std::string host = DosToHost(dosPath);
+  return !host.empty() && isExecutableFile(host);
+}
 
 int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan) {
   if (programPath.empty()) return ErrFileNotFound;

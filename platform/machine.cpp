@@ -39,13 +39,14 @@ int64_t DiskFree() {
 }
 
 void SystemVersion(int& major, int& minor) {
-  major = minor = 0;
+  major = minor = -1;
   struct utsname names;
   if (uname(&names) != 0) return;
   char* end = nullptr;
   long a = std::strtol(names.release, &end, 10);
   if (end == names.release || a < 0 || a > INT_MAX) return;
   major = static_cast<int>(a);
+  minor = 0;  // a release of one number ("6") is 6.0
   if (*end == '.') {
     char* start = end + 1;
     long b = std::strtol(start, &end, 10);
@@ -54,16 +55,19 @@ void SystemVersion(int& major, int& minor) {
 }
 
 DateTime Now() {
-  std::time_t now = std::time(nullptr);
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::time_t now = ts.tv_sec;
+  int millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   std::tm local{};
-  if (!localtime_r(&now, &local)) return {1980, 1, 1, 0, 0, 0};
+  if (!localtime_r(&now, &local)) return {1980, 1, 1, 0, 0, 0, millisecond};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour, local.tm_min, local.tm_sec};
+          local.tm_hour, local.tm_min, local.tm_sec, millisecond};
 }
 
 int64_t MemoryTotalKB() {
   struct sysinfo info;
-  if (sysinfo(&info) != 0) return 0;
+  if (sysinfo(&info) != 0) return -1;
   return clampedBytes(info.totalram, info.mem_unit ? info.mem_unit : 1) / 1024;
 }
 
@@ -79,7 +83,7 @@ int64_t MemoryAvailable() {
     if (key == "MemAvailable:") return clampedBytes(static_cast<unsigned long long>(kb), 1024);
   }
   struct sysinfo info;
-  if (sysinfo(&info) != 0) return 0;
+  if (sysinfo(&info) != 0) return -1;
   return clampedBytes(info.freeram, info.mem_unit ? info.mem_unit : 1);
 }
 

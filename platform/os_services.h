@@ -25,6 +25,7 @@ inline constexpr int ErrFileNotFound = 2;
 inline constexpr int ErrPathNotFound = 3;
 inline constexpr int ErrAccessDenied = 5;
 inline constexpr int ErrNotEnoughMemory = 8;
+inline constexpr int ErrBadFormat = 11;  // a program file nothing can run
 inline constexpr int ErrInvalidDrive = 15;
 inline constexpr int ErrNoMoreFiles = 18;
 
@@ -144,6 +145,9 @@ class TextReader {
   bool eof();
   // False at the end of the file (line left empty).
   bool readLine(std::string& line, std::size_t capacity = 255);
+  // True once a read has failed (an I/O error ends the lines as the file's
+  // end does); errno then tells why.
+  bool failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
   void close();
 
  private:
@@ -159,8 +163,14 @@ bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lin
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or
 // missing file and then leaves the record untouched. WriteRecord replaces
-// the file as WriteTextFile does.
+// the file as WriteTextFile does, errno included.
 bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
+// Reads the first bytes of a file, up to size of them, into record; got is
+// how many came (a shorter file gives fewer, the rest of the record is left
+// as it was). False when the file cannot be opened (or is no regular file)
+// or a read failed; got still counts what was read before that.
+bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
+                      std::size_t& got);
 bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
 
 // Opens a file for reading and closes it again: 0, or the DOS error code
@@ -171,12 +181,13 @@ int ProbeOpen(std::string_view dosPath);
 
 int64_t DiskSize();   // bytes of the file system of the current directory, -1 if unknown
 int64_t DiskFree();   // bytes free there, -1 if unknown
-void SystemVersion(int& major, int& minor);   // kernel release
+void SystemVersion(int& major, int& minor);   // kernel release; both -1 if unknown
 struct DateTime {
   int year, month, day, hour, minute, second;
+  int millisecond;    // into the second, so a clock can wait for the next one
 };
 DateTime Now();       // local time
-int64_t MemoryTotalKB();      // physical memory in KB
-int64_t MemoryAvailable();    // available memory in bytes (MemAvailable)
+int64_t MemoryTotalKB();      // physical memory in KB, -1 if unknown
+int64_t MemoryAvailable();    // available memory in bytes (MemAvailable), -1 if unknown
 
 }  // namespace platform

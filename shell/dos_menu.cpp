@@ -1,8 +1,34 @@
 #include "shell/dos_menu.h"
 
+#include <string>
+
+#include "platform/os_services.h"
+#include "platform/screen.h"
+#include "shell/desktop.h"
+#include "shell/project_settings.h"
+#include "shell/tool_menus.h"
+#include "shell/tool_screen.h"
+#include "toolkit/drawing.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/program_launch.h"
+
 namespace shell {
 
-// Not built yet: returns at once, as if the command had run.
-void dosShell() {}
+void dosShell() {
+  toolkit::popupItems[1] = "Shell to DOS";
+  toolkit::PopupMenu(popupColumn(), 2, 2, "");
+  if (toolkit::popupChoice != 1) return;  // the pop-up put back what it covered
+  prepareToolScreen(ToolScreen::DataSwapped, false);
+  platform::WriteLine("Type EXIT to return to Tarveno");
+  toolkit::SetCursorShape(1);
+  // The directory the interpreter was in when it ended stays current, as
+  // it would on DOS. A child cannot change ours, so it is followed while
+  // the interpreter runs and made ours afterwards; one removed meanwhile
+  // leaves ours as it was.
+  std::string last;
+  toolkit::RunProgram(projectSettings.commandPath.view(), "", &last);
+  if (!last.empty()) platform::ChangeDir(last);
+  drawDesktop();
+}
 
 }  // namespace shell

@@ -1,8 +1,169 @@
 #include "shell/exec_menu.h"
 
-namespace shell {
+#include <string>
+#include <string_view>
 
-// Not built yet: returns at once, as if the command had run.
-void execMenu() {}
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "platform/process.h"
+#include "shell/desktop.h"
+#include "shell/program_entries.h"
+#include "shell/project_settings.h"
+#include "shell/tool_menus.h"
+#include "shell/tool_screen.h"
+#include "toolkit/drawing.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/program_launch.h"
+#include "toolkit/prompts.h"
+#include "toolkit/screen_state.h"
+
+namespace shell {
+namespace {
+
+using toolkit::popupItems;
+
+// Entries 7 to 11 are the program entries 1 to 5.
+constexpr int FirstProgramEntry = 7;
+
+void fillExecEntries() {
+  popupItems[1] = "Main File - " + projectSettings.executeFile.str();
+  popupItems[2] = "Choose......";
+  popupItems[3] = "Pick....";
+  popupItems[4] = "1 List  COM  Files";
+  popupItems[5] = "2 List  EXE  Files";
+  popupItems[6] = "3 List  BAT  Files";
+  for (int n = 0; n < ProgramEntryCount; ++n) {
+    const auto& name = programEntries[static_cast<std::size_t>(n)].menuName;
+    if (name.empty())
+      popupItems[FirstProgramEntry + n] = toolkit::separatorMark;
+    else
+      popupItems[FirstProgramEntry + n] = std::to_string(n + 4) + "  " + name.str();
+  }
+}
+
+// The options for a program chosen by name or from a list. False after Esc.
+bool askOptions(const std::string& program, std::string& command) {
+  auto options = toolkit::PromptBox("Enter command line options for  " + program);
+  if (toolkit::escapePressed) return false;
+  command = options.str();
+  return true;
+}
+
+// The program and its command text for the chosen entry. False when
+// nothing is to run: Esc in a prompt or pick list, a list with nothing in
+// it, an empty name.
+bool chooseProgram(int choice, int column, const std::string& saved, std::string& program,
+                   std::string& command) {
+  command.clear();
+  switch (choice) {
+    case 1:
+      program = saved + projectSettings.executeFile.str();
+      return true;
+    case 2:
+      program = toolkit::PromptExistingFile("Enter file name to execute").str();
+      if (program.empty()) toolkit::escapePressed = true;
+      return !toolkit::escapePressed && askOptions(program, command);
+    case 3:
+      // The pick list makes the chosen file's directory current itself.
+      return pickFromList(column, ".*", true, program, true) && askOptions(program, command);
+    case 4:
+    case 5:
+      return pickFromList(column, choice == 4 ? ".COM" : ".EXE", true, program) &&
+             askOptions(program, command);
+    case 6:
+      return pickFromList(column, ".BAT", true, program);
+    default: {
+      const ProgramEntry& entry = programEntries[static_cast<std::size_t>(choice - FirstProgramEntry)];
+      program = entry.programPath.str();
+      command = entry.commandLine.str();
+      return true;
+    }
+  }
+}
+
+// The extension against its capital form, letters compared without case.
+bool extensionIs(std::string_view ext, std::string_view wanted) {
+  if (ext.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    char c = ext[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != wanted[i]) return false;
+  }
+  return true;
+}
+
+enum class Start { Direct, Batch, Refused };
+
+// How a file is started. ".COM" and ".EXE" (in any case: on DOS x.exe and
+// X.EXE are one file) and the host's own programs, which carry no
+// extension but the execute permission, run directly; ".BAT" files run
+// through the command interpreter. A name that names nothing is tried as
+// a program too, so that the user hears that it was not found. Anything
+// else is refused.
+Start startOf(const std::string& program) {
+  std::string dir, name, ext;
+  platform::FSplit(program, dir, name, ext);
+  if (extensionIs(ext, ".BAT")) return Start::Batch;
+  if (extensionIs(ext, ".COM") || extensionIs(ext, ".EXE")) return Start::Direct;
+  uint8_t attr = 0;
+  if (!platform::GetFileAttr(program, attr)) return Start::Direct;
+  return platform::IsExecutableFile(program) ? Start::Direct : Start::Refused;
+}
+
+void refuse() {
+  toolkit::ErrorBox(0, 0, "This is not an executable file", "See your DOS manual for details");
+  platform::OneKeyPress();
+}
+
+// Starts the chosen program on the tool screen: false when it was refused
+// before it started (no pause follows then).
+bool startProgram(std::string program, std::string command) {
+  prepareToolScreen(ToolScreen::DataSwapped, false);
+  switch (startOf(program)) {
+    case Start::Refused:
+      refuse();
+      return false;
+    case Start::Batch:
+      // The batch file's path reaches the interpreter as one word; the
+      // options after it are the user's and are split as typed.
+      command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
+      program = projectSettings.commandPath.str();
+      break;
+    case Start::Direct: {
+      std::string dir, name, ext;
+      platform::FSplit(program, dir, name, ext);
+      if (!dir.empty()) {
+        // Named by its full path, so that a relative one still names the
+        // same file once its directory is current.
+        program = platform::FExpand(program);
+        toolkit::ChangeToFileDirectory(program);
+      }
+      break;
+    }
+  }
+  toolkit::SetCursorShape(1);
+  // A file the host will not run (no execute permission, a directory, a
+  // format it does not know) is said by RunProgram, with its reason.
+  toolkit::RunProgram(program, " " + command);
+  return true;
+}
+
+}  // namespace
+
+void execMenu() {
+  const int column = popupColumn();
+  fillExecEntries();
+  toolkit::PopupMenu(column, 2, 2, "");
+  const int choice = toolkit::popupChoice;
+  // Taken after the pop-up, before a pick list can change it.
+  const std::string saved = toolkit::CurrentDirectory().str();
+  std::string program, command;
+  if (choice != 0 && chooseProgram(choice, column, saved, program, command) &&
+      startProgram(program, command))
+    returnPause();
+  toolkit::ChangeToFileDirectory(saved);
+  drawDesktop();
+}
 
 }  // namespace shell

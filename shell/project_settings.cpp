@@ -1,10 +1,7 @@
 #include "shell/project_settings.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
@@ -66,33 +63,17 @@ void readProjectSettings() {
     setDefaults(projectSettings);
     return;
   }
-  // From here on a line the file does not give (it ends early, or cannot be
-  // opened or read further) is an empty value.
   projectSettings = ProjectSettings{};
-  platform::TextReader reader;
-  if (!reader.open(ProjectSettingsFile)) return;
-  std::string line;
-  for (PString<255>* field : fileOrder(projectSettings)) {
-    if (!reader.readLine(line, 255)) break;
-    *field = line;
-  }
-  reader.close();
+  readSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
 bool writeProjectSettings() {
-  std::vector<std::string> lines;
-  lines.reserve(FieldCount);
-  for (PString<255>* field : fileOrder(projectSettings)) lines.push_back(field->str());
-  return platform::WriteTextFile(ProjectSettingsFile, lines);
+  return writeSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
 void editFileNames() {
   using toolkit::colors;
-  toolkit::OpenMenuWindow(0, 3, 58, 20, true, true, 1);
-  toolkit::WriteInWindow(0, toolkit::AlignCentre, colors.menuHighlight, colors.menuBackground,
-                         "SET FILE NAMES");
-  toolkit::WriteInWindow(19, toolkit::AlignCentre, colors.menuHighlight, colors.menuBackground,
-                         "> F3 - Save Changes    ESC - Abort < ");
+  openSettingsDialog(3, 20, "SET FILE NAMES");
   int labelColumn = toolkit::windowOrigin.textLeft;
   for (const DialogField& field : DialogFields) {
     toolkit::WriteAt(field.label, labelColumn, field.row,

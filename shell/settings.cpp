@@ -1,19 +1,54 @@
 #include "shell/settings.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/os_services.h"
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/switch_table.h"
+#include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
 
 namespace shell {
 
+void readSettingsLines(std::string_view file, std::span<PString<255>* const> values) {
+  for (PString<255>* value : values) value->clear();
+  platform::TextReader reader;
+  if (!reader.open(file)) return;
+  std::string line;
+  for (PString<255>* value : values) {
+    if (!reader.readLine(line, 255)) break;
+    *value = line;
+  }
+  reader.close();
+}
+
+bool writeSettingsLines(std::string_view file, std::span<PString<255>* const> values) {
+  std::vector<std::string> lines;
+  lines.reserve(values.size());
+  for (PString<255>* value : values) lines.push_back(value->str());
+  return platform::WriteTextFile(file, lines);
+}
+
+void openSettingsDialog(int row, int height, std::string_view title) {
+  using toolkit::colors;
+  toolkit::OpenMenuWindow(0, row, 58, height, true, true, 1);
+  toolkit::WriteInWindow(0, toolkit::AlignCentre, colors.menuHighlight, colors.menuBackground,
+                         title);
+  toolkit::WriteInWindow(height - 1, toolkit::AlignCentre, colors.menuHighlight,
+                         colors.menuBackground, "> F3 - Save Changes    ESC - Abort < ");
+}
+
 void loadSettings() {
-  switchString.clear();
   quitRequested = false;
   toolkit::menuNeighbourSwitch = true;
   toolkit::menuAutoOpen = false;
   readProjectSettings();
   readSwitchTable();
+  // The switches stored as on are in force at once, not only after the
+  // SET SWITCHES dialog has been closed once.
+  buildSwitchString();
   readProgramEntries();
   scratch = ScratchStrings{};
 }

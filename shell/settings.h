@@ -2,6 +2,9 @@
 // current directory (at start and after Set Directory).
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "platform/pstring.h"
 #include "toolkit/screen_state.h"
 
@@ -23,6 +26,22 @@ struct ScratchStrings {
   PString<255> batchName;
 };
 inline ScratchStrings scratch{};
+
+// Settings files of text lines (tea.cnf, pro.cnf): one value a line, in a
+// fixed order, no keys. Reading empties every value first and then gives
+// each the next line, so the lines a file does not give (it ends early, or
+// cannot be opened or read further) leave their values empty; a longer
+// line is cut to 255 characters. Writing puts every value on a CR LF line
+// and replaces the file in one step; false, with errno, when it failed (the
+// old file is then left as it was).
+void readSettingsLines(std::string_view file, std::span<PString<255>* const> values);
+bool writeSettingsLines(std::string_view file, std::span<PString<255>* const> values);
+
+// The box of the dialogs that edit tea.cnf and pro.cnf: in the menu
+// colours, centred across the screen (row 0: down it too), the screen
+// beneath saved in slot 1, the title centred on its top line and the keys
+// of the dialog on its bottom line.
+void openSettingsDialog(int row, int height, std::string_view title);
 
 // Resets the run's flags and reads tea.cnf, Switch.Dat and pro.cnf of the
 // current directory; a missing file gives its unit's defaults.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/pstring.h"
 
@@ -22,16 +24,43 @@ inline SwitchTable switchTable{};
 
 inline constexpr const char* SwitchTableFile = "Switch.Dat";
 
+// "Switch.Dat" is one raw record: the fifteen descriptions (a length byte
+// and 40 character bytes each), the fifteen switch texts (a length byte and
+// 15 character bytes each), then the fifteen flags (one byte each).
+inline constexpr std::size_t DescriptionOffset = 0;
+inline constexpr std::size_t SwitchTextOffset = 615;
+inline constexpr std::size_t EnabledOffset = 855;
+inline constexpr std::size_t SwitchRecordSize = 870;
+using SwitchRecord = std::array<uint8_t, SwitchRecordSize>;
+
+// The record of a table. The bytes after a string's length are zeros, so
+// the same table always gives the same bytes; a flag that is on is 1.
+SwitchRecord encodeSwitchTable(const SwitchTable& table);
+// The table of the first `size` bytes of a record (up to 870): what a
+// shorter record lacks is empty and off; a length byte above its string's
+// capacity counts as the capacity; any flag byte other than 0 is on.
+SwitchTable decodeSwitchTable(const uint8_t* bytes, std::size_t size);
+
 // Reads "Switch.Dat" of the current directory into switchTable, or clears
-// the table when there is no such file.
+// the table when there is no such file. A file shorter than the record
+// gives what it holds (the rest empty and off); bytes after the record are
+// ignored.
 void readSwitchTable();
 // Writes switchTable to "Switch.Dat", replacing the old file in one step.
-// False when it could not be written.
+// False, with errno, when it could not be written.
 bool writeSwitchTable();
 
-// The CONFIGURE SWITCHES dialog (Misc menu).
+// switchString from the table: the switch texts of the rows that are on,
+// in row order, joined as they are stored.
+void buildSwitchString();
+
+// The CONFIGURE SWITCHES dialog (Misc menu): edits the descriptions and
+// switch texts. F3 saves the table, Esc keeps the typed values in memory.
 void configureSwitches();
-// The SET SWITCHES dialog (File menu, "Switch Settings...").
+// The SET SWITCHES dialog (File menu, "Switch Settings..."): Space turns a
+// row on or off. Closing it, by F3 or Esc, sets the flags and rebuilds
+// switchString; only F3 saves the table. Both dialogs leave their box on
+// the screen for the desktop repaint that follows.
 void setSwitches();
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -11,6 +12,16 @@ void editMenu();
 void compMenu();
 void linkMenu();
 void debugMenu();
+
+// What the Exec menu shares with these menus: the column of the pop-up
+// under the bar item being opened, and a file chosen from a pick list under
+// the menu (that column, row 2, "*" with the extension pattern) as its full
+// path or its bare name; false when the list was cancelled or found
+// nothing. With changeDirectory the chosen file's directory becomes the
+// current directory.
+int popupColumn();
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file,
+                  bool changeDirectory = false);
 
 // The command text of a compile of the main file, as the Comp menu builds
 // it from the settings.

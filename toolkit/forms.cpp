@@ -81,7 +81,8 @@ uint8_t forward(int step) {
 }
 
 // F7: the keys up to Enter, read without echo, as a character code.
-// Returns 0 when the entry is not a code from 1 to 254.
+// Returns 0 when the entry is not a code from 1 to 254, or is one that a
+// line file cannot hold while formLineFile is set.
 uint8_t characterByCode() {
   SetCursorShape(3);
   PString<255> typed;
@@ -99,6 +100,7 @@ uint8_t characterByCode() {
   editingCursor();
   int32_t code = 0;
   if (!valid || !ReadWholeNumber(typed.view(), code) || code < 1 || code > 254) return 0;
+  if (formLineFile && (code == '\n' || code == '\r' || code == 0x1A)) return 0;
   return static_cast<uint8_t>(code);
 }
 
@@ -279,6 +281,7 @@ void BeginForm(int foreground, int background, int startField, int firstField, i
   formDone = false;
   formFirstPass = true;
   insertMode = true;
+  formLineFile = false;
   fieldPlaces.fill(FieldPlace{});
   clickedField = 0;
 }

@@ -48,12 +48,17 @@ inline bool formFirstPass = false;    // while set, EditField only shows its fie
 inline bool insertMode = true;        // insert (true) or overwrite
 inline bool autoAdvance = false;      // F5 mode; carries over from form to form
 inline uint8_t cursorColumn = 1;      // cursor position inside the edited field, from 1
+// Set by the caller after BeginForm when the form's texts are saved as lines
+// of a text file: F7 then refuses the codes that would break a line or end
+// the file there (10, 13 and 26).
+inline bool formLineFile = false;
 
 // The start values of the form state above (called by InitToolkit).
 void ResetForms();
 
 // Sets the data colours, the start, first and last fields and the exit key;
-// clears escapePressed and formDone; sets formFirstPass and insertMode.
+// clears escapePressed, formDone and formLineFile; sets formFirstPass and
+// insertMode.
 void BeginForm(int foreground, int background, int startField, int firstField, int lastField,
                int exitKey);
 

@@ -2,14 +2,34 @@
 // version, printer status and a running clock, until a key is pressed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/os_services.h"
 
 namespace toolkit {
 
+// A centred 40x12 box (columns 21-60, rows 6-17) over slot 3. The printer
+// status and the clock are kept up to date while it waits for a key, which
+// it consumes whole; then the screen beneath comes back. Between two
+// updates it sleeps in the key wait until the next second begins.
 void ShowSystemInfo();
 // The time of day as HH:MM:SS, 24-hour clock, leading zeros.
 std::string TimeOfDayText();
-// True when the printer (0: the first) counts as on.
+// True when the printer (0: the first) counts as on: bit 6 of its status
+// byte is clear.
 bool PrinterOnline(int printer);
+
+// Where the box takes its figures from. Tests put fixed figures here; the
+// printer status has its own setting in platform/printer.h.
+struct SystemInfoSources {
+  int64_t (*memoryTotalKB)() = platform::MemoryTotalKB;
+  int64_t (*memoryAvailable)() = platform::MemoryAvailable;
+  int64_t (*diskSize)() = platform::DiskSize;
+  int64_t (*diskFree)() = platform::DiskFree;
+  void (*systemVersion)(int& major, int& minor) = platform::SystemVersion;
+  platform::DateTime (*now)() = platform::Now;
+};
+inline SystemInfoSources systemInfoSources{};
 
 }  // namespace toolkit

@@ -26,15 +26,6 @@ using testing_support::ExpectTerminalGivenBack;
 using testing_support::QuitThroughTheMenu;
 using testing_support::WaitForDesktop;
 
-// The directory as the program reports it: C: and the real path with \.
-std::string dosPath(const std::string& host) {
-  char real[PATH_MAX];
-  std::string path = realpath(host.c_str(), real) ? real : host;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "C:" + path;
-}
-
 class DesktopEndToEnd : public testing_support::EndToEndTest {};
 
 TEST_F(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
@@ -67,7 +58,7 @@ TEST_F(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
     }
   }
   // The directory from column 50, cut at column 80.
-  std::string expected = dosPath(deep);
+  std::string expected = testing_support::DosPathOf(deep);
   ASSERT_GT(expected.size(), 31u);
   EXPECT_EQ(status.substr(49), expected.substr(0, 31));
   for (int col = 50; col <= 80; ++col) EXPECT_EQ(s.cell(col, 25).fg, 4) << "column " << col;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -490,9 +491,17 @@ TEST(OsWrite, FailedWritesLeaveTheOldFileWhole) {
   TempDir dir;
   fs::create_directory(dir.file("Sub"));
   dir.write("Sub/inside", "");
+  // Each failure leaves its reason in errno.
+  errno = 0;
   EXPECT_FALSE(WriteTextFile("Sub", {"x"}));  // the name is a directory
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory(dir.file("Sub")));
+  errno = 0;
+  EXPECT_FALSE(WriteRecord("Sub", "x", 1));
+  EXPECT_EQ(errno, EISDIR);
+  errno = 0;
   EXPECT_FALSE(WriteTextFile("NoDir\\x.cnf", {"x"}));
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(WriteTextFile("D:\\x.cnf", {"x"}));
   EXPECT_FALSE(WriteTextFile("", {"x"}));
   EXPECT_EQ(leftovers(dir.path(), {"Sub"}), std::set<std::string>{});
@@ -503,7 +512,8 @@ TEST(OsWrite, FailedWritesLeaveTheOldFileWhole) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 77;
-    return WriteTextFile("tea.cnf", std::vector<std::string>(2000, "a line of text")) ? 1 : 0;
+    if (WriteTextFile("tea.cnf", std::vector<std::string>(2000, "a line of text"))) return 1;
+    return errno == EFBIG ? 0 : 2;
   }, false);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.read("tea.cnf"), "old contents\r\n");
@@ -543,6 +553,23 @@ TEST(OsWrite, Records) {
   EXPECT_FALSE(ReadRecord("short.dat", keep, sizeof keep));
   EXPECT_FALSE(ReadRecord("missing.dat", keep, sizeof keep));
   EXPECT_TRUE(std::all_of(std::begin(keep), std::end(keep), [](unsigned char c) { return c == 0xAA; }));
+
+  // Reading as much of a record as a file holds.
+  std::size_t got = 99;
+  EXPECT_TRUE(ReadRecordPrefix("short.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 869u);
+  EXPECT_EQ(keep[868], 'x');
+  EXPECT_EQ(keep[869], 0xAA);  // past the file: left as it was
+  EXPECT_TRUE(ReadRecordPrefix("Switch.Dat", in, 10, got));
+  EXPECT_EQ(got, 10u);
+  dir.write("empty.dat", "");
+  EXPECT_TRUE(ReadRecordPrefix("empty.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(ReadRecordPrefix("missing.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
+  fs::create_directory(dir.file("dir.dat"));
+  EXPECT_FALSE(ReadRecordPrefix("dir.dat", keep, sizeof keep, got));
+  EXPECT_EQ(got, 0u);
 }
 
 // --- machine figures -----------------------------------------------------------

@@ -15,12 +15,26 @@
 // The free functions work on any PtySession, in or out of the fixture.
 #pragma once
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "pty_session.h"
 #include "temp_dir.h"
 
 namespace testing_support {
+
+// A host directory as the program reports it: C: and the real path with \.
+inline std::string DosPathOf(const std::string& host) {
+  char real[PATH_MAX];
+  std::string path = realpath(host.c_str(), real) ? real : host;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "C:" + path;
+}
 
 // The desktop is up: "Tarveno" on the status line and the desktop pattern
 // at its corners and inside, where no menu of the bar reaches.

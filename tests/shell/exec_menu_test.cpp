@@ -1,0 +1,471 @@
+// The Exec menu and the DOS shell with real programs: small scripts that
+// record the arguments they were given and the directory they ran in.
+#include "shell/exec_menu.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_watchdog.h"
+#include "host_names.h"
+#include "platform/keyboard.h"
+#include "platform/os_services.h"
+#include "screen_recorder.h"
+#include "screen_text.h"
+#include "shell/desktop.h"
+#include "shell/dos_menu.h"
+#include "shell/main_menu.h"
+#include "shell/program_entries.h"
+#include "shell/project_settings.h"
+#include "shell/settings.h"
+#include "temp_dir.h"
+#include "toolkit/drawing.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+namespace keys = platform::keys;
+using shell::programEntries;
+using shell::projectSettings;
+using testing_support::RowText;
+using testing_support::Shot;
+using ShotBackend = testing_support::RecordingBackend;
+using testing_support::Trimmed;
+
+constexpr int DataFg = 4, DataBg = 3;
+constexpr uint8_t ToolScreen = DataBg | DataFg << 4;  // the data colours swapped
+constexpr const char* Pause = "Press any key to return to Tarveno";
+constexpr const char* NotExecutable = "This is not an executable file";
+
+class ExecMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<ShotBackend>();
+    keys = backend.get();
+    platform::InstallBackend(std::move(backend));
+    toolkit::InitToolkit();
+    toolkit::StartScreen();
+    shell::loadSettings();
+    toolkit::colors.dataForeground = DataFg;
+    toolkit::colors.dataBackground = DataBg;
+    for (auto& entry : programEntries) entry = {};
+    projectSettings.commandPath = "C:\\bin\\sh";
+    std::filesystem::create_directory(dir.file("bin"));
+    std::filesystem::create_directory(dir.file("sub"));
+    home = platform::GetCurrentDir();
+    shell::drawDesktop();
+  }
+
+  // A program that writes its directory and its arguments, one a line in
+  // brackets, to rec.out of the test directory, and "ran" to the screen.
+  void recorder(const std::string& name, const std::string& tail = "") const {
+    dir.write(name, "#!/bin/sh\n" + recording() + "echo ran\n" + tail);
+    chmod(dir.file(name).c_str(), 0755);
+  }
+  // The same as a batch file from DOS: CR LF lines, no execute permission.
+  void batch(const std::string& name) const {
+    std::string text = recording();
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    dir.write(name, crlf);
+    chmod(dir.file(name).c_str(), 0644);
+  }
+  std::string recording() const {
+    return "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" + dir.file("rec.out") +
+           "'\n";
+  }
+  std::string recorded() const { return dir.exists("rec.out") ? dir.read("rec.out") : "(not run)"; }
+  void forget() const { std::filesystem::remove(dir.file("rec.out")); }
+  std::string dos(const std::string& name) const { return platform::HostToDos(dir.file(name)); }
+
+  // Runs the main loop until the script runs out (in the bar's key read
+  // once the command has finished).
+  void run() {
+    try {
+      shell::mainMenuLoop();
+      ADD_FAILURE() << "the main loop ended";
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(keys->keysLeft(), 0u);
+  }
+  static bool desktopShown() {
+    return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
+           RowText(25, 2, 8) == "Tarveno";
+  }
+  // The status line shows the directory (as much of it as fits).
+  static std::string statusDirectory() { return Trimmed(RowText(25, 50, 80)); }
+  static std::string shown(const std::string& dosDir) { return dosDir.substr(0, 31); }
+
+  testing_support::TempDir dir;
+  testing_support::ChildWatchdog watchdog{std::chrono::seconds(30)};
+  ShotBackend* keys = nullptr;
+  std::string home;
+};
+
+TEST_F(ExecMenuTest, PopupUnderExecWithTheProgramEntriesRebuiltEachTime) {
+  projectSettings.executeFile = "hello";
+  auto entries = [&](std::vector<std::string> expected) {
+    keys->type("e");
+    run();
+    EXPECT_EQ(platform::CellChar(9, 2), toolkit::BorderChar(toolkit::topLeft));
+    EXPECT_EQ(platform::CellChar(9, 14), toolkit::BorderChar(toolkit::bottomLeft));
+    for (int k = 1; k <= 11; ++k) {
+      const std::string& entry = expected[static_cast<std::size_t>(k - 1)];
+      if (entry == "@")
+        EXPECT_EQ(platform::CellChar(11, 2 + k), 0xC4) << k;
+      else
+        EXPECT_EQ(RowText(2 + k, 11, 10 + static_cast<int>(entry.size())), entry) << k;
+    }
+    toolkit::ResetPopupTables();  // the pop-up was left in its key read
+    shell::drawDesktop();
+  };
+  const std::vector<std::string> fixed = {"Main File - hello", "Choose......", "Pick....",
+                                          "1 List  COM  Files", "2 List  EXE  Files",
+                                          "3 List  BAT  Files"};
+  auto with = [&](std::vector<std::string> rest) {
+    std::vector<std::string> all = fixed;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  entries(with({"@", "@", "@", "@", "@"}));
+  programEntries[1].menuName = "Make";
+  programEntries[4].menuName = "Tests";
+  entries(with({"@", "5  Make", "@", "@", "8  Tests"}));
+}
+
+TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
+  recorder("rec");
+  recorder("bin/tool");
+  recorder("TOOL.EXE");
+  recorder("sub/run");
+  recorder("sub/cmd.com");
+  batch("x.bat");
+  batch("sub/y.BAT");
+  std::filesystem::create_directory(dir.file("my dir"));
+  batch("my dir/my batch.bat");
+  const std::string top = dir.path(), bin = dir.file("bin"), sub = dir.file("sub");
+  auto down = [](ShotBackend& k, int n) {
+    for (int i = 0; i < n; ++i) k.press(keys::Down);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ShotBackend&)> script;  // up to the program's start
+    std::string during;                        // its directory and arguments
+    bool batch = false;                        // writes nothing on the screen
+  } cases[] = {
+      {"Main File", [](auto& k) { k.type("em"); }, top + "\n"},
+      {"Choose with options, run from its own directory",
+       [](auto& k) { k.type("ecbin/tool\ra \"b c\"\r"); }, bin + "\n[a]\n[b c]\n"},
+      {"Choose: options are arguments, never shell text",
+       [](auto& k) { k.type("ecrec\r; touch pwned $(touch pwned) `touch pwned` '|'\r"); },
+       top + "\n[;]\n[touch]\n[pwned]\n[$(touch]\n[pwned)]\n[`touch]\n[pwned`]\n['|']\n"},
+      {"EXE list", [](auto& k) { k.type("e2\r-v\r"); }, top + "\n[-v]\n"},
+      {"Pick a COM file in a sub-directory: run from there",
+       [&](auto& k) {
+         k.type("ep");
+         down(k, 6);  // ..\ .\ TOOL.EXE bin\ my dir\ rec sub\ x.bat
+         k.key(keys::Enter);
+         down(k, 2);  // ..\ .\ cmd.com run y.BAT
+         k.key(keys::Enter).type("--flag\r");
+       },
+       sub + "\n[--flag]\n"},
+      {"Pick an extensionless program",
+       [&](auto& k) {
+         k.type("ep");
+         down(k, 6);
+         k.key(keys::Enter);
+         down(k, 3);
+         k.key(keys::Enter).key(keys::Enter);
+       },
+       sub + "\n"},
+      {"Program entry", [](auto& k) { k.type("e6"); }, bin + "\n[one]\n[two words]\n"},
+      {"Batch file with options, in the current directory",
+       [](auto& k) { k.type("ecx.bat\rp $(touch pwned)\r"); }, top + "\n[p]\n[$(touch]\n[pwned)]\n", true},
+      {"BAT list: no options asked", [](auto& k) { k.type("e3").key(keys::Enter); }, top + "\n", true},
+      {"Batch file picked in a sub-directory runs there",
+       [&](auto& k) {
+         k.type("ep");
+         down(k, 6);
+         k.key(keys::Enter);
+         down(k, 4);
+         k.key(keys::Enter).type("q\r");
+       },
+       sub + "\n[q]\n", true},
+      {"Batch file with blanks in its path", [](auto& k) { k.type("ecmy dir/my batch.bat\rz\r"); },
+       top + "\n[z]\n", true},
+      {"Program entry that is a batch file", [](auto& k) { k.type("e8"); }, top + "\n[c]\n[d]\n", true},
+  };
+  projectSettings.executeFile = "rec";
+  programEntries[2] = {"Tool", dos("bin/tool"), "one \"two words\""};
+  programEntries[4] = {"Batch", dos("x.bat"), "c d"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget();
+    keys->shots.clear();
+    c.script(*keys);
+    keys->programEnds().type(" ");
+    run();
+    EXPECT_EQ(recorded(), c.during);
+    EXPECT_FALSE(dir.exists("pwned"));
+    // Afterwards the directory is the one before, and the status line says so.
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+    EXPECT_TRUE(desktopShown());
+    EXPECT_EQ(statusDirectory(), shown(home));
+    // The program's output is followed by the pause, on the tool screen.
+    int paused = keys->find(Pause);
+    ASSERT_GE(paused, 0);
+    const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
+    EXPECT_EQ(at.attr(1, 25), ToolScreen);
+    if (!c.batch) {
+      EXPECT_EQ(Trimmed(at.row(1)), "ran");
+      EXPECT_EQ(Trimmed(at.row(3)), Pause);
+    }
+  }
+  EXPECT_FALSE(watchdog.fired());
+}
+
+TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
+  recorder("X.EXE");
+  recorder("x.exe");
+  recorder("hello");
+  dir.write("notes.txt", "#!/bin/sh\necho should not run\n");
+  chmod(dir.file("notes.txt").c_str(), 0644);
+  dir.write("locked.exe", "#!/bin/sh\necho should not run\n");
+  chmod(dir.file("locked.exe").c_str(), 0644);
+  std::filesystem::create_directory(dir.file("folder.exe"));
+  std::filesystem::create_directory(dir.file("folder"));
+  struct Case {
+    const char* executeFile;
+    bool runs;
+    const char* message;  // shown instead of running, or when the start failed
+    bool started;         // tried to start it, so the pause follows
+  } cases[] = {
+      {"X.EXE", true, nullptr, true},
+      {"x.exe", true, nullptr, true},  // the same file on DOS: never refused
+      {"hello", true, nullptr, true},  // the host's program: execute permission, no extension
+      {"notes.txt", false, NotExecutable, false},
+      {"", false, NotExecutable, false},  // the directory itself
+      {"folder", false, NotExecutable, false},
+      // The host will not run these: said with the host's reason.
+      {"locked.exe", false, "Permission denied", true},
+      {"folder.exe", false, "Is a directory", true},
+      {"missing", false, "File not found", true},
+      {"missing.exe", false, "File not found", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executeFile);
+    forget();
+    keys->shots.clear();
+    projectSettings.executeFile = c.executeFile;
+    keys->type("em");
+    if (c.started) keys->programEnds();
+    if (c.message) keys->type(" ");  // the message's key
+    if (c.started) keys->type(" ");
+    run();
+    EXPECT_EQ(dir.exists("rec.out"), c.runs);
+    if (c.message) {
+      int box = keys->find(c.message);
+      ASSERT_GE(box, 0);
+      const Shot& at = keys->shots[static_cast<std::size_t>(box)];
+      if (c.message == NotExecutable) {
+        EXPECT_TRUE(at.has("See your DOS manual for details"));
+      }
+      if (!c.runs && c.started && c.message != std::string("File not found")) {
+        EXPECT_TRUE(at.has("Cannot start ") && at.has(c.executeFile)) << at.text;
+      }
+      EXPECT_EQ(at.attr(1, 1), ToolScreen);  // on the cleared tool screen
+      EXPECT_FALSE(at.has("should not run"));
+    }
+    EXPECT_EQ(keys->find(Pause) >= 0, c.started);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+    EXPECT_TRUE(desktopShown());
+  }
+}
+
+// A batch file's name goes into the interpreter's command text: whatever
+// it holds, it reaches the interpreter as one word naming the file, never
+// as shell text. Each name is typed (Choose) and listed ("3 List BAT"); a
+// program of the same name is started by it.
+TEST_F(ExecMenuTest, EveryBatchFileNameReachesTheInterpreterAsOneWord) {
+  for (const auto& c : testing_support::HostFileNames(".bat")) {
+    SCOPED_TRACE(c.directory);
+    std::filesystem::create_directory(dir.file(c.directory));
+    const std::string file = c.directory + "/" + c.name;
+    dir.write(file, "printf '[%s]\\n' \"$0\" \"$@\" > '" + dir.file("rec.out") + "'\r\n");
+    ASSERT_EQ(platform::ChangeDir(dos(c.directory)), 0);
+    home = platform::GetCurrentDir();
+    const std::string full = dir.file(file);
+
+    // The prompt's field takes up to 73 characters of printable ASCII (a
+    // tab ends it): other names can only be listed.
+    const bool typable = c.name.size() <= 73 && std::all_of(c.name.begin(), c.name.end(), [](char ch) { return ch >= ' ' && ch <= '~'; });
+    if (typable) {
+      forget();
+      keys->type("ec" + c.name + "\r" + "o p\r").programEnds().type(" ");
+      run();
+      EXPECT_EQ(recorded(), "[" + (c.name[0] == '-' ? full : c.name) + "]\n[o]\n[p]\n");
+
+      // The same name without ".bat" as a program of the host's: started
+      // by that name, the options its arguments.
+      const std::string program = c.name.substr(0, c.name.size() - 4);
+      dir.write(c.directory + "/" + program,
+                "#!/bin/sh\nprintf '[%s]\\n' \"$0\" \"$@\" > '" + dir.file("rec.out") + "'\n");
+      chmod(dir.file(c.directory + "/" + program).c_str(), 0755);
+      forget();
+      keys->type("ec" + program + "\r" + "o p\r").programEnds().type(" ");
+      run();
+      EXPECT_EQ(recorded(), "[./" + program + "]\n[o]\n[p]\n");
+    }
+    forget();
+    keys->type("e3").key(keys::Enter).programEnds().type(" ");
+    run();
+    EXPECT_EQ(recorded(), "[" + full + "]\n");
+    EXPECT_FALSE(keys->wasShown(NotExecutable));
+    EXPECT_TRUE(desktopShown());
+    EXPECT_FALSE(dir.exists(c.directory + "/pwned"));
+  }
+  EXPECT_FALSE(dir.exists("pwned"));
+  EXPECT_FALSE(watchdog.fired());
+}
+
+TEST_F(ExecMenuTest, NothingRunsAfterEscAndTheDirectoryIsPutBack) {
+  recorder("rec");
+  recorder("sub/run");
+  struct Case {
+    const char* name;
+    std::function<void(ShotBackend&)> script;
+  } cases[] = {
+      {"Esc in the pop-up", [](auto& k) { k.type("e").key(keys::Esc); }},
+      {"Esc at the name", [](auto& k) { k.type("ec").key(keys::Esc); }},
+      {"Esc at the options", [](auto& k) { k.type("ecrec\r").key(keys::Esc); }},
+      {"Esc in the pick list", [](auto& k) { k.type("ep").key(keys::Esc); }},
+      {"Esc at the options after Pick changed the directory",
+       [](auto& k) {
+         k.type("ep");
+         for (int i = 0; i < 4; ++i) k.press(keys::Down);  // ..\ .\ bin\ rec sub\ .
+         k.key(keys::Enter).press(keys::Down).press(keys::Down).key(keys::Enter).key(keys::Esc);
+       }},
+      {"Nothing in the BAT list", [](auto& k) { k.type("e3"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.script(*keys);
+    run();
+    EXPECT_FALSE(dir.exists("rec.out"));
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+    EXPECT_TRUE(desktopShown());
+  }
+}
+
+TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
+  const struct {
+    const char* name;
+    const char* body;
+  } cases[] = {
+      {"killed by a signal", "kill -9 $$\n"},
+      {"terminal left raw", "stty raw -echo\n"},
+      {"alternate screen left on", "printf '\\033[?1049h\\033[2J\\033[Hin the alternate screen'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys->shots.clear();
+    recorder("bin/bad", c.body);
+    projectSettings.executeFile = "bin/bad";
+    keys->type("em").programEnds().type(" ");
+    run();
+    EXPECT_TRUE(dir.exists("rec.out"));
+    EXPECT_GE(keys->find(Pause), 0);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+    EXPECT_TRUE(desktopShown());
+    EXPECT_EQ(statusDirectory(), shown(home));
+  }
+}
+
+TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTellsTheTruth) {
+  // The program runs in its own directory and removes the one Exec started
+  // in; going back fails and Tarveno stays where the host put it.
+  std::filesystem::create_directory(dir.file("work"));
+  ASSERT_EQ(platform::ChangeDir(dos("work")), 0);
+  recorder("bin/remover", "rmdir '" + dir.file("work") + "'\n");
+  projectSettings.executeFile = "../bin/remover";
+  keys->type("em").programEnds().type(" ").type(" ");  // the pause, then the message's key
+  run();
+  EXPECT_FALSE(dir.exists("work"));
+  EXPECT_GE(keys->find("The specified directory does not exist"), 0);
+  EXPECT_EQ(platform::GetCurrentDir(), dos("bin"));
+  EXPECT_TRUE(desktopShown());
+  EXPECT_EQ(statusDirectory(), shown(dos("bin")));
+}
+
+class DosShellTest : public ExecMenuTest {
+ protected:
+  void SetUp() override {
+    ExecMenuTest::SetUp();
+    const char* old = getenv("PS1");
+    hadPrompt = old != nullptr;
+    if (old) savedPrompt = old;
+    setenv("PS1", "PROMPT> ", 1);
+    keys->prompt = "PROMPT> ";
+  }
+  void TearDown() override {
+    if (hadPrompt)
+      setenv("PS1", savedPrompt.c_str(), 1);
+    else
+      unsetenv("PS1");
+  }
+  bool hadPrompt = false;
+  std::string savedPrompt;
+};
+
+TEST_F(DosShellTest, TheShellRunsOnTheToolScreenAndItsDirectoryStaysCurrent) {
+  keys->type("\\");
+  run();
+  EXPECT_EQ(RowText(3, 59, 70), "Shell to DOS");
+  EXPECT_EQ(platform::CellChar(57, 2), toolkit::BorderChar(toolkit::topLeft));
+  toolkit::ResetPopupTables();
+  shell::drawDesktop();
+
+  keys->shots.clear();
+  keys->type("\\").key(keys::Enter).type("cd sub\r").type("pwd\r").type("exit\r").programEnds();
+  run();
+  ASSERT_FALSE(watchdog.fired());
+  int shell = keys->find("PROMPT> cd sub");
+  ASSERT_GE(shell, 0);
+  const Shot& at = keys->shots[static_cast<std::size_t>(shell)];
+  EXPECT_EQ(Trimmed(at.row(1)), "Type EXIT to return to Tarveno");
+  EXPECT_EQ(Trimmed(at.row(2)), "PROMPT> cd sub");
+  EXPECT_EQ(at.attr(1, 1), ToolScreen);
+  EXPECT_EQ(keys->find(Pause), -1);  // no pause after the shell
+  EXPECT_EQ(platform::GetCurrentDir(), dos("sub"));
+  EXPECT_TRUE(desktopShown());
+  EXPECT_EQ(statusDirectory(), shown(dos("sub")));
+}
+
+TEST_F(DosShellTest, ADirectoryTheShellRemovedLeavesOursAsItWas) {
+  keys->type("\\").key(keys::Enter);
+  keys->type("cd sub\r").type("rmdir \"$PWD\"\r").type("exit\r").programEnds();
+  run();
+  ASSERT_FALSE(watchdog.fired());
+  EXPECT_FALSE(dir.exists("sub"));
+  EXPECT_EQ(platform::GetCurrentDir(), home);
+  EXPECT_EQ(statusDirectory(), shown(home));
+}
+
+TEST_F(DosShellTest, AMissingInterpreterIsReported) {
+  projectSettings.commandPath = "c:\\dos\\Command.com";
+  keys->type("\\").key(keys::Enter).programEnds().type(" ");
+  run();
+  EXPECT_GE(keys->find("Please check path or file name"), 0);
+  EXPECT_EQ(keys->find(Pause), -1);
+  EXPECT_EQ(platform::GetCurrentDir(), home);
+  EXPECT_TRUE(desktopShown());
+}
+
+}  // namespace
