@@ -119,6 +119,7 @@ struct ChildScreen::Callbacks {
 
   static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ChildScreen*>(user)->cursorVisible_ = value->boolean;
+    if (prop == VTERM_PROP_MOUSE) static_cast<ChildScreen*>(user)->mouseWanted_ = value->number != VTERM_PROP_MOUSE_NONE;
     return 1;
   }
 };
@@ -178,9 +179,10 @@ void ChildScreen::key(Key k) {
   extendedKey(k.code);
 }
 
-// libvterm encodes the event in the reporting mode and protocol the program
-// set, and sends nothing while the program has not asked for the mouse.
+// Only a program that asked for the mouse gets its events, encoded by
+// libvterm in the reporting mode and form the program chose.
 void ChildScreen::mouse(Key k) {
+  if (!mouseWanted_) return;
   vterm_mouse_move(vt_, k.row - 1, k.column - 1, VTERM_MOD_NONE);
   switch (k.mouse) {
     case MouseAction::Press: vterm_mouse_button(vt_, k.button, true, VTERM_MOD_NONE); break;

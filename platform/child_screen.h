@@ -61,6 +61,7 @@ class ChildScreen {
   uint8_t textAttr_ = 0x07;
   bool plain_ = true;
   bool cursorVisible_ = true;
+  bool mouseWanted_ = false;  // the program set a mouse reporting mode
   int damageTop_ = ScreenRows + ScreenColumns, damageBottom_ = 0;
   int damageLeft_ = ScreenRows + ScreenColumns, damageRight_ = 0;
 };
