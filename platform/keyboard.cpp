@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/screen.h"
@@ -43,6 +44,20 @@ Key nextInput() {
   }
 }
 
+// Whether what the backend has ready starts with a key (or, when clicks
+// count, a left click): what waits in front of it and is none goes, a
+// repaint request carried out, a mouse event dropped.
+bool keyInFront(Backend* b, bool clicksCount) {
+  while (b->waitKey(0)) {
+    Key k;
+    if (!b->peekKey(&k)) return true;
+    bool repaint = !k.isMouse() && !k.extended && k.code == RepaintKey;
+    if (!repaint && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
+    takeInput(b, &k);
+  }
+  return false;
+}
+
 }  // namespace
 
 Key ReadInput() { return nextInput(); }
@@ -71,18 +86,7 @@ bool KeyPressed() {
     b->present();
     lastPollPresent = now;
   }
-  // What waits in front of a key and is no key goes: a repaint request is
-  // carried out, a mouse event dropped.
-  while (b->waitKey(0)) {
-    Key k;
-    if (!b->peekKey(&k)) return true;
-    if (k.isMouse() || (!k.extended && k.code == RepaintKey)) {
-      takeInput(b, &k);
-      continue;
-    }
-    return true;
-  }
-  return false;
+  return keyInFront(b, false);
 }
 
 bool WaitForKey(int timeoutMs) {
@@ -90,8 +94,18 @@ bool WaitForKey(int timeoutMs) {
   Backend* b = CurrentBackend();
   if (!b) return true;  // as ReadKey: without a keyboard an Esc is there at once
   b->present();
-  lastPollPresent = std::chrono::steady_clock::now();
-  return b->waitKey(timeoutMs < 0 ? 0 : timeoutMs);
+  auto start = std::chrono::steady_clock::now();
+  lastPollPresent = start;
+  // OneKeyPress follows: a click ends the wait, other mouse events and
+  // Ctrl+L do not.
+  auto deadline = start + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!b->waitKey(static_cast<int>(std::max<long long>(0, left.count())))) return false;
+    if (keyInFront(b, true)) return true;
+    if (left.count() <= 0) return false;
+  }
 }
 
 uint8_t OneKeyPress(uint8_t* extended) {

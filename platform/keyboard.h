@@ -27,9 +27,10 @@ inline constexpr uint8_t RepaintKey = 12;  // Ctrl+L
 uint8_t ReadKey();
 // True when a key can be read without waiting; reads nothing.
 bool KeyPressed();
-// Presents the screen, then sleeps until a key can be read (true) or
-// timeoutMs have passed (false); reads nothing. For a screen that changes
-// on its own, such as a clock, without polling.
+// Presents the screen, then sleeps until a key (or a click, as OneKeyPress
+// takes them) can be read (true) or timeoutMs have passed (false); reads
+// no key. For a screen that changes on its own, such as a clock, without
+// polling.
 bool WaitForKey(int timeoutMs);
 // One key press: a key read that also consumes the extended code.
 // Returns the character, or 0 with *extended set to the extended code.

@@ -62,6 +62,22 @@ TEST(Keyboard, MouseEventsReachOnlyThoseThatAskAndAClickIsAKeyPress) {
   EXPECT_EQ(ReadInput().mouse, MouseAction::Release);
 }
 
+TEST(Keyboard, AWaitForAKeyPassesOverRepaintsAndMouseEventsButAClick) {
+  HeadlessBackend& b = UseHeadless();
+  b.key(CtrlL).wheel(true, 1, 1);
+  EXPECT_FALSE(WaitForKey(10));
+  EXPECT_EQ(b.repaintCount(), 1);
+  EXPECT_EQ(b.keysLeft(), 0u);
+  Key release;
+  release.mouse = MouseAction::Release;
+  release.button = 1;
+  b.mouse(release).click(3, 4);
+  EXPECT_TRUE(WaitForKey(10));
+  uint8_t extended = 9;
+  EXPECT_EQ(OneKeyPress(&extended), 0);
+  EXPECT_EQ(extended, 0);
+}
+
 TEST(MouseTracker, SecondPressOnTheSameCellSoonAfterIsADoubleClick) {
   MouseTracker t;
   Key k = t.report(1, true, 10, 3, 1000);
