@@ -44,17 +44,17 @@ Key nextInput() {
   }
 }
 
-// Whether what the backend has ready starts with a key (or, when clicks
-// count, a left click): what waits in front of it and is none goes, a
-// repaint request carried out, a mouse event dropped.
+// Whether what the backend has ready (waitKey said so) starts with a key
+// or, when clicks count, a left click: what waits in front of it and is
+// none goes, a repaint request carried out, a mouse event dropped.
 bool keyInFront(Backend* b, bool clicksCount) {
-  while (b->waitKey(0)) {
+  do {
     Key k;
     if (!b->peekKey(&k)) return true;
     bool repaint = !k.isMouse() && !k.extended && k.code == RepaintKey;
     if (!repaint && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
     takeInput(b, &k);
-  }
+  } while (b->waitKey(0));
   return false;
 }
 
@@ -86,7 +86,7 @@ bool KeyPressed() {
     b->present();
     lastPollPresent = now;
   }
-  return keyInFront(b, false);
+  return b->waitKey(0) && keyInFront(b, false);
 }
 
 bool WaitForKey(int timeoutMs) {
