@@ -422,7 +422,11 @@ void TerminalBackend::setUpKeys() {
                              {"\033[H", keys::Home}, {"\033[F", keys::End},
                              {"\033OA", keys::Up},   {"\033OB", keys::Down},
                              {"\033OC", keys::Right}, {"\033OD", keys::Left},
-                             {"\033OH", keys::Home}, {"\033OF", keys::End}};
+                             {"\033OH", keys::Home}, {"\033OF", keys::End},
+                             // Home and End as tmux, screen and PuTTY send
+                             // them (1, 4) and as rxvt does (7, 8).
+                             {"\033[1~", keys::Home}, {"\033[4~", keys::End},
+                             {"\033[7~", keys::Home}, {"\033[8~", keys::End}};
   int next = PrivateKeyBase;
   for (const auto& s : common) {
     int code = key_defined(s.seq);

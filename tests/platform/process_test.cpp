@@ -239,6 +239,25 @@ TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
   EXPECT_EQ(platform::WhereX(), 12);
 }
 
+// What compilers print with typographic characters keeps its meaning on
+// the PC screen: each character takes its plain form in its one cell.
+TEST_F(ProcessTest, TypographicOutputReadsInPlainCharacters) {
+  platform::SetTextAttr(0x07);
+  platform::ClrScr();
+  dir.write("out.txt",
+            "a.c:3: expected \u2018;\u2019 before \u2018return\u2019\n"
+            "\u201cq\u201d \u201ex\u201f \u201aw\u201b it\u02bcs 5\u2032\n"
+            "a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g \u22121 \u2039\u203a\n"
+            "wait\u2026 \u2022\u2023\u25e6 x\u00a0y\u2009z. 2\u00d73 \u00e9\u20ac\n");
+  EXPECT_EQ(RunProcess("/bin/cat", " " + dos("out.txt")), 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "a.c:3: expected ';' before 'return'");
+  EXPECT_EQ(Trimmed(RowText(2)), "\"q\" \"x\" 'w' it's 5'");
+  EXPECT_EQ(Trimmed(RowText(3)), "a-b-c-d-e-f-g -1 <>");
+  // The ellipsis keeps its one cell; the bullet of code page 437 is 0x07;
+  // a character without a plain form is still '?'.
+  EXPECT_EQ(Trimmed(RowText(4)), "wait. \x07\x07\x07 x\xFFy z. 2x3 \x82?");
+}
+
 TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
   platform::SetTextAttr(0x1F);
   platform::ClrScr();
