@@ -145,6 +145,9 @@ class TextReader {
   bool eof();
   // False at the end of the file (line left empty).
   bool readLine(std::string& line, std::size_t capacity = 255);
+  // True once a read has failed (an I/O error ends the lines as the file's
+  // end does); errno then tells why.
+  bool failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
   void close();
 
  private:

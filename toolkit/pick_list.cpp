@@ -191,7 +191,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
   OpenMenuWindow(x, y, BoxWidth, visible + 2, true, true, 1);
   levelBoxOpen = true;
   WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                title.substr(0, InnerWidth));
+                CutFromLeft(title, InnerWidth));
   DrawFileListRows(0, visible + 1);
   paintRow(1, true);
   escapePressed = false;

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/prompts.h"
@@ -38,7 +39,10 @@ void DeleteFileConfirmed(std::string_view path) {
   OpenMenuWindow(0, 0, 40, 6, true, true, 1);
   WriteInWindow(2, AlignCentre, colors.menuForeground, colors.menuBackground,
                 "Delete this file ( Y/N )");
-  WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground, path);
+  // A long path may overhang the box; one wider than the screen shows its
+  // end rather than its middle.
+  WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                CutFromLeft(path, platform::ScreenColumns - 2));
   uint8_t key = platform::OneKeyPress();
   if (key == 'y' || key == 'Y') {
     // The host may refuse (a file in a directory we may not write): say so

@@ -43,7 +43,7 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
 PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
   OpenWindow(0, row, PromptWidth, PromptHeight, true, true, 1, ' ');
   std::string heading = ">  ";
-  heading += title.substr(0, std::min(title.size(), PromptTitleLength));
+  heading += CutFromLeft(title, PromptTitleLength);
   heading += "  <";
   WriteInWindow(0, AlignCentre, colors.mainForeground, colors.mainBackground, heading);
   // The field's place is taken now: an error box moves windowOrigin.
@@ -77,8 +77,15 @@ platform::PathString CurrentDirectory() {
 
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
   SetCursorShape(0);
+  // Column 0 centres the box across the screen. Lines too long for the box
+  // to stay on the screen (a long path) are cut, keeping their end.
+  auto left = [column](int width) { return column != 0 ? column : (80 - width) / 2; };
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
-  if (column == 0) column = (80 - width) / 2;
+  while (width > 23 && !BoxOnScreen(left(width), row, width, 6, true)) --width;
+  column = left(width);
+  const auto room = static_cast<std::size_t>(width - 4);
+  const std::string text1 = CutFromLeft(line1, room);
+  const std::string text2 = CutFromLeft(line2, room);
 
   int16_t foreground = colors.mainForeground;
   int16_t background = colors.mainBackground;
@@ -91,8 +98,8 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
 
   OpenWindow(column, row, width, 6, true, true, 3, ' ');
   WriteInWindow(0, AlignCentre, colors.errorHighlight, colors.errorBackground, "ERROR");
-  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, line1);
-  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, line2);
+  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, text1);
+  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, text2);
   WriteInWindow(5, AlignCentre, colors.errorHighlight, colors.errorBackground,
                 "> Press any key ..<");
 

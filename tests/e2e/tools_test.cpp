@@ -34,7 +34,8 @@ TEST_F(ToolsEndToEnd, CompileAndEditTheExampleProject) {
   ASSERT_TRUE(WaitForDesktop(s));
 
   // Comp on the main file: the compiler runs quietly and builds the
-  // program, the pause follows on the cleared tool screen.
+  // program (the example's ticked switches name it hello), the pause
+  // follows on the cleared tool screen.
   s.type("c");
   ASSERT_TRUE(s.waitFor([&] { return s.shows("Main File      - hello.c"); })) << s.screenText();
   s.press(PtyKey::Enter);
@@ -43,7 +44,7 @@ TEST_F(ToolsEndToEnd, CompileAndEditTheExampleProject) {
   EXPECT_NE(s.rowText(2).find(Pause), std::string::npos) << s.screenText();
   EXPECT_EQ(s.cell(1, 2).fg, 7);  // light grey on black: the data colours swapped
   EXPECT_EQ(s.cell(1, 2).bg, 0);
-  EXPECT_TRUE(dir.exists("a.out"));
+  EXPECT_TRUE(dir.exists("hello"));
   s.type(" ");
   ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && !s.shows(Pause); })) << s.screenText();
 

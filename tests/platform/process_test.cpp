@@ -64,12 +64,49 @@ TEST(SplitCommandTailTest, SplitsAsADosRuntime) {
       {"a\tb", {"a", "b"}},
       {" \"\" x", {"", "x"}},
       {" \"a b\"c d", {"a bc", "d"}},
-      {" \"C:\\My Dir\\\" next", {"/My Dir/", "next"}},
+      // A backslash before a quote escapes it; elsewhere it is a character.
+      {" C:\\My\\ Dir\\ next", {"/My/", "Dir\\", "next"}},
+      {" \"C:\\My Dir\\\\\" next", {"/My Dir/", "next"}},
+      {" \"C:\\My Dir\\\" next", {"/My Dir\" next"}},
+      {" a\\\"b \"c\\\"d\"", {"a\"b", "c\"d"}},
+      {" a\\\\\"b c\" d", {"a\\b c", "d"}},
+      {" a\\\\\\\"b", {"a\\\"b"}},
+      {" a\\\\b\\", {"a\\\\b\\"}},
       {" C:\\src\\a.c c:/src/b.c", {"/src/a.c", "/src/b.c"}},
       {" D:\\x C: c:name /DX=C:\\y", {"D:\\x", "C:", "c:name", "/DX=C:\\y"}},
       {" back\\slash", {"back\\slash"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.args) << c.tail;
+}
+
+// Every name quoted for a command tail comes back from the splitter as
+// exactly that name, alone and between other words.
+TEST(SplitCommandTailTest, GivesBackEveryQuotedName) {
+  const std::string names[] = {
+      "plain.c", "my file.c", "tab\there", "d\"q.c", "\"", "\"\"", "it's $(x) `y`;z",
+      "back\\slash", "trail\\", "trail\\\\", "dir with space\\", "\\\"", "a\\\\\"b\\",
+      " lead", "end ", "-o.c", "caf\xc3\xa9 \xff\xfe.c", std::string(255, 'n') + " x",
+  };
+  for (const std::string& name : names) {
+    std::string word = platform::QuoteTailWord(name);
+    EXPECT_EQ(SplitCommandTail(" " + word), Strings{name}) << word;
+    EXPECT_EQ(SplitCommandTail("-x " + word + " \"y z\""), (Strings{"-x", name, "y z"})) << word;
+  }
+  // A drive path stays a drive path inside quotes, and a name without
+  // anything to protect is written as it is.
+  EXPECT_EQ(SplitCommandTail(platform::QuoteTailWord("C:\\dir with space\\my \"f\".c")),
+            Strings{"/dir with space/my \"f\".c"});
+  EXPECT_EQ(platform::QuoteTailWord("C:\\src\\a.c"), "C:\\src\\a.c");
+  EXPECT_EQ(platform::QuoteTailWord(""), "");
+}
+
+TEST(SplitCommandTailTest, FileNamesThatLookLikeOptionsBecomeFullPaths) {
+  const std::string cwd = platform::GetCurrentDir();
+  const std::string dir = cwd.back() == '\\' ? cwd : cwd + "\\";
+  EXPECT_EQ(platform::FileNameWord("-o.c"), platform::QuoteTailWord(dir + "-o.c"));
+  EXPECT_EQ(platform::FileNameWord("- x.c"), platform::QuoteTailWord(dir + "- x.c"));
+  EXPECT_EQ(platform::FileNameWord("a-b.c"), "a-b.c");
+  EXPECT_EQ(platform::FileNameWord("my file"), "\"my file\"");
 }
 
 TEST_F(ProcessTest, PassesArgumentsAsSplitInTheCurrentDirectory) {

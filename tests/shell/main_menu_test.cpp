@@ -118,11 +118,12 @@ TEST_F(MainMenuTest, LeftAndRightInAPopupOpenTheNeighbour) {
 }
 
 TEST_F(MainMenuTest, FileEntriesRunAndRepaint) {
-  // Set Directory ("s") and Print Files ("p") run and the desktop is
-  // repainted after them; a box drawn over the desktop is gone.
+  // Set Directory ("s"), Print Files ("p") and Delete Files ("d") left
+  // with Esc: the desktop is repainted after them; a box drawn over the
+  // desktop is gone.
   for (char hot : {'s', 'p', 'd'}) {
     toolkit::DrawBox(10, 5, 20, 5, ' ', 15, 4, true, false);
-    keys->type("f").key(static_cast<uint8_t>(hot));
+    keys->type("f").key(static_cast<uint8_t>(hot)).key(Esc);
     EXPECT_FALSE(run());
     EXPECT_EQ(platform::CellChar(10, 5), 0xB1) << hot;
   }

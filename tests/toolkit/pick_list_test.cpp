@@ -294,6 +294,14 @@ TEST_F(PickList, TitleAndColoursOfTheBox) {
   EXPECT_EQ(platform::CellAttr(start, Y + 4), attr(colors.menuHighlight, colors.menuBackground));
 }
 
+TEST_F(PickList, ALongTitleIsCutToTheBoxKeepingItsEnd) {
+  makeNumberedFiles(dir_, 1);
+  keys_->key(keys::Esc);
+  PickFile(X, Y, "F*", ".*", false, "Options for C:\\" + std::string(60, 'q') + "\\tool.exe");
+  EXPECT_EQ(RowText(Y, X + 1, X + 30), "..." + std::string(18, 'q') + "\\tool.exe");
+  EXPECT_EQ(platform::CellChar(X + 31, Y), BorderChar(topRight));
+}
+
 // --- directories -----------------------------------------------------------
 
 TEST_F(PickList, ListsParentAndSelfFirstAndWalksDownAndUp) {

@@ -97,6 +97,15 @@ TEST_F(ProgramLaunchTest, DeleteOfALongPathOverhangsTheBox) {
   EXPECT_EQ(platform::CellChar(21, 11), BorderChar(vertical));  // frame intact beside it
 }
 
+TEST_F(ProgramLaunchTest, DeleteOfAPathWiderThanTheScreenShowsItsEnd) {
+  const std::string name = std::string(150, 'n') + "END";
+  dir.write(name, "");
+  const std::string path = platform::HostToDos(dir.file(name));
+  keys_->type("n");
+  ASSERT_TRUE(run([&] { DeleteFileConfirmed(path); }));
+  EXPECT_EQ(RowText(12, 2, 79), "..." + path.substr(path.size() - 75));
+}
+
 TEST_F(ProgramLaunchTest, DeleteOfAMissingFileShowsNoQuestion) {
   const std::string before = Snapshot();
   keys_->type("y");
