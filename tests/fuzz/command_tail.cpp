@@ -1,16 +1,20 @@
-// The command-tail splitter. A double quote switches quoting on or off and
-// is dropped; a blank (space or tab) outside quotes separates words; every
-// other character, a quoted blank included, belongs to a word. So, for any
-// tail:
-//   1. the words joined with one space are the tail with each run of
-//      unquoted blanks made one space (none at either end) and then its
-//      quotes removed; and there is one word for each stretch of the tail
-//      between such runs (a stretch of only quotes is an empty word);
-//   2. no word holds a quote, so each word put in quotes and the results
-//      joined with a space split back into the same words;
-//   3. the arguments a program gets are the same words, except that a word
-//      naming a path on drive C ("C:\" or "c:/" and more) is its host path:
-//      the word past "C:" with every backslash a slash.
+// The command-tail splitter (process.h gives the rule). What holds for any
+// tail, the invariants checked here:
+//   1. Blanks outside quotes only separate. A double quote is a quoting one
+//      (it switches quoting on or off) unless an odd number of backslashes
+//      stands right before it; a blank (space, tab) outside quotes is a
+//      separator. Replacing each run of separators by one space, and
+//      dropping the runs at both ends, splits into the same words; and
+//      there is one word for each stretch of the tail between such runs (a
+//      stretch of only quotes is one empty word).
+//   2. Every word can be written back: the words that are not empty, each
+//      written by QuoteTailWord and joined with spaces, split into the same
+//      words; and any text at all, written by QuoteTailWord, splits into
+//      exactly that text (or nothing, when it is empty).
+//   3. The arguments a program gets are the same words, except that a word
+//      naming a path on drive C ("C:" and a backslash or a slash, then
+//      more) is its host path: the word past "C:" with each backslash a
+//      slash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,66 +27,68 @@
 
 namespace {
 
-struct Normalised {
-  std::string text;
+using Words = std::vector<std::string>;
+
+struct Collapsed {
+  std::string tail;
   std::size_t stretches = 0;
 };
 
-Normalised normalise(std::string_view tail) {
-  Normalised out;
+Collapsed collapse(std::string_view tail) {
+  Collapsed out;
   bool quoted = false;
   bool inStretch = false;
+  std::size_t backslashes = 0;  // just before this character
   for (char c : tail) {
-    bool separator = !quoted && platform::IsTailBlank(c);
-    if (separator) {
+    if (!quoted && platform::IsTailBlank(c)) {
       inStretch = false;
+      backslashes = 0;
       continue;
     }
     if (!inStretch) {
-      if (out.stretches++ > 0) out.text += ' ';
+      if (out.stretches++ > 0) out.tail += ' ';
       inStretch = true;
     }
-    if (c == '"') {
-      quoted = !quoted;
-    } else {
-      out.text += c;
-    }
+    if (c == '"' && backslashes % 2 == 0) quoted = !quoted;
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    out.tail += c;
   }
   return out;
+}
+
+std::string hostPath(const std::string& word) {
+  const bool driveC = word.size() >= 3 && (word[0] == 'C' || word[0] == 'c') && word[1] == ':' &&
+                      (word[2] == '\\' || word[2] == '/');
+  if (!driveC) return word;
+  std::string host = word.substr(2);
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  return host;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view tail(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> words = platform::SplitTailWords(tail);
+  const Words words = platform::SplitTailWords(tail);
 
-  const Normalised expected = normalise(tail);
-  std::string joined;
-  for (std::size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
-  FUZZ_CHECK(words.size() == expected.stretches);
-  FUZZ_CHECK(joined == expected.text);
+  const Collapsed collapsed = collapse(tail);
+  FUZZ_CHECK(words.size() == collapsed.stretches);
+  FUZZ_CHECK(platform::SplitTailWords(collapsed.tail) == words);
 
-  std::string requoted;
+  std::string written;
+  Words nonEmpty;
   for (const std::string& word : words) {
-    FUZZ_CHECK(word.find('"') == std::string::npos);
-    requoted += (requoted.empty() ? "\"" : " \"") + word + "\"";
+    if (word.empty()) continue;
+    written += (written.empty() ? "" : " ") + platform::QuoteTailWord(word);
+    nonEmpty.push_back(word);
   }
-  FUZZ_CHECK(platform::SplitTailWords(requoted) == words);
+  FUZZ_CHECK(platform::SplitTailWords(written) == nonEmpty);
+  const Words itself = platform::SplitTailWords(platform::QuoteTailWord(tail));
+  FUZZ_CHECK(tail.empty() ? itself.empty() : itself == Words{std::string(tail)});
 
-  const std::vector<std::string> arguments = platform::SplitCommandTail(tail);
+  const Words arguments = platform::SplitCommandTail(tail);
   FUZZ_CHECK(arguments.size() == words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    const bool driveC = word.size() >= 3 && (word[0] == 'C' || word[0] == 'c') && word[1] == ':' &&
-                        (word[2] == '\\' || word[2] == '/');
-    std::string host = word;
-    if (driveC) {
-      host.erase(0, 2);
-      for (char& c : host)
-        if (c == '\\') c = '/';
-    }
-    FUZZ_CHECK(arguments[i] == host);
-  }
+  for (std::size_t i = 0; i < words.size(); ++i) FUZZ_CHECK(arguments[i] == hostPath(words[i]));
   return 0;
 }

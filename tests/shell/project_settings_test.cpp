@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
@@ -195,15 +194,11 @@ TEST_F(ProjectSettingsTest, FailedSaveIsReportedAndKeepsMemoryAndTheOldFile) {
 
   // A full disk: a file-size limit holds for every user, root included.
   start();
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit tight = saved;
-  tight.rlim_cur = 32;
-  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  saveFails(dir.path(), "File too large");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  {
+    testing_support::FileSizeLimit limit(32);
+    ASSERT_TRUE(limit.active());
+    saveFails(dir.path(), "File too large");
+  }
   EXPECT_EQ(dir.read("tea.cnf"), old);
 
   // A directory this user may not write to.
