@@ -272,8 +272,7 @@ void ChildScreen::copyCell(int row, int col) {
   } else if (ch >= 0x20 && ch < 0x7F) {
     byte = static_cast<uint8_t>(ch);
   } else {
-    int mapped = UnicodeToCp437(ch);
-    byte = mapped < 0 ? '?' : static_cast<uint8_t>(mapped);
+    byte = Cp437CellFor(ch);
   }
   int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? (textAttr_ & 0x0F) : pcColor(cell.fg, 16);
   int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? ((textAttr_ >> 4) & 0x07) : pcColor(cell.bg, 8);

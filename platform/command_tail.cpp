@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "platform/os_services_internal.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -79,7 +80,7 @@ std::string FileNameWord(std::string_view name) {
 }
 
 std::string HostArgument(std::string word) {
-  return isDriveCPath(word) ? DosToHost(word) : word;
+  return isDriveCPath(word) ? DosToHost(word) : HostTextOf(word, false);
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {

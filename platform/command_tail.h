@@ -17,7 +17,9 @@ inline bool IsTailBlank(char c) { return c == ' ' || c == '\t'; }
 std::vector<std::string> SplitTailWords(std::string_view tail);
 
 // The word as a program gets it: a path on drive C (C:\src\a.c, c:/src/a.c)
-// becomes its host path, every other word stays as written.
+// becomes its host path; every other word keeps its separators as written
+// and its names become their host bytes (café.c typed in code page 437
+// reaches the program as UTF-8).
 std::string HostArgument(std::string word);
 
 }  // namespace platform

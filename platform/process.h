@@ -12,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pstring.h"
+
 namespace platform {
+
+// Why the last RunProcess could not start its program, in the host's words
+// ("Permission denied", "Is a directory"); empty when it started.
+inline PString<255> runFailureReason{};
 
 // Runs a program and returns when it has ended. The result is a DOS error
 // code: 0 when the program ran (its own exit code is not reported),
@@ -36,7 +42,7 @@ namespace platform {
 // without arguments, so a shell runs interactively.
 //
 // The backend is told with programEnded() when the run is over, whether the
-// program started or not.
+// program started or not. runFailureReason says why a start failed.
 //
 // childDirectory, when given, follows the program's working directory: it
 // is read (on Linux from /proc/<pid>/cwd) each time the program writes

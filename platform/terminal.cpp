@@ -105,8 +105,13 @@ class TerminalBackend : public Backend {
   void drawImage();
   void showNotice();
   void placeCursor();
-  void readAvailable();
+  bool readAvailable();
   void handleResize(bool askTerminal);
+  void handleEvents();
+  void giveBack();
+  void suspend();
+  void resume();
+  void hangUp();
   bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
 
   int fd_ = -1;
@@ -134,7 +139,19 @@ class TerminalBackend : public Backend {
   const char* resetShape_ = nullptr;
   bool hungUp_ = false;
   bool handlers_ = false;
+  bool suspended_ = false;  // given back for a stop, set up again on continue
 };
+
+// The capability without which the screen cannot be shown (cursor
+// addressing) when the terminal type name (nullptr: $TERM) lacks it;
+// nullptr when it has it or is unknown to terminfo (newterm says so).
+const char* missingCapability(const char* name, int fd) {
+  int status = 0;
+  if (setupterm(name, fd, &status) != OK) return nullptr;
+  const char* missing = capability("cup") ? nullptr : "cup";
+  del_curterm(cur_term);
+  return missing;
+}
 
 bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::string* error) {
   fd_ = fd;
@@ -144,6 +161,16 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     return false;
   }
   chooseUtf8Locale();
+
+  // A terminal that cannot place the cursor would show garbage.
+  if (const char* missing = missingCapability(termName, fd_)) {
+    const char* name = termName ? termName : std::getenv("TERM");
+    if (error) {
+      *error = std::string("the terminal \"") + (name ? name : "") +
+               "\" cannot place the cursor (no " + missing + " capability)";
+    }
+    return false;
+  }
 
   // Resizes come through a pipe, watched from before newterm on.
   if (!WatchResizes(error)) return false;
@@ -267,7 +294,11 @@ void TerminalBackend::setUpKeys() {
                              {"\033[H", keys::Home}, {"\033[F", keys::End},
                              {"\033OA", keys::Up},   {"\033OB", keys::Down},
                              {"\033OC", keys::Right}, {"\033OD", keys::Left},
-                             {"\033OH", keys::Home}, {"\033OF", keys::End}};
+                             {"\033OH", keys::Home}, {"\033OF", keys::End},
+                             // Home and End as tmux, screen and PuTTY send
+                             // them (1, 4) and as rxvt does (7, 8).
+                             {"\033[1~", keys::Home}, {"\033[4~", keys::End},
+                             {"\033[7~", keys::Home}, {"\033[8~", keys::End}};
   int next = PrivateKeyBase;
   for (const auto& s : common) {
     int code = key_defined(s.seq);
@@ -418,11 +449,20 @@ void TerminalBackend::handleResize(bool askTerminal) {
   present();
 }
 
-void TerminalBackend::readAvailable() {
+// True when anything came. A read that fails with EIO is a hang-up; one
+// that gives end of file looks to ncurses like no key, which waitKey tells
+// apart.
+bool TerminalBackend::readAvailable() {
+  bool got = false;
   for (;;) {
     wint_t wch = 0;
+    errno = 0;
     int r = wget_wch(stdscr, &wch);
-    if (r == ERR) break;
+    if (r == ERR) {
+      if (errno == EIO) hangUp();
+      break;
+    }
+    got = true;
     if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
       handleResize(false);
       continue;
@@ -431,57 +471,17 @@ void TerminalBackend::readAvailable() {
   }
   // ncurses has already waited the escape delay after a lone Esc.
   decoder_.idle();
+  return got;
 }
 
-bool TerminalBackend::waitKey(int timeoutMs) {
-  if (!active_) return false;
-  if (!small_ && decoder_.hasKey()) return true;
-  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
-  for (;;) {
-    char drain[64];
-    bool resized = false;
-    while (read(ResizeDescriptor(), drain, sizeof drain) > 0) resized = true;
-    if (resized) handleResize(true);
-    readAvailable();
-    if (small_) {
-      // Keys typed into a window too small to show the screen are dropped.
-      decoder_.reset();
-    } else if (decoder_.hasKey()) {
-      return true;
-    }
-    int wait = -1;
-    if (deadline >= 0) {
-      long long left = deadline - nowMs();
-      if (left <= 0) return false;
-      wait = static_cast<int>(left);
-    }
-    if (hungUp_) {
-      // The terminal is gone; nothing will arrive.
-      poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
-      if (deadline < 0) continue;
-      return false;
-    }
-    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {ResizeDescriptor(), POLLIN, 0}};
-    int n = poll(fds, 2, wait);
-    if (n < 0 && errno != EINTR) return false;
-    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-        !(fds[0].revents & POLLIN)) {
-      hungUp_ = true;
-      if (handlers_) raise(SIGHUP);
-    }
-  }
+void TerminalBackend::hangUp() {
+  hungUp_ = true;
+  // The program ends as it does on SIGHUP, whether or not SIGHUP is ignored.
+  if (handlers_) EndAfterHangUp();
 }
 
-Key TerminalBackend::takeKey() {
-  if (!decoder_.hasKey()) return Key{false, keys::Esc};
-  return decoder_.next();
-}
-
-void TerminalBackend::shutdown() {
-  if (!active_) return;
-  active_ = false;
-  ForgetAtExit(this);
-  set_term(screen_);
+// Gives the terminal back as the user had it; the screen stays open.
+void TerminalBackend::giveBack() {
   endwin();
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
@@ -503,6 +503,103 @@ void TerminalBackend::shutdown() {
   // touched anything, so they are what the user had.
   tcsetattr(fd_, TCSADRAIN, &saved_);
   DisarmEmergencyRestore();
+}
+
+void TerminalBackend::suspend() {
+  giveBack();
+  suspended_ = true;
+  StopUntilContinued();
+}
+
+// After a stop, or a continue from a stop someone else made: the modes,
+// the alternate screen and the keypad again, the size as it is now, and
+// every cell repainted, since the shell may have written over them.
+void TerminalBackend::resume() {
+  if (suspended_) {
+    suspended_ = false;  // the next update after endwin sets everything up
+  } else {
+    reset_prog_mode();
+  }
+  if (handlers_) ArmEmergencyRestore();
+  cursorVisible_ = -1;
+  shapeSent_ = -1;
+  handleResize(true);
+}
+
+void TerminalBackend::handleEvents() {
+  TerminalEvents events = TakeTerminalEvents();
+  if (events.suspendRequested) {
+    suspend();
+    // The continue that ended the stop has posted its own event.
+    TerminalEvents after = TakeTerminalEvents();
+    events.resized |= after.resized;
+    events.continued = true;
+  }
+  if (events.continued) {
+    resume();
+  } else if (events.resized) {
+    handleResize(true);
+  }
+}
+
+bool TerminalBackend::waitKey(int timeoutMs) {
+  if (!active_) return false;
+  if (!small_ && decoder_.hasKey()) return true;
+  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  bool readable = false;  // the last poll said the terminal had input
+  int lateRounds = 0;
+  for (;;) {
+    handleEvents();
+    bool got = readAvailable();
+    if (readable && !got && !hungUp_) {
+      // Readable, yet nothing to read: end of file, which on a terminal
+      // means it was hung up (it then answers every request with EIO).
+      int pending = 0;
+      if (ioctl(fd_, FIONREAD, &pending) != 0 && errno == EIO) hangUp();
+    }
+    if (small_) {
+      // Keys typed into a window too small to show the screen are dropped.
+      decoder_.reset();
+    } else if (decoder_.hasKey()) {
+      return true;
+    }
+    int wait = -1;
+    if (deadline >= 0) {
+      long long left = deadline - nowMs();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (hungUp_) {
+      // The terminal is gone; nothing will arrive.
+      poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
+      if (deadline < 0) continue;
+      return false;
+    }
+    // Polled even when the time is up, so that a hang-up is seen by callers
+    // that only ask whether a key is there.
+    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {TerminalEventDescriptor(), POLLIN, 0}};
+    int n = poll(fds, 2, wait);
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      hangUp();
+      continue;
+    }
+    readable = n > 0 && (fds[0].revents & POLLIN);
+    // Once the time is up, input that the poll found is read once more.
+    if (wait == 0 && (n <= 0 || ++lateRounds > 1)) return false;
+  }
+}
+
+Key TerminalBackend::takeKey() {
+  if (!decoder_.hasKey()) return Key{false, keys::Esc};
+  return decoder_.next();
+}
+
+void TerminalBackend::shutdown() {
+  if (!active_) return;
+  active_ = false;
+  ForgetAtExit(this);
+  set_term(screen_);
+  giveBack();
   delscreen(screen_);
   screen_ = nullptr;
   fclose(out_);

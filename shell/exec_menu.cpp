@@ -143,10 +143,9 @@ bool startProgram(std::string program, std::string command) {
     }
   }
   toolkit::SetCursorShape(1);
-  int code = toolkit::RunProgram(program, " " + command);
   // A file the host will not run (no execute permission, a directory, a
-  // format it does not know): RunProgram shows nothing for these.
-  if (code == platform::ErrAccessDenied || code == platform::ErrBadFormat) refuse();
+  // format it does not know) is said by RunProgram, with its reason.
+  toolkit::RunProgram(program, " " + command);
   return true;
 }
 

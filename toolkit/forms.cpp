@@ -41,7 +41,10 @@ bool accepts(FieldType type, uint8_t key) {
     case FieldType::Date: return digit || key == '/';
     case FieldType::Integer: return digit || key == '-';
     case FieldType::Decimal: return digit || key == '-' || key == '.';
-    case FieldType::Text: return key >= 32 && key <= 127;
+    // Text takes the upper half of code page 437 too: the accented letters
+    // of host names are typed as themselves (the keyboard gives them as
+    // their 437 bytes).
+    case FieldType::Text: return key >= 32;
     case FieldType::CheckMark: return key == ' ';
   }
   return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
@@ -75,7 +76,9 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
+  // A host name in a message reads as its letters, as in the pick list.
+  const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
   SetCursorShape(0);
   // Column 0 centres the box across the screen. Lines too long for the box
   // to stay on the screen (a long path) are cut, keeping their end.
@@ -116,20 +119,19 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
   return key;
 }
 
-void SaveFailedBox(std::string_view fileName) {
-  int reason = errno;
+void FailureBox(std::string_view action, std::string_view name, std::string_view reason) {
   // The widest box that still fits with its shadow: 74 characters a line.
   constexpr std::size_t Widest = 74;
-  std::string line1 = "Cannot save ";
-  std::size_t room = Widest - line1.size();
-  if (fileName.size() > room) {
-    line1 += "...";
-    fileName.remove_prefix(fileName.size() - (room - 3));  // the name's end tells most
-  }
-  line1 += fileName;
-  std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
-  if (line2.size() > Widest) line2.resize(Widest);
+  // The name's end tells most; the action stays whole before it.
+  std::string line1(action);
+  line1 += CutFromLeft(platform::ShownText(name), Widest - line1.size());
+  std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
+}
+
+void SaveFailedBox(std::string_view fileName) {
+  int reason = errno;
+  FailureBox("Cannot save ", fileName, reason ? std::strerror(reason) : "The file could not be written");
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

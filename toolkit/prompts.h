@@ -34,6 +34,11 @@ enum class AfterKey : bool {
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
                        AfterKey after = AfterKey::RemoveBox);
 
+// Tells the user that something they asked for failed: an error box whose
+// first line is the action and the name ("Cannot read C:\src\"; a long
+// name keeps its end after "..."), the second the reason; one key press,
+// and the screen beneath put back from slot 3.
+void FailureBox(std::string_view action, std::string_view name, std::string_view reason);
 // Tells the user that a save they asked for failed: an error box naming the
 // file and the reason (errno, read first thing), one key press, and the
 // screen beneath put back from slot 3.

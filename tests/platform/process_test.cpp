@@ -1,19 +1,25 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "support/child_watchdog.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -233,6 +239,25 @@ TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
   EXPECT_EQ(platform::WhereX(), 12);
 }
 
+// What compilers print with typographic characters keeps its meaning on
+// the PC screen: each character takes its plain form in its one cell.
+TEST_F(ProcessTest, TypographicOutputReadsInPlainCharacters) {
+  platform::SetTextAttr(0x07);
+  platform::ClrScr();
+  dir.write("out.txt",
+            "a.c:3: expected \u2018;\u2019 before \u2018return\u2019\n"
+            "\u201cq\u201d \u201ex\u201f \u201aw\u201b it\u02bcs 5\u2032\n"
+            "a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g \u22121 \u2039\u203a\n"
+            "wait\u2026 \u2022\u2023\u25e6 x\u00a0y\u2009z. 2\u00d73 \u00e9\u20ac\n");
+  EXPECT_EQ(RunProcess("/bin/cat", " " + dos("out.txt")), 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "a.c:3: expected ';' before 'return'");
+  EXPECT_EQ(Trimmed(RowText(2)), "\"q\" \"x\" 'w' it's 5'");
+  EXPECT_EQ(Trimmed(RowText(3)), "a-b-c-d-e-f-g -1 <>");
+  // The ellipsis keeps its one cell; the bullet of code page 437 is 0x07;
+  // a character without a plain form is still '?'.
+  EXPECT_EQ(Trimmed(RowText(4)), "wait. \x07\x07\x07 x\xFFy z. 2x3 \x82?");
+}
+
 TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
   platform::SetTextAttr(0x1F);
   platform::ClrScr();
@@ -382,3 +407,77 @@ TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
 }
 
 }  // namespace
+
+// Tarveno ignores SIGPIPE and SIGXFSZ (and nohup SIGHUP), and blocks
+// signals around the start: the program gets none of that.
+TEST_F(ProcessTest, ProgramStartsWithDefaultSignalHandling) {
+  struct sigaction ignore {}, saved[3];
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const int ignored[3] = {SIGPIPE, SIGXFSZ, SIGHUP};
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &saved[i]);
+  platform::ClrScr();
+  int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "SigBlk: 0000000000000000");
+  EXPECT_EQ(Trimmed(RowText(2)), "SigIgn: 0000000000000000");
+}
+
+// A signal that arrives while the child is being set up must not run one
+// of our handlers in the child (ours give back the user's terminal). In a
+// process of its own, so that the storm of signals stays there: the group
+// is signalled over and over while programs start; the child is in that
+// group until it makes its own session.
+TEST_F(ProcessTest, SignalsDuringTheStartNeverRunOurHandlersInTheChild) {
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  pid_t tester = fork();
+  ASSERT_GE(tester, 0);
+  if (tester == 0) {
+    setpgid(0, 0);
+    static pid_t self;
+    static int markFd;
+    self = getpid();
+    markFd = marks[1];
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {
+      if (getpid() != self) {
+        char x = 'x';
+        ssize_t ignored = write(markFd, &x, 1);
+        (void)ignored;
+      }
+    };
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread storm([&] {
+      sigset_t usr1;
+      sigemptyset(&usr1);
+      sigaddset(&usr1, SIGUSR1);
+      pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+      while (!stop) {
+        kill(0, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+    });
+    for (int i = 0; i < 60; ++i) RunProcess("/bin/true", " ");
+    stop = true;
+    storm.join();
+    _exit(0);
+  }
+  close(marks[1]);
+  int status = 0;
+  {
+    testing_support::ChildWatchdog watchdog(std::chrono::seconds(30));
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_FALSE(watchdog.fired()) << "the starts did not finish";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fcntl(marks[0], F_SETFL, O_NONBLOCK);
+  char buffer[256];
+  ssize_t n = read(marks[0], buffer, sizeof buffer);
+  close(marks[0]);
+  EXPECT_LE(n, 0) << "our handler ran in a started child (" << n << " times or more)";
+}

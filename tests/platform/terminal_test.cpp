@@ -167,6 +167,40 @@ TEST_F(TerminalOnPty, KeysAsXtermSendsThem) {
   }
 }
 
+// Home and End as each kind of terminal sends them arrive as Home and End
+// whatever the terminfo entry of TERM lists.
+class TerminalHomeEnd : public TerminalOnPty, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalHomeEnd, EverySequenceUnderTheEntry) {
+  open(GetParam());
+  backend_->present();
+  struct Case {
+    const char* bytes;
+    uint8_t code;
+  };
+  const Case cases[] = {{"\x1b[1~", keys::Home}, {"\x1b[7~", keys::Home}, {"\x1b[H", keys::Home},
+                        {"\x1bOH", keys::Home},  {"\x1b[4~", keys::End},  {"\x1b[8~", keys::End},
+                        {"\x1b[F", keys::End},   {"\x1bOF", keys::End}};
+  for (const auto& c : cases) {
+    send(c.bytes);
+    Key k;
+    ASSERT_TRUE(nextKey(&k)) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(k.extended && k.code == c.code)
+        << testing::PrintToString(std::string(c.bytes)) << ": got " << describe(k);
+    EXPECT_FALSE(backend_->waitKey(0)) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHomeEnd,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "rxvt", "linux",
+                                           "putty", "vt220"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 TEST_F(TerminalOnPty, SequenceArrivingInPiecesIsOneKey) {
   open("xterm-256color");
   backend_->present();

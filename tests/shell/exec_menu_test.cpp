@@ -253,8 +253,9 @@ TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
       {"notes.txt", false, NotExecutable, false},
       {"", false, NotExecutable, false},  // the directory itself
       {"folder", false, NotExecutable, false},
-      {"locked.exe", false, NotExecutable, true},  // the host will not run it
-      {"folder.exe", false, NotExecutable, true},
+      // The host will not run these: said with the host's reason.
+      {"locked.exe", false, "Permission denied", true},
+      {"folder.exe", false, "Is a directory", true},
       {"missing", false, "File not found", true},
       {"missing.exe", false, "File not found", true},
   };
@@ -275,6 +276,9 @@ TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
       const Shot& at = keys->shots[static_cast<std::size_t>(box)];
       if (c.message == NotExecutable) {
         EXPECT_TRUE(at.has("See your DOS manual for details"));
+      }
+      if (!c.runs && c.started && c.message != std::string("File not found")) {
+        EXPECT_TRUE(at.has("Cannot start ") && at.has(c.executeFile)) << at.text;
       }
       EXPECT_EQ(at.attr(1, 1), ToolScreen);  // on the cleared tool screen
       EXPECT_FALSE(at.has("should not run"));

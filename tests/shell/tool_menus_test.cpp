@@ -326,6 +326,42 @@ TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
+// Names typed or stored in code page 437 and names picked from the list
+// reach the tool as the host's own bytes.
+TEST_F(ToolMenusTest, ToolsGetTheHostNamesOfTypedAndPickedFiles) {
+  dir.write("caf\xC3\xA9.c", "");
+  dir.write("z\xC5\x82oty.c", "");
+  projectSettings.mainFile = "caf\x82.c";  // as SET FILE NAMES keeps it
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    const char* tool;
+    std::string arguments;
+  } cases[] = {
+      {"Comp main file", [&] { keys->type("c").key(keys::Enter).programEnds().type(" "); }, "comp",
+       "[caf\xC3\xA9.c]\n"},
+      {"Comp chosen name typed with e acute",
+       [&] { keys->type("cccaf\x82.c").key(keys::Enter).programEnds().type(" "); }, "comp",
+       "[caf\xC3\xA9.c]\n"},
+      {"Edit pick of a name 437 cannot show",  // ..\ .\ bin\ caf\x82.c z?oty.c
+       [&] {
+         keys->type("/p");
+         for (int i = 0; i < 4; ++i) keys->press(keys::Down);
+         keys->key(keys::Enter).programEnds();
+       },
+       "edit", "[" + dir.file("z\xC5\x82oty.c") + "]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget(c.tool);
+    c.script();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    ASSERT_TRUE(ran(c.tool));
+    EXPECT_EQ(recorded(c.tool), dir.path() + "\n" + c.arguments);
+  }
+}
+
 // Names a host allows and a command text could break: each reaches the tool
 // as exactly one argument naming the file, picked with its full path (Edit
 // "Pick") or listed as a bare name (Comp "List"; a name that would read as

@@ -203,6 +203,8 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), impl_
   for (auto& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
   const char* dir = options_.directory.empty() ? nullptr : options_.directory.c_str();
+  const std::vector<int> ignored = options_.ignoredSignals;
+  const long long fileSizeLimit = options_.fileSizeLimit;
 
   startTime_ = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -221,6 +223,12 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), impl_
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGWINCH})
       ::signal(sig, SIG_DFL);
+    for (int sig : ignored) ::signal(sig, SIG_IGN);
+    if (fileSizeLimit >= 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     if (dir && chdir(dir) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -454,6 +462,31 @@ void PtySession::signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
 }
 
+void PtySession::hangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+bool PtySession::waitStopped(int timeoutMs) {
+  if (pid_ <= 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (exited_) return false;
+    int status = 0;
+    struct rusage ru {};
+    pid_t r = wait4(pid_, &status, WNOHANG | WUNTRACED, &ru);
+    if (r == pid_ && WIFSTOPPED(status)) return true;
+    if (r == pid_) {
+      exited_ = true;
+      status_ = status;
+      usage_ = ru;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!pump(10) && master_ < 0) poll(nullptr, 0, 10);
+  }
+}
+
 bool PtySession::waitExit(int timeoutMs) {
   if (pid_ <= 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -464,7 +497,8 @@ bool PtySession::waitExit(int timeoutMs) {
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    pump(10);
+    // After a hang-up there is nothing to read: wait without spinning.
+    if (!pump(10) && master_ < 0) poll(nullptr, 0, 10);
   }
 }
 

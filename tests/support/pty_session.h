@@ -60,6 +60,8 @@ struct PtyOptions {
   int rows = 25;
   std::string term = "xterm-256color";
   std::vector<std::pair<std::string, std::string>> env;  // value "" removes
+  std::vector<int> ignoredSignals;     // SIG_IGN in the program, as nohup sets SIGHUP
+  long long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes; -1 leaves it
 };
 
 enum class PtyKey {
@@ -120,9 +122,14 @@ class PtySession {
   void alt(char letter);                 // Alt+letter: Esc and the letter
   void resize(int columns, int rows);    // TIOCSWINSZ and SIGWINCH
   void signal(int sig);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void hangUp();
 
   // --- the end ---------------------------------------------------------------
   bool waitExit(int timeoutMs = 5000);
+  // Waits until the program is stopped (SIGTSTP, SIGSTOP); false when it
+  // ended or the time ran out.
+  bool waitStopped(int timeoutMs = 5000);
   bool exited() const { return exited_; }
   int exitCode() const;    // -1 unless it exited normally
   int exitSignal() const;  // 0 unless a signal ended it

@@ -44,6 +44,17 @@ class PromptsTest : public ::testing::Test {
   testing_support::RecordingBackend* keys_ = nullptr;
 };
 
+// A host name kept in its UTF-8 bytes (a letter code page 437 lacks) reads
+// in the box as in the pick list, and the box is as wide as what it shows.
+TEST_F(PromptsTest, ErrorBoxShowsHostNamesAsTheirLetters) {
+  ErrorBox(0, 0, "Cannot delete z\xC5\x82oty.c", "caf\x82.c");
+  // "Cannot delete z?oty.c" is 21 characters: a box 25 wide at columns 27-51.
+  EXPECT_EQ(platform::CellChar(27, 9), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(51, 9), BorderChar(topRight));
+  EXPECT_EQ(RowText(11, 29, 49), "Cannot delete z?oty.c");
+  EXPECT_EQ(RowText(12, 36, 41), "caf\x82.c");
+}
+
 TEST_F(PromptsTest, ErrorBoxGeometryAndColours) {
   platform::SetCursor(platform::CursorShape::Underline);
   std::string before = testing_support::Snapshot();
