@@ -117,9 +117,8 @@ bool readBatchFile(bool& tooLong, bool& tooMany) {
   platform::TextReader reader;
   if (!reader.open(batchFileName)) {
     const int error = errno;
-    std::string line1 = "Cannot read ";
-    line1 += toolkit::CutFromLeft(batchFileName, toolkit::CentredBoxText - line1.size());
-    toolkit::ErrorBoxAndKey(line1, error ? std::strerror(error) : "The file could not be opened");
+    toolkit::FailureBox("Cannot read ", batchFileName,
+                        error ? std::strerror(error) : "The file could not be opened");
     return false;
   }
   // One character more than a line holds tells a long line from a full one.
