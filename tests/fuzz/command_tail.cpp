@@ -11,10 +11,13 @@
 //      written by QuoteTailWord and joined with spaces, split into the same
 //      words; and any text at all, written by QuoteTailWord, splits into
 //      exactly that text (or nothing, when it is empty).
-//   3. The arguments a program gets are the same words, except that a word
+//   3. The arguments a program gets are the words in their order, one
+//      each. A word of ASCII bytes only is passed as it is, except that one
 //      naming a path on drive C ("C:" and a backslash or a slash, then
 //      more) is its host path: the word past "C:" with each backslash a
-//      slash.
+//      slash. (Other words have their names turned into host bytes by
+//      HostArgument, whose own tests cover that.)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Words arguments = platform::SplitCommandTail(tail);
   FUZZ_CHECK(arguments.size() == words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) FUZZ_CHECK(arguments[i] == hostPath(words[i]));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const bool ascii = std::all_of(word.begin(), word.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    FUZZ_CHECK(arguments[i] == (ascii ? hostPath(word) : platform::HostArgument(word)));
+  }
   return 0;
 }
