@@ -229,6 +229,17 @@ TEST_F(BatchEditorTest, FailedSaveKeepsTheLinesAndTheOldFile) {
             1);  // no temporary file left
 }
 
+TEST_F(BatchEditorTest, F7RefusesLineBreaksSoEveryLineStaysALine) {
+  // LF, CR and 0x1A in a line would split it or end the file there: F7
+  // gives nothing for them, other codes go in.
+  for (const char* code : {"10", "13", "26", "65"}) keys_->press(keys::F7).type(code).key(keys::Enter);
+  keys_->key(keys::Enter).type("echo two");
+  option('s');
+  ASSERT_TRUE(editLines({"echo one"}));
+  EXPECT_EQ(buffer(), fifteen({"Aecho one", "echo two"}));
+  EXPECT_EQ(dir.read("t.bat"), "Aecho one\r\necho two\r\n");
+}
+
 TEST_F(BatchEditorTest, ReadingCutsAndWarnsOfWhatSavingDrops) {
   std::string eighteen;
   for (int n = 1; n <= 18; ++n) eighteen += "echo " + std::to_string(n) + "\r\n";
