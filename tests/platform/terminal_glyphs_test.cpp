@@ -30,7 +30,9 @@ TEST(TerminalGlyphs, EveryByteHasAPrintableAsciiForm) {
   for (int b = 0; b < 256; ++b) {
     char a = AsciiForCp437(static_cast<uint8_t>(b));
     EXPECT_TRUE(a >= 0x20 && a <= 0x7E) << b;
-    if (b >= 0x20 && b <= 0x7E) EXPECT_EQ(a, b);
+    if (b >= 0x20 && b <= 0x7E) {
+      EXPECT_EQ(a, b);
+    }
   }
   struct Case {
     uint8_t ch;
