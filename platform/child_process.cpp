@@ -356,7 +356,10 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
     if (!childDone && backend) {
       bool sent = false;
       while (backend->keysForProgram() && backend->waitKey(0)) {
-        screen.key(backend->takeKey());
+        Key k = backend->takeKey();
+        // Ctrl+L is the program's key, and draws our terminal afresh too.
+        if (!k.isMouse() && !k.extended && k.code == RepaintKey) backend->repaint();
+        screen.key(k);
         sent = true;
       }
       if (sent) directory.read();

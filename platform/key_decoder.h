@@ -43,6 +43,9 @@ class KeyDecoder {
 
   bool hasKey() const { return !ready_.empty(); }
   Key next();
+  Key peek() const { return ready_.front(); }
+  // An event decoded elsewhere (the mouse), queued in order with the keys.
+  void deliver(Key k) { ready_.push_back(k); }
   // True while an Esc or an escape sequence waits for what follows it.
   bool midSequence() const { return state_ != State::Ground; }
   void reset();

@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -35,6 +38,8 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_events.h"
+#include "platform/terminal_glyphs.h"
 #include "platform/terminal_signals.h"
 
 namespace platform {
@@ -68,6 +73,25 @@ void chooseUtf8Locale() {
   }
 }
 
+// The user's own locale (LC_ALL, LC_CTYPE, LANG) names a character set
+// other than UTF-8: the terminal is then drawn in ASCII and its line-drawing
+// set. The character type stays that locale (or "C" when it is not
+// installed), so ncurses speaks the terminal's own set too.
+bool chooseAsciiLocale() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
+  if (!LocaleWantsAscii(name, installed ? nl_langinfo(CODESET) : nullptr)) return false;
+  if (!installed) std::setlocale(LC_CTYPE, "C");
+  return true;
+}
+
 long long nowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -81,6 +105,13 @@ constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 // Private key codes for sequences we bind ourselves; far above the codes
 // ncurses hands out for terminfo's extended keys.
 constexpr int PrivateKeyBase = 0x7000;
+constexpr int PrivateMouseBase = 0x7100;
+
+// Mouse reports: presses and releases (1000), in the SGR form where the
+// terminal has it (1006). Each mode is set on its own, as some terminals
+// take only the first mode of a list.
+constexpr const char* MouseOn = "\033[?1000h\033[?1006h";
+constexpr const char* MouseOff = "\033[?1006l\033[?1000l";
 
 class TerminalBackend : public Backend {
  public:
@@ -113,6 +144,21 @@ class TerminalBackend : public Backend {
   void resume();
   void hangUp();
   bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
+  void setUpGlyphs();
+  void setUpColourPairs();
+  void setUpMouse();
+  void mouseCharacter(int ch);
+  // A fixed sequence straight to the terminal, past ncurses.
+  void sendSequence(const char* seq) {
+    ssize_t ignored = write(fd_, seq, std::strlen(seq));
+    (void)ignored;
+  }
+  void repaint() override;
+  bool peekKey(Key* key) override {
+    if (!decoder_.hasKey()) return false;
+    *key = decoder_.peek();
+    return true;
+  }
 
   int fd_ = -1;
   bool ownsFd_ = false;
@@ -126,7 +172,14 @@ class TerminalBackend : public Backend {
   bool brightColours_ = false;
   int startMode_ = ColorMode;
   wchar_t glyph_[256] = {};
+  attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
+  bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
   KeyDecoder decoder_;
+  MouseTracker mouse_;
+  MouseReportReader mouseReport_;
+  // Key codes of the report prefixes (ESC [ <, ESC [ M) and their forms.
+  std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
+  bool mouseOn_ = false;
 
   uint8_t last_[ScreenBytes] = {};
   bool lastValid_ = false;
@@ -160,7 +213,8 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     if (error) *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  chooseUtf8Locale();
+  ascii_ = chooseAsciiLocale();
+  if (!ascii_) chooseUtf8Locale();
 
   // A terminal that cannot place the cursor would show garbage.
   if (const char* missing = missingCapability(termName, fd_)) {
@@ -209,6 +263,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  setUpMouse();
   // Eight-bit input (UTF-8) without meta(): that would also put xterm into
   // its meta-key mode (smm), where Alt no longer sends Esc first, and
   // endwin would not take it back.
@@ -235,7 +290,9 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     // and the end of each update stay in them.
     use_default_colors();
     brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    if (brightColours_) {
+    if (brightColours_ && COLORS >= 256) {
+      setUpColourPairs();
+    } else if (brightColours_) {
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg)
           init_pair(static_cast<short>(1 + bg * 16 + fg),
@@ -249,17 +306,88 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
   small_ = tooSmall();
 
+  setUpGlyphs();
+  setShape_ = capability("Ss");
+  resetShape_ = capability("Se");
+  setUpKeys();
+  setUpRestoreSequence();
+  return true;
+}
+
+void TerminalBackend::setUpGlyphs() {
+  if (ascii_) {
+    // acs_map holds the terminal's line-drawing character with
+    // A_ALTCHARSET, or an ASCII stand-in where its entry has none.
+    for (int i = 0; i < 256; ++i) {
+      auto ch = static_cast<uint8_t>(i);
+      if (char acs = AcsForCp437(ch)) {
+        chtype drawn = acs_map[static_cast<unsigned char>(acs)];
+        glyph_[i] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+        glyphAttr_[i] = drawn & A_ALTCHARSET;
+        if (glyph_[i] == 0) glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      } else {
+        glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      }
+    }
+    return;
+  }
   // A glyph the terminal would not show one column wide would shift the
   // rest of its row; it is shown as '?'.
   for (int i = 0; i < 256; ++i) {
     wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[i]);
     glyph_[i] = wcwidth(g) == 1 ? g : L'?';
   }
-  setShape_ = capability("Ss");
-  resetShape_ = capability("Se");
-  setUpKeys();
-  setUpRestoreSequence();
-  return true;
+}
+
+// With 256 colours the PC colours are the palette entries nearest to them,
+// which no colour theme of the terminal changes: brown stays brown.
+void TerminalBackend::setUpColourPairs() {
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg)
+      init_pair(static_cast<short>(1 + bg * 16 + fg),
+                static_cast<short>(XtermIndexForPcColour(fg)),
+                static_cast<short>(XtermIndexForPcColour(bg)));
+}
+
+// The mouse is read by us rather than by ncurses, which would merge a
+// press and a release that arrive together into one event. ncurses only
+// recognises the prefix of a report as a key; the rest arrives as
+// characters for MouseReportReader. Terminals whose entry names no mouse
+// (kmous) are not asked for reports.
+void TerminalBackend::setUpMouse() {
+  if (!capability("kmous")) return;
+  const std::pair<const char*, MouseFormat> prefixes[] = {{"\033[<", MouseFormat::Sgr},
+                                                          {"\033[M", MouseFormat::X10}};
+  int next = PrivateMouseBase;
+  for (const auto& [seq, format] : prefixes) {
+    int code = key_defined(seq);
+    if (code == 0 && define_key(seq, next) == OK) code = next++;
+    if (code > 0) mousePrefixes_.emplace_back(code, format);
+  }
+  if (mousePrefixes_.empty()) return;
+  sendSequence(MouseOn);
+  mouseOn_ = true;
+}
+
+void TerminalBackend::mouseCharacter(int ch) {
+  MouseReport r;
+  if (mouseReport_.feed(ch, &r)) {
+    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, nowMs());
+    if (k.isMouse()) decoder_.deliver(k);
+  } else if (!mouseReport_.active()) {
+    decoder_.feed(TerminalInput{false, ch});  // not part of a report after all
+  }
+}
+
+void TerminalBackend::repaint() {
+  if (!active_) return;
+  clearok(curscr, TRUE);
+  lastValid_ = false;
+  noticeShown_ = false;
+  // The terminal may have lost the cursor's state as well.
+  cursorVisible_ = -1;
+  shapeSent_ = -1;
+  present();
 }
 
 void TerminalBackend::setUpKeys() {
@@ -317,13 +445,13 @@ void TerminalBackend::setUpKeys() {
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
                           {capability("sgr0"), capability("cnorm"), capability("rmkx"),
-                           capability("rmcup")},
+                           mouseOn_ ? MouseOff : nullptr, capability("rmcup")},
                           resetShape_);
 }
 
 void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
   wchar_t text[2] = {glyph_[ch], L'\0'};
-  attr_t a = A_NORMAL;
+  attr_t a = glyphAttr_[ch];
   short pair = 0;
   bool blink = attr & 0x80;
   if (mono) {
@@ -333,6 +461,7 @@ void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cel
     bool intense = attr & 8;
     if (fg == 0 && bg == 0) {
       text[0] = L' ';
+      a = A_NORMAL;
       blink = false;
     } else if (fg == 0 && bg == 7) {
       a |= A_REVERSE;
@@ -467,6 +596,21 @@ bool TerminalBackend::readAvailable() {
       handleResize(false);
       continue;
     }
+    if (mouseReport_.active()) {
+      if (r != KEY_CODE_YES) {
+        mouseCharacter(static_cast<int>(wch));
+        continue;
+      }
+      mouseReport_.reset();
+    }
+    if (r == KEY_CODE_YES) {
+      auto prefix = std::find_if(mousePrefixes_.begin(), mousePrefixes_.end(),
+                                 [&](const auto& p) { return p.first == static_cast<int>(wch); });
+      if (prefix != mousePrefixes_.end()) {
+        mouseReport_.start(prefix->second);
+        continue;
+      }
+    }
     decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});
   }
   // ncurses has already waited the escape delay after a lone Esc.
@@ -483,6 +627,7 @@ void TerminalBackend::hangUp() {
 // Gives the terminal back as the user had it; the screen stays open.
 void TerminalBackend::giveBack() {
   endwin();
+  if (mouseOn_) sendSequence(MouseOff);
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
   if (const char* cnorm = capability("cnorm")) {
@@ -524,6 +669,7 @@ void TerminalBackend::resume() {
   cursorVisible_ = -1;
   shapeSent_ = -1;
   handleResize(true);
+  if (mouseOn_) sendSequence(MouseOn);
 }
 
 void TerminalBackend::handleEvents() {

@@ -1,6 +1,7 @@
 #include "toolkit/pick_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +131,49 @@ void paintRow(int row, bool highlighted) {
                colors.menuBackground);
 }
 
+// The mouse over the list, as the keys that do the same: a click on a row
+// is as many Up or Down presses as lie between it and the highlighted row,
+// a second click of a double click on the highlighted row is Enter, a wheel
+// step is three presses of Up or Down (the list scrolls once the highlight
+// reaches its edge). Other mouse events are passed over.
+struct ListInput {
+  int repeat = 0;
+  uint8_t extended = 0;
+};
+
+constexpr int WheelStep = 3;
+
+uint8_t readListKey(uint8_t* extended, int row, int visible, ListInput& pending) {
+  for (;;) {
+    if (pending.repeat > 0) {
+      --pending.repeat;
+      *extended = pending.extended;
+      return 0;
+    }
+    platform::Key input = platform::ReadInput();
+    if (!input.isMouse()) {
+      *extended = input.extended ? input.code : 0;
+      return input.extended ? 0 : input.code;
+    }
+    if (input.mouse == platform::MouseAction::WheelUp ||
+        input.mouse == platform::MouseAction::WheelDown) {
+      bool up = input.mouse == platform::MouseAction::WheelUp;
+      pending = {WheelStep, up ? platform::keys::Up : platform::keys::Down};
+      continue;
+    }
+    if (!input.isClick() || input.column < windowOrigin.textLeft ||
+        input.column >= windowOrigin.textLeft + InnerWidth)
+      continue;
+    int clicked = input.row - windowOrigin.top;
+    if (clicked < 1 || clicked > visible) continue;
+    if (clicked == row) {
+      if (input.clicks == 2) return platform::keys::Enter;
+      continue;
+    }
+    pending = {std::abs(clicked - row), clicked < row ? platform::keys::Up : platform::keys::Down};
+  }
+}
+
 }  // namespace
 
 void ResetPickList() {
@@ -252,9 +296,10 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
     row = 1;
   };
 
+  ListInput mouseKeys;
   for (;;) {
     uint8_t extended = 0;
-    uint8_t key = platform::OneKeyPress(&extended);
+    uint8_t key = readListKey(&extended, row, visible, mouseKeys);
     if (key == platform::keys::Esc) {
       escapePressed = true;
       return;

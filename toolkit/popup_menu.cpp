@@ -24,6 +24,19 @@ void paintEntry(int k, bool highlighted) {
   }
 }
 
+// What a click means to a menu of n entries on the screen: the entry it
+// chose (1..n), 0 for a click that closes the menu as Esc does (outside the
+// box), -1 for one that does nothing (the frame, a disabled entry).
+int entryClicked(const platform::Key& click, int n) {
+  int left = windowOrigin.textLeft - 1, right = windowOrigin.textLeft + windowOrigin.textWidth;
+  int top = windowOrigin.top, bottom = windowOrigin.top + n + 1;
+  if (click.column < left || click.column > right || click.row < top || click.row > bottom)
+    return 0;
+  int k = click.row - top;
+  bool onText = click.column > left && click.column < right && k >= 1 && k <= n;
+  return onText && !popupDisabled[k] ? k : -1;
+}
+
 // An entry as it fits into `room` columns. The label of an entry that
 // names a file ("Main File      - C:\src\prog.c") stays whole, with its hot
 // letter, and the name after it is cut keeping its end; any other entry is
@@ -108,7 +121,16 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
 
   bool done = false;
   while (!done) {
-    uint8_t key = platform::ReadKey();
+    platform::Key input = platform::ReadInput();
+    if (input.isMouse()) {
+      int k = input.isClick() ? entryClicked(input, n) : -1;
+      if (k >= 0) {
+        popupChoice = static_cast<int16_t>(k);
+        done = true;
+      }
+      continue;
+    }
+    uint8_t key = input.extended ? 0 : input.code;
     if (key == platform::keys::Esc) {
       popupChoice = 0;
       done = true;
@@ -116,7 +138,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
       popupChoice = anyEnabled ? static_cast<int16_t>(current) : 0;
       done = true;
     } else if (key == 0) {
-      uint8_t code = platform::ReadKey();
+      uint8_t code = input.code;
       if ((code == platform::keys::Up || code == platform::keys::Down) && anyEnabled) {
         int next = current;
         do {

@@ -163,6 +163,7 @@ TEST_F(SignalsEndToEnd, SuspendGivesTheTerminalBackAndContinueRepaints) {
   })) << s.screenText();
   EXPECT_EQ(s.cell(40, 12).cp437, 0xB1) << s.screenText();
   EXPECT_EQ(s.cell(40, 12).bg, 1);
+  EXPECT_TRUE(s.mouseReporting());
   // Keys work as before.
   s.press(PtyKey::Esc);
   ASSERT_TRUE(s.waitFor([&] { return !s.shows("File Names..."); })) << s.screenText();

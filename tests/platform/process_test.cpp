@@ -372,6 +372,30 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
   EXPECT_EQ(dir.read("keys.bin"), expected);
 }
 
+TEST_F(ProcessTest, TheMouseReachesOnlyAProgramThatAskedForItAndCtrlLReachesIt) {
+  struct Case {
+    const char* asks;  // what the program writes first
+    std::string expected;
+  } cases[] = {
+      {"", "\014z"},
+      {"\\033[?1000h\\033[?1006h", "\033[<0;10;3M\033[<0;10;3m\033[<65;2;2M\014z"},
+      {"\\033[?1000h", "\033[M *#\033[M#*#\033[Ma\"\"\014z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asks);
+    auto& keys = testing_support::UseRecording();
+    keys.releaseKeysWhen = [] { return RowText(1).find("READY") != std::string::npos; };
+    keys.click(10, 3).wheel(false, 2, 2).key(12).key('z').programEnds();
+    platform::ClrScr();
+    EXPECT_EQ(RunProcess("/bin/sh", std::string(" /c stty raw -echo; printf '") + c.asks +
+                                        "READY'; head -c " + std::to_string(c.expected.size()) +
+                                        " > keys.bin"),
+              0);
+    EXPECT_EQ(dir.read("keys.bin"), c.expected);
+    EXPECT_EQ(keys.repaintCount(), 1);  // Ctrl+L also draws our terminal afresh
+  }
+}
+
 TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
   mkdir(dir.file("sub").c_str(), 0755);
   auto& keys = testing_support::UseRecording();

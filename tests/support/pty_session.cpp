@@ -29,6 +29,7 @@ struct PtySession::Impl {
     auto* self = static_cast<Impl*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->owner->cursorVisible_ = val->boolean;
     if (prop == VTERM_PROP_ALTSCREEN) self->owner->altScreen_ = val->boolean;
+    if (prop == VTERM_PROP_MOUSE) self->owner->mouseReporting_ = val->number != VTERM_PROP_MOUSE_NONE;
     return 1;
   }
   static void output(const char* s, size_t len, void* user) {
@@ -293,6 +294,7 @@ bool PtySession::pump(int timeoutMs) {
     ssize_t r = read(master_, buffer, sizeof buffer);
     if (r > 0) {
       bytesReceived_ += static_cast<std::size_t>(r);
+      if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
       got = true;
       continue;
@@ -349,6 +351,8 @@ PtyCell PtySession::cell(int column, int row) const {
   if (ch == 0 || ch == 0xFFFFFFFFu) ch = U' ';
   out.ch = ch;
   out.cp437 = ch == U' ' ? 0x20 : platform::UnicodeToCp437(ch);
+  if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.fgIndex = c.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.bgIndex = c.bg.indexed.idx;
   out.fg = pcColour(impl_->screen, c.fg, true);
   out.bg = pcColour(impl_->screen, c.bg, false);
   out.bold = c.attrs.bold;
@@ -412,6 +416,10 @@ void PtySession::holdAfterEsc() {
                     .count();
     pump(static_cast<int>(left > 0 ? left : 0));
   }
+}
+
+void PtySession::showOnScreen(std::string_view bytes) {
+  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
 }
 
 void PtySession::send(std::string_view bytes) {

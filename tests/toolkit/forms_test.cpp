@@ -376,3 +376,31 @@ TEST_F(FormsTest, CursorShapesFollowTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormsTest, AClickGivesAFieldTheFocusWithTheCursorWhereItWas) {
+  PString<255> a = "alpha", b = "beta", c = "12";
+  // Field 2 at column 4 of "beta"; field 1 past its text's end (the
+  // cursor goes after the text); beside a field and the wheel: nothing;
+  // field 1's own first cell.
+  keys_->click(13, 6).type("X");
+  keys_->click(18, 5).type("!");
+  keys_->click(9, 5).click(20, 5).wheel(true, 10, 5);
+  keys_->click(10, 5).type("<").press(keys::F3);
+  BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, 3, keys::F3);
+  int passes = 0;
+  do {
+    EditField(1, FieldType::Text, 10, 3, 2, 3, 2, a, 10, 5);
+    EditField(2, FieldType::Text, 10, 1, 3, 1, 3, b, 10, 6);
+    EditField(3, FieldType::Integer, 5, 2, 1, 2, 1, c, 30, 6, 999);
+    formFirstPass = false;
+  } while (!formDone && ++passes < 10);
+  EXPECT_EQ(a, "<alpha!");
+  EXPECT_EQ(b, "betXa");
+  EXPECT_EQ(c, "12");
+  EXPECT_FALSE(escapePressed);
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+}
+
+}  // namespace

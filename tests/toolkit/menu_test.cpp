@@ -317,3 +317,85 @@ TEST_F(MenuTest, PopupNeighbourSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::Key mouseAt(platform::MouseAction action, int column, int row, int button = 1) {
+  platform::Key k;
+  k.mouse = action;
+  k.column = static_cast<uint8_t>(column);
+  k.row = static_cast<uint8_t>(row);
+  k.button = static_cast<uint8_t>(button);
+  k.clicks = action == platform::MouseAction::Press ? 1 : 0;
+  return k;
+}
+
+TEST_F(MenuTest, BarClickChoosesTheItemUnderIt) {
+  // Items own 8 columns each from column 1; "Quit" also the rest of the row.
+  struct Case {
+    int column, row, item;
+  } cases[] = {{1, 1, 0}, {8, 1, 0}, {9, 1, 1}, {27, 1, 3}, {65, 1, 8}, {80, 1, 8}};
+  for (auto c : cases) {
+    fillBar();
+    keys->click(c.column, c.row);
+    MenuBar(1, 1);
+    EXPECT_EQ(menuBarChoice, c.item) << c.column;
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(lastChoiceText, std::string(ShellItems[c.item])) << c.column;
+    // The release of the click is left behind and means nothing.
+    EXPECT_EQ(keys->keysLeft(), 1u);
+    keys->key(13);
+    fillBar();
+    MenuBar(1, 1);
+  }
+  // Off the bar's row, another button, the wheel: nothing; the keys still work.
+  fillBar();
+  keys->click(27, 2)
+      .mouse(mouseAt(platform::MouseAction::Press, 27, 1, 3))
+      .wheel(true, 27, 1)
+      .type("l");
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 4);
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+TEST_F(MenuTest, PopupClicksChooseIgnoreOrClose) {
+  // The File menu: box columns 1-22, rows 2-11; entries on rows 3-10.
+  struct Case {
+    const char* name;
+    int column, row;
+    int choice;  // -1: the click does nothing, Esc follows
+  } cases[] = {
+      {"first entry", 5, 3, 1},
+      {"last entry, right edge of the text", 21, 10, 8},
+      {"fifth entry", 2, 7, 5},
+      {"a separator", 5, 6, -1},
+      {"the frame", 1, 5, -1},
+      {"the title row", 5, 2, -1},
+      {"the bottom frame", 22, 11, -1},
+      {"right of the box", 23, 5, 0},
+      {"below the box, on its shadow", 5, 12, 0},
+      {"on the bar above", 5, 1, 0},
+  };
+  for (auto& c : cases) {
+    fillFile();
+    keys->click(c.column, c.row);
+    if (c.choice < 0) keys->key(Esc);
+    PopupMenu(1, 2, 2, "");
+    EXPECT_EQ(popupChoice, c.choice < 0 ? 0 : c.choice) << c.name;
+    EXPECT_FALSE(escapePressed) << c.name;
+    // A closing click leaves its release unread, like a key after Esc.
+    keys = &platform::UseHeadless();
+  }
+  // A disabled entry cannot be clicked; the wheel and a right button do nothing.
+  fillFile();
+  popupDisabled[2] = true;
+  keys->click(5, 4)
+      .wheel(false, 5, 4)
+      .mouse(mouseAt(platform::MouseAction::Press, 5, 5, 3))
+      .key(13);
+  PopupMenu(1, 2, 2, "");
+  EXPECT_EQ(popupChoice, 1);
+}
+
+}  // namespace

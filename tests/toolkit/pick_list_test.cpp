@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -649,6 +650,43 @@ TEST(PickListUnreadable, ShowsWhyAndReturnsToTheOpenList) {
     EXPECT_TRUE(keys.wasShown("Permission denied"));
     EXPECT_EQ(keys.keysLeft(), 0u);
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PickList, ClicksMoveTheBarDoubleClicksChooseAndTheWheelScrolls) {
+  makeNumberedFiles(dir_, 100);
+  struct MouseCase {
+    const char* what;
+    std::function<void(platform::HeadlessBackend&)> script;
+    int index, row, firstShown;
+  };
+  const MouseCase cases[] = {
+      {"a click moves the bar", [](auto& k) { k.click(X + 5, Y + 5).key(keys::Enter); }, 5, 5, 1},
+      {"a click above the bar", [](auto& k) { k.click(X + 5, Y + 9).click(X + 30, Y + 2).key(keys::Enter); }, 2, 2, 1},
+      {"a double click chooses", [](auto& k) { k.click(X + 5, Y + 7).click(X + 5, Y + 7, 2); }, 7, 7, 1},
+      {"a double click's second click on another row only moves",
+       [](auto& k) { k.click(X + 5, Y + 3, 2).key(keys::Enter); }, 3, 3, 1},
+      {"clicks on the frame and outside do nothing",
+       [](auto& k) { k.click(X, Y + 5).click(X + 31, Y + 5).click(X + 5, Y + 20).click(X + 5, Y).key(keys::Enter); },
+       1, 1, 1},
+      {"the wheel moves three rows a step",
+       [](auto& k) { k.wheel(false, 1, 1).wheel(false, 1, 1).wheel(true, 1, 1).key(keys::Enter); }, 4, 4, 1},
+      {"and scrolls the list at its edge",
+       [](auto& k) { for (int i = 0; i < 7; ++i) k.wheel(false, X + 5, Y + 5); k.key(keys::Enter); }, 22, 19, 4},
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.script(*keys_);
+    PickFile(X, Y, "F*", ".*", false, "");
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(pickIndex, c.index);
+    EXPECT_EQ(barRows(19), std::vector<int>{c.row});
+    EXPECT_EQ(innerRow(1), rowFor(numbered(c.firstShown), std::to_string(c.firstShown)));
+    keys_ = &platform::UseHeadless();  // a release may be left unread
+  }
 }
 
 }  // namespace
