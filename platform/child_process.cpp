@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "platform/terminal_signals.h"
 
 extern char** environ;
 
@@ -118,7 +120,16 @@ void buildExec(const LaunchPlan& launch, ChildExec& plan) {
   _exit(127);
 }
 
+// Runs with every signal blocked (see RunInTerminal) until the handlers
+// are back at their defaults: a signal meanwhile waits, and never runs a
+// handler of ours (which would give back the user's terminal) in the child.
 [[noreturn]] void runChild(const ChildExec& plan, int slave, int statusFd) {
+  // Default signal handling first.
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+
   // Own session, the pseudo-terminal as controlling terminal and as the
   // three standard files.
   if (setsid() < 0) childFail(statusFd);
@@ -135,11 +146,7 @@ void buildExec(const LaunchPlan& launch, ChildExec& plan) {
     if (maxFd < 0 || maxFd > 65536) maxFd = 65536;
     for (int fd = 4; fd < maxFd; ++fd) close(fd);
   }
-  // Default signal handling and nothing blocked.
-  struct sigaction dfl{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+  // Nothing blocked.
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -200,11 +207,22 @@ bool openTerminal(Fd& master, Fd& slave) {
   return true;
 }
 
-// Waits for the child, retrying on signals.
+// Waits for the child, retrying on signals. The ending signals no longer
+// need to end it.
 void reap(pid_t pid) {
+  ForgetRunningChild();
   int status;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// True once the child has ended; it stays a zombie (so its pid and group
+// cannot be reused) until reap.
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+    return errno == ECHILD;
+  return info.si_pid == pid;
 }
 
 // Writes what is queued for the program without blocking.
@@ -252,7 +270,8 @@ class DirectoryFollower {
 
 }  // namespace
 
-int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
+int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDirectory) {
+  *hostErrno = 0;
   ChildExec plan;
   buildExec(launch, plan);
 
@@ -260,18 +279,39 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
   input.reserve(MaxQueuedInput);
   std::string buffer(ReadChunk, '\0');
   ChildScreen screen(&input);
-  if (!screen.open()) return ErrNotEnoughMemory;
+  if (!screen.open()) {
+    *hostErrno = ENOMEM;
+    return ErrNotEnoughMemory;
+  }
   DirectoryFollower directory(childDirectory != nullptr);
 
   Fd master, slave;
-  if (!openTerminal(master, slave)) return errno == ENOMEM ? ErrNotEnoughMemory : ErrGeneralFailure;
+  if (!openTerminal(master, slave)) {
+    *hostErrno = errno;
+    return errno == ENOMEM ? ErrNotEnoughMemory : ErrGeneralFailure;
+  }
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) < 0) return dosCodeForErrno(errno);
+  if (pipe2(pipeFds, O_CLOEXEC) < 0) {
+    *hostErrno = errno;
+    return dosCodeForErrno(errno);
+  }
   Fd statusRead(pipeFds[0]), statusWrite(pipeFds[1]);
 
+  // Every signal waits across the fork: the child takes them only once its
+  // handlers are the defaults, and an ending signal in the parent already
+  // knows the child it must end.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
   pid_t pid = fork();
-  if (pid < 0) return (errno == ENOMEM || errno == EAGAIN) ? ErrNotEnoughMemory : ErrGeneralFailure;
   if (pid == 0) runChild(plan, slave.fd, statusWrite.fd);
+  int forkErrno = errno;
+  if (pid > 0) NoteRunningChild(pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) {
+    *hostErrno = forkErrno;
+    return (forkErrno == ENOMEM || forkErrno == EAGAIN) ? ErrNotEnoughMemory : ErrGeneralFailure;
+  }
 
   directory.start(pid);
   slave.reset();
@@ -282,6 +322,11 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
   }
   if (got > 0) {
     reap(pid);
+    // execve says EACCES for a directory; the user is better told that.
+    struct stat st{};
+    if (childErrno == EACCES && stat(plan.path, &st) == 0 && S_ISDIR(st.st_mode))
+      childErrno = EISDIR;
+    *hostErrno = childErrno;
     return dosCodeForErrno(childErrno);
   }
   statusRead.reset();
@@ -295,6 +340,7 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
   Fd pidFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   bool childDone = false;
   bool terminalOpen = true;   // until reading it gives EIO: nobody holds it
+  bool keyboardGone = false;
   bool dirty = false;
   int64_t lastPresent = nowMs(), lastOutput = 0, endedAt = 0;
 
@@ -310,7 +356,10 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
     if (!childDone && backend) {
       bool sent = false;
       while (backend->keysForProgram() && backend->waitKey(0)) {
-        screen.key(backend->takeKey());
+        Key k = backend->takeKey();
+        // Ctrl+L is the program's key, and draws our terminal afresh too.
+        if (!k.isMouse() && !k.extended && k.code == RepaintKey) backend->repaint();
+        screen.key(k);
         sent = true;
       }
       if (sent) directory.read();
@@ -318,9 +367,8 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
     if (terminalOpen) flushInput(master.fd, input);
 
     if (!childDone) {
-      int status;
-      pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno == ECHILD)) {
+      if (ended(pid)) {
+        reap(pid);
         childDone = true;
         endedAt = lastOutput = nowMs();
         input.clear();
@@ -338,8 +386,10 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
       masterIndex = int(count);
       fds[count++] = {master.fd, short(POLLIN | (input.empty() ? 0 : POLLOUT)), 0};
     }
-    int keyFd = backend ? backend->keyDescriptor() : -1;
+    int keyFd = backend && !keyboardGone ? backend->keyDescriptor() : -1;
+    int keyIndex = -1;
     if (!childDone && keyFd >= 0) {
+      keyIndex = int(count);
       fds[count++] = {keyFd, POLLIN, 0};
     }
     if (!childDone && pidFd.fd >= 0) fds[count++] = {pidFd.fd, POLLIN, 0};
@@ -351,6 +401,10 @@ int RunInTerminal(const LaunchPlan& launch, std::string* childDirectory) {
       if (errno == EINTR) continue;
       ready = 0;
     }
+    // A keyboard that hung up would wake every poll at once; the backend
+    // deals with the hang-up when it is asked for keys.
+    if (keyIndex >= 0 && (fds[keyIndex].revents & (POLLHUP | POLLERR | POLLNVAL)))
+      keyboardGone = true;
 
     if (masterIndex >= 0 && (fds[masterIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
       size_t filled = 0;

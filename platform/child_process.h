@@ -17,10 +17,13 @@ namespace platform {
 // Returns when the child has ended and been reaped: 0 when it ran (its
 // exit code is not reported), else the DOS error code of why it could not
 // start (ErrFileNotFound, ErrAccessDenied, ErrNotEnoughMemory, 11 for a
-// format nothing can run, 31 for other failures). The caller keeps SIGCHLD
-// at its default so that nobody else reaps the child; allocation failures
-// before the fork throw std::bad_alloc. childDirectory, when given, gets
-// the child's working directory as RunProcess (process.h) describes.
-int RunInTerminal(const LaunchPlan& plan, std::string* childDirectory = nullptr);
+// format nothing can run, 31 for other failures), with the host's errno in
+// *hostErrno (EISDIR for a directory). The caller keeps SIGCHLD at its
+// default so that nobody else reaps the child; allocation failures before
+// the fork throw std::bad_alloc. childDirectory, when given, gets the
+// child's working directory as RunProcess (process.h) describes. While the
+// child runs, the ending signals know it (NoteRunningChild) and end it
+// with us.
+int RunInTerminal(const LaunchPlan& plan, int* hostErrno, std::string* childDirectory = nullptr);
 
 }  // namespace platform

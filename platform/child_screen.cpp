@@ -119,6 +119,7 @@ struct ChildScreen::Callbacks {
 
   static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ChildScreen*>(user)->cursorVisible_ = value->boolean;
+    if (prop == VTERM_PROP_MOUSE) static_cast<ChildScreen*>(user)->mouseWanted_ = value->number != VTERM_PROP_MOUSE_NONE;
     return 1;
   }
 };
@@ -162,6 +163,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
 }
 
 void ChildScreen::key(Key k) {
+  if (k.isMouse()) return mouse(k);
   if (!k.extended) {
     switch (k.code) {
       case keys::Enter: vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE); return;
@@ -175,6 +177,20 @@ void ChildScreen::key(Key k) {
     return;
   }
   extendedKey(k.code);
+}
+
+// Only a program that asked for the mouse gets its events, encoded by
+// libvterm in the reporting mode and form the program chose.
+void ChildScreen::mouse(Key k) {
+  if (!mouseWanted_) return;
+  vterm_mouse_move(vt_, k.row - 1, k.column - 1, VTERM_MOD_NONE);
+  switch (k.mouse) {
+    case MouseAction::Press: vterm_mouse_button(vt_, k.button, true, VTERM_MOD_NONE); break;
+    case MouseAction::Release: vterm_mouse_button(vt_, k.button, false, VTERM_MOD_NONE); break;
+    case MouseAction::WheelUp: vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); break;
+    case MouseAction::WheelDown: vterm_mouse_button(vt_, 5, true, VTERM_MOD_NONE); break;
+    case MouseAction::None: break;
+  }
 }
 
 void ChildScreen::copyToImage() {
@@ -272,8 +288,7 @@ void ChildScreen::copyCell(int row, int col) {
   } else if (ch >= 0x20 && ch < 0x7F) {
     byte = static_cast<uint8_t>(ch);
   } else {
-    int mapped = UnicodeToCp437(ch);
-    byte = mapped < 0 ? '?' : static_cast<uint8_t>(mapped);
+    byte = Cp437CellFor(ch);
   }
   int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? (textAttr_ & 0x0F) : pcColor(cell.fg, 16);
   int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? ((textAttr_ >> 4) & 0x07) : pcColor(cell.bg, 8);

@@ -36,7 +36,7 @@ class ChildScreen {
   // The program's output.
   void write(const char* bytes, size_t length);
 
-  // A key typed for the program.
+  // A key typed for the program, or a mouse event over its screen.
   void key(Key k);
 
   // Copies what changed into the screen image and the cursor position.
@@ -52,6 +52,7 @@ class ChildScreen {
   bool skipScrolledText(const char* bytes, size_t length);
   void copyCell(int row, int col);
   void extendedKey(uint8_t code);
+  void mouse(Key k);
 
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
@@ -60,6 +61,7 @@ class ChildScreen {
   uint8_t textAttr_ = 0x07;
   bool plain_ = true;
   bool cursorVisible_ = true;
+  bool mouseWanted_ = false;  // the program set a mouse reporting mode
   int damageTop_ = ScreenRows + ScreenColumns, damageBottom_ = 0;
   int damageLeft_ = ScreenRows + ScreenColumns, damageRight_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "platform/os_services_internal.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -22,8 +23,23 @@ std::vector<std::string> SplitTailWords(std::string_view tail) {
     if (i >= tail.size()) break;
     std::string word;
     bool quoted = false;
-    for (; i < tail.size(); ++i) {
+    while (i < tail.size()) {
       char c = tail[i];
+      if (c == '\\') {
+        size_t run = 0;
+        while (i < tail.size() && tail[i] == '\\') ++run, ++i;
+        if (i < tail.size() && tail[i] == '"') {
+          word.append(run / 2, '\\');
+          if (run % 2 == 1) {
+            word += '"';
+            ++i;
+          }
+          // An even run leaves the quote for the next round: it toggles.
+        } else {
+          word.append(run, '\\');
+        }
+        continue;
+      }
       if (c == '"') {
         quoted = !quoted;
       } else if (IsTailBlank(c) && !quoted) {
@@ -31,14 +47,40 @@ std::vector<std::string> SplitTailWords(std::string_view tail) {
       } else {
         word += c;
       }
+      ++i;
     }
     words.push_back(std::move(word));
   }
   return words;
 }
 
+std::string QuoteTailWord(std::string_view name) {
+  if (name.find_first_of(" \t\"") == std::string_view::npos) return std::string(name);
+  std::string word = "\"";
+  size_t run = 0;  // backslashes just copied
+  for (char c : name) {
+    if (c == '"') {
+      // The backslashes before a quote are doubled and the quote escaped.
+      word.append(run + 1, '\\');
+      run = 0;
+    } else {
+      run = c == '\\' ? run + 1 : 0;
+    }
+    word += c;
+  }
+  // The closing quote follows the name's own trailing backslashes.
+  word.append(run, '\\');
+  word += '"';
+  return word;
+}
+
+std::string FileNameWord(std::string_view name) {
+  if (!name.empty() && name[0] == '-') return QuoteTailWord(FExpand(name));
+  return QuoteTailWord(name);
+}
+
 std::string HostArgument(std::string word) {
-  return isDriveCPath(word) ? DosToHost(word) : word;
+  return isDriveCPath(word) ? DosToHost(word) : HostTextOf(word, false);
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {

@@ -1,6 +1,5 @@
-// Reading a DOS command tail: words separated by blanks, double quotes that
-// group blanks and are removed, and arguments on drive C that programs get
-// as host paths. SplitCommandTail (process.h) is built from these; the
+// Reading and writing a DOS command tail by the rule process.h gives:
+// SplitCommandTail and QuoteTailWord are built from these pieces; the
 // launch plan uses them for the text after a shell's "/C".
 #pragma once
 
@@ -13,12 +12,14 @@ namespace platform {
 // Space or tab: what separates the words of a command tail.
 inline bool IsTailBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The tail split into words as SplitCommandTail splits it, quotes removed,
-// nothing converted.
+// The tail split into words as SplitCommandTail splits it, quotes and
+// escaping backslashes removed, nothing converted.
 std::vector<std::string> SplitTailWords(std::string_view tail);
 
 // The word as a program gets it: a path on drive C (C:\src\a.c, c:/src/a.c)
-// becomes its host path, every other word stays as written.
+// becomes its host path; every other word keeps its separators as written
+// and its names become their host bytes (café.c typed in code page 437
+// reaches the program as UTF-8).
 std::string HostArgument(std::string word);
 
 }  // namespace platform

@@ -52,4 +52,179 @@ int UnicodeToCp437(char32_t ch) {
   return it == reverse.end() ? -1 : it->second;
 }
 
+namespace {
+
+bool allAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The length of the valid UTF-8 sequence that starts at s[i] (1 for an
+// ASCII byte), with its character in ch; 0 when none starts there
+// (overlong forms, surrogates and values past U+10FFFF are not valid).
+std::size_t sequenceAt(std::string_view s, std::size_t i, char32_t& ch) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t extra;
+  if (b < 0x80) {
+    ch = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+    ch = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    ch = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    ch = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + extra >= s.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (c & 0x3F);
+  }
+  if ((extra == 2 && ch < 0x800) || (extra == 3 && (ch < 0x10000 || ch > 0x10FFFF)) ||
+      (ch >= 0xD800 && ch <= 0xDFFF))
+    return 0;
+  return extra + 1;
+}
+
+// Decodes the UTF-8 text into characters; false when it is not valid UTF-8.
+bool decodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t ch;
+    std::size_t length = sequenceAt(s, i, ch);
+    if (length == 0) return false;
+    out.push_back(ch);
+    i += length;
+  }
+  return true;
+}
+
+// True when some character of the text is UTF-8 encoded: a valid sequence
+// of two bytes or more.
+bool holdsUtf8Character(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t ch;
+    if (static_cast<unsigned char>(s[i]) >= 0x80 && sequenceAt(s, i, ch) > 1) return true;
+  }
+  return false;
+}
+
+void appendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// The 437 byte of a non-ASCII character of a name, or -1. Only the upper
+// half counts: the PC pictures in 0x01-0x1F and 0x7F are control codes in
+// a text (and cannot be typed).
+int upperHalfByte(char32_t ch) {
+  int b = UnicodeToCp437(ch);
+  return b >= 0x80 ? b : -1;
+}
+
+}  // namespace
+
+std::string HostNameToText(std::string_view hostName) {
+  if (allAscii(hostName)) return std::string(hostName);
+  std::u32string chars;
+  if (!decodeUtf8(hostName, chars)) return std::string(hostName);
+  std::string text;
+  for (char32_t ch : chars) {
+    if (ch < 0x80) {
+      text += static_cast<char>(ch);
+      continue;
+    }
+    int b = upperHalfByte(ch);
+    if (b < 0) return std::string(hostName);  // keeps the bytes that name it
+    text += static_cast<char>(b);
+  }
+  return text;
+}
+
+std::string TextToHostName(std::string_view text) {
+  if (allAscii(text) || holdsUtf8Character(text)) return std::string(text);
+  std::string host;
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      host += c;
+    else
+      appendUtf8(host, Cp437ToUnicode[b]);
+  }
+  return host;
+}
+
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  std::u32string chars;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = text.find_first_of("\\/", i);
+    std::string_view part = text.substr(i, j == std::string_view::npos ? j : j - i);
+    if (allAscii(part) || !decodeUtf8(part, chars)) {
+      shown += part;
+    } else {
+      for (char32_t ch : chars) {
+        int b = ch < 0x80 ? static_cast<int>(ch) : upperHalfByte(ch);
+        shown += b < 0 ? '?' : static_cast<char>(b);
+      }
+    }
+    if (j == std::string_view::npos) break;
+    shown += text[j];
+    i = j + 1;
+  }
+  return shown;
+}
+
+uint8_t Cp437CellFor(char32_t ch) {
+  int mapped = UnicodeToCp437(ch);
+  if (mapped >= 0) return static_cast<uint8_t>(mapped);
+  switch (ch) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B:  // single quotes
+    case 0x2032: case 0x2035: case 0x02BC:               // primes, apostrophe
+      return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F:  // double quotes
+    case 0x2033: case 0x2036:
+      return '"';
+    case 0x2039: return '<';
+    case 0x203A: return '>';
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013:  // hyphens and dashes
+    case 0x2014: case 0x2015: case 0x2212: case 0x2043:  // minus, hyphen bullet
+      return '-';
+    case 0x2026: return '.';  // one cell holds one of its three dots
+    case 0x2023: case 0x25E6: case 0x25CF:  // bullets
+      return 0x07;
+    case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006:  // blanks
+    case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F:
+    case 0x205F: case 0x3000:
+      return ' ';
+    case 0x02C6: return '^';
+    case 0x02DC: return '~';
+    case 0x00D7: return 'x';  // multiplication sign
+    default:
+      return '?';
+  }
+}
+
 }  // namespace platform

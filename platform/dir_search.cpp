@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/cp437.h"
@@ -97,7 +98,9 @@ struct DirSearch::State {
   DIR* dir = nullptr;
   std::string pattern;
   uint8_t mask = 0;
+  SearchDetail detail = SearchDetail::Full;
   int dots = 0;  // how many of ".", ".." are still to be reported
+  bool done = false;
   ~State() {
     if (dir) closedir(dir);
   }
@@ -106,8 +109,10 @@ struct DirSearch::State {
 DirSearch::DirSearch() = default;
 DirSearch::~DirSearch() = default;
 
-int DirSearch::findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+int DirSearch::findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec,
+                         SearchDetail detail) {
   state_.reset();
+  hostError_ = 0;
   std::size_t cut = pattern.find_last_of("\\/");
   std::string dosDir, wild;
   if (cut == std::string_view::npos) {
@@ -121,53 +126,89 @@ int DirSearch::findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& 
   }
   std::string host;
   if (!HostPathOf(dosDir.empty() ? std::string_view(".") : std::string_view(dosDir), host)) {
+    hostError_ = ENODEV;
     return ErrPathNotFound;
   }
 
   auto state = std::make_unique<State>();
   state->dir = opendir(host.c_str());
-  if (!state->dir) return errno == EACCES ? ErrAccessDenied : ErrPathNotFound;
+  if (!state->dir) {
+    hostError_ = errno;
+    return errno == EACCES ? ErrAccessDenied : ErrPathNotFound;
+  }
   struct stat here, root;
   bool isRoot = fstat(dirfd(state->dir), &here) == 0 && stat("/", &root) == 0 &&
                 here.st_dev == root.st_dev && here.st_ino == root.st_ino;
   state->pattern = std::move(wild);
   state->mask = attrMask;
+  state->detail = detail;
   state->dots = isRoot ? 0 : 2;
   state_ = std::move(state);
   return findNext(rec);
 }
 
+namespace {
+
+// The attribute of an entry from its kind as the directory gives it
+// (d_type), without asking for the entry itself. False when the kind is
+// not known (or it is a link, which is followed): then the entry is asked.
+bool attrFromKind(unsigned char type, uint8_t& attr) {
+  switch (type) {
+    case DT_DIR: attr = AttrDirectory; return true;
+    case DT_REG: attr = AttrArchive; return true;
+    case DT_FIFO: case DT_CHR: case DT_BLK: case DT_SOCK: attr = AttrArchive | AttrSystem; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int DirSearch::findNext(SearchRec& rec) {
-  if (!state_) return ErrNoMoreFiles;
+  if (!state_ || state_->done) return ErrNoMoreFiles;
   State& s = *state_;
   // Bits that keep an entry out unless the mask asks for them.
   const uint8_t excluded = (AttrHidden | AttrSystem | AttrDirectory | AttrVolumeLabel) & ~s.mask;
   for (;;) {
-    std::string name;
+    const char* hostName;
+    unsigned char type = DT_UNKNOWN;
     if (s.dots > 0) {
-      name = s.dots == 2 ? "." : "..";
+      hostName = s.dots == 2 ? "." : "..";
+      type = DT_DIR;
       --s.dots;
     } else {
       errno = 0;
       struct dirent* entry = readdir(s.dir);
       if (!entry) {
-        state_.reset();
+        s.done = true;
         return ErrNoMoreFiles;
       }
-      name = entry->d_name;
-      if (name == "." || name == "..") continue;  // reported first, or not at all at the root
-      if (name.find('\\') != std::string::npos) continue;  // no DOS path can name it
+      hostName = entry->d_name;
+      type = entry->d_type;
+      if (hostName[0] == '.' && (hostName[1] == 0 || (hostName[1] == '.' && hostName[2] == 0)))
+        continue;  // reported first, or not at all at the root
+      if (std::strchr(hostName, '\\')) continue;  // no DOS path can name it
     }
+    std::string name = HostNameToText(hostName);
     if (!WildcardMatch(s.pattern, name)) continue;
     uint8_t attr;
-    int64_t size;
-    if (!entryAttr(dirfd(s.dir), name.c_str(), attr, size)) continue;  // gone meanwhile
+    int64_t size = 0;
+    if (s.detail == SearchDetail::Kind && attrFromKind(type, attr)) {
+      // sizes and the read-only bit are left to details()
+    } else if (!entryAttr(dirfd(s.dir), hostName, attr, size)) {
+      continue;  // gone meanwhile
+    }
     if (attr & excluded) continue;
     rec.name = std::move(name);
+    rec.hostName = hostName;
     rec.attr = attr;
     rec.size = size;
     return 0;
   }
+}
+
+bool DirSearch::details(SearchRec& rec) const {
+  if (!state_) return false;
+  return entryAttr(dirfd(state_->dir), rec.hostName.c_str(), rec.attr, rec.size);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // directory, and the names (expanding and splitting paths).
 #include "platform/os_services.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,19 +34,52 @@ std::string hostCwd() {
   return result;
 }
 
+// Each name of a host path as its text (HostNameToText), "/" as "\".
 std::string toDos(std::string_view absoluteHost) {
   std::string dos = "C:";
-  for (char c : absoluteHost) dos += c == '/' ? '\\' : c;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = absoluteHost.find('/', i);
+    dos += HostNameToText(absoluteHost.substr(i, j == std::string_view::npos ? j : j - i));
+    if (j == std::string_view::npos) break;
+    dos += '\\';
+    i = j + 1;
+  }
   return dos;
 }
 
-std::string toHostSeparators(std::string_view path) {
-  std::string host(path);
-  for (char& c : host) {
-    if (c == '\\') c = '/';
+}  // namespace
+
+std::string HostTextOf(std::string_view text, bool slashes) {
+  std::string out;
+  std::string probe;  // the host path so far, to look names up in
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = i;
+    while (j < text.size() && !IsSeparator(text[j])) ++j;
+    std::string_view part = text.substr(i, j - i);
+    std::string name = TextToHostName(part);
+    if (name != part) {
+      // A host name that is not UTF-8 shows as its own bytes; it is meant
+      // when no name of the converted form exists but one of those bytes.
+      struct stat st;
+      if (lstat((probe + name).c_str(), &st) != 0 &&
+          lstat((probe + std::string(part)).c_str(), &st) == 0)
+        name = part;
+    }
+    out += name;
+    probe += name;
+    if (j >= text.size()) break;
+    out += slashes ? '/' : text[j];
+    probe += '/';
+    i = j + 1;
   }
-  return host;
+  return out;
 }
+
+namespace {
+
+std::string toHostSeparators(std::string_view path) { return HostTextOf(path, true); }
 
 }  // namespace
 

@@ -19,6 +19,32 @@ HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::mouse(Key event) {
+  script_.push_back({event, false});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::click(int column, int row, int clicks) {
+  Key k;
+  k.mouse = MouseAction::Press;
+  k.column = static_cast<uint8_t>(column);
+  k.row = static_cast<uint8_t>(row);
+  k.button = 1;
+  k.clicks = static_cast<uint8_t>(clicks);
+  mouse(k);
+  k.mouse = MouseAction::Release;
+  k.clicks = 0;
+  return mouse(k);
+}
+
+HeadlessBackend& HeadlessBackend::wheel(bool up, int column, int row) {
+  Key k;
+  k.mouse = up ? MouseAction::WheelUp : MouseAction::WheelDown;
+  k.column = static_cast<uint8_t>(column);
+  k.row = static_cast<uint8_t>(row);
+  return mouse(k);
+}
+
 HeadlessBackend& HeadlessBackend::programEnds() {
   script_.push_back({Key{}, true});
   return *this;
@@ -41,6 +67,12 @@ Key HeadlessBackend::takeKey() {
   Key k = script_.front().key;
   script_.pop_front();
   return k;
+}
+
+bool HeadlessBackend::peekKey(Key* key) {
+  if (script_.empty() || script_.front().endOfProgram) return false;
+  *key = script_.front().key;
+  return true;
 }
 
 bool HeadlessBackend::keysForProgram() {

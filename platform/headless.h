@@ -21,18 +21,27 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& type(std::string_view characters);  // ordinary keys
   HeadlessBackend& key(uint8_t character);
   HeadlessBackend& press(uint8_t extendedCode);        // function/cursor key
+  // Mouse events at a cell (columns and rows from 1): a left click (a press
+  // and its release; clicks 2 is the second click of a double click), the
+  // wheel, or any event as the terminal backend delivers it.
+  HeadlessBackend& click(int column, int row, int clicks = 1);
+  HeadlessBackend& wheel(bool up, int column, int row);
+  HeadlessBackend& mouse(Key event);
   // Marks where the keys of a started program end: the program gets the
   // keys before the mark, the keys after it are read once it has ended.
   HeadlessBackend& programEnds();
 
   std::size_t keysLeft() const { return script_.size(); }
   int presentCount() const { return presents_; }
+  int repaintCount() const { return repaints_; }
   bool isShutDown() const { return shutDown_; }
 
   int startMode() override { return startMode_; }
   void present() override { ++presents_; }
   bool waitKey(int timeoutMs) override;
   Key takeKey() override;
+  bool peekKey(Key* key) override;
+  void repaint() override { ++repaints_; }
   void shutdown() override { shutDown_ = true; }
   bool keysForProgram() override;
   void programEnded() override;
@@ -45,6 +54,7 @@ class HeadlessBackend : public Backend {
   int startMode_;
   std::deque<Entry> script_;
   int presents_ = 0;
+  int repaints_ = 0;
   long idlePolls_ = 0;
   bool shutDown_ = false;
 };

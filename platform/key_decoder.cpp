@@ -27,6 +27,21 @@ bool functionKey(int n, uint8_t* code) {
   return false;
 }
 
+// The editing keypad as VT220, tmux, screen, PuTTY and rxvt send it:
+// ESC [ n ~ without modifiers. 1 and 7 are Home, 4 and 8 End.
+bool editingKey(const std::string& params, uint8_t* code) {
+  if (params.size() != 1) return false;
+  switch (params[0]) {
+    case '1': case '7': *code = keys::Home; return true;
+    case '4': case '8': *code = keys::End; return true;
+    case '2': *code = keys::Ins; return true;
+    case '3': *code = keys::Del; return true;
+    case '5': *code = keys::PgUp; return true;
+    case '6': *code = keys::PgDn; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool PcKeyForCursesCode(int cursesCode, Key* key) {
@@ -93,6 +108,8 @@ void KeyDecoder::feed(TerminalInput input) {
       int c = input.value;
       if (c == '[') {
         state_ = State::Csi;
+        csiParams_.clear();
+        csiIntermediate_ = false;
         return;
       }
       if (c == 'O') {  // Alt+O, unless a sequence follows at once
@@ -109,10 +126,22 @@ void KeyDecoder::feed(TerminalInput input) {
     }
     case State::Csi:
       // A control sequence ncurses did not recognise: parameters and
-      // intermediates, then one final byte. It is not typed text.
-      if (!input.keyCode && input.value >= 0x20 && input.value <= 0x3F) return;
+      // intermediates, then one final byte. It is not typed text; the
+      // editing keys among them are keys.
+      if (!input.keyCode && input.value >= 0x30 && input.value <= 0x3F) {
+        if (csiParams_.size() < 16) csiParams_ += static_cast<char>(input.value);
+        return;
+      }
+      if (!input.keyCode && input.value >= 0x20 && input.value <= 0x2F) {
+        csiIntermediate_ = true;
+        return;
+      }
       state_ = State::Ground;
-      if (!input.keyCode && input.value >= 0x40 && input.value <= 0x7E) return;
+      if (!input.keyCode && input.value >= 0x40 && input.value <= 0x7E) {
+        uint8_t code;
+        if (input.value == '~' && !csiIntermediate_ && editingKey(csiParams_, &code)) extended(code);
+        return;
+      }
       plain(input);
       return;
     case State::Ss3:

@@ -5,14 +5,17 @@
 // either a key code (wget_wch's KEY_CODE_YES) or a character. The decoder
 // maps those to the PC codes of platform::Key and handles what ncurses leaves
 // to us: Alt+letter arrives as Esc followed at once by the letter, Esc alone
-// is an Esc that nothing follows, an escape sequence ncurses does not know is
-// swallowed rather than typed, and typed Unicode becomes its code page 437
+// is an Esc that nothing follows, the editing keys as VT220-style terminals
+// send them (ESC [1~ Home, ESC [4~ End, rxvt's ESC [7~ and ESC [8~ ...) are
+// keys whatever the terminfo entry lists, any other escape sequence ncurses
+// does not know is swallowed rather than typed, and typed Unicode becomes its code page 437
 // byte (or nothing). The decoder does no input itself, so it is tested by
 // feeding it events.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,9 @@ class KeyDecoder {
 
   bool hasKey() const { return !ready_.empty(); }
   Key next();
+  Key peek() const { return ready_.front(); }
+  // An event decoded elsewhere (the mouse), queued in order with the keys.
+  void deliver(Key k) { ready_.push_back(k); }
   // True while an Esc or an escape sequence waits for what follows it.
   bool midSequence() const { return state_ != State::Ground; }
   void reset();
@@ -51,6 +57,10 @@ class KeyDecoder {
   void extended(uint8_t code) { ready_.push_back(Key{true, code}); }
 
   State state_ = State::Ground;
+  // The parameter bytes of the control sequence being read, and whether it
+  // had intermediate bytes (then it is no key of ours).
+  std::string csiParams_;
+  bool csiIntermediate_ = false;
   std::vector<std::pair<int, uint8_t>> mapped_;
   std::deque<Key> ready_;
 };

@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/screen.h"
@@ -13,7 +14,53 @@ int pendingExtended = -1;
 // rather than on every poll.
 std::chrono::steady_clock::time_point lastPollPresent{};
 
+// Takes what the backend has ready, drawing the screen again for Ctrl+L.
+// False when nothing but repaint requests was there.
+bool takeInput(Backend* b, Key* out) {
+  Key k = b->takeKey();
+  if (!k.isMouse() && !k.extended && k.code == RepaintKey) {
+    b->repaint();
+    return false;
+  }
+  *out = k;
+  return true;
+}
+
+// The next key or mouse event, blocking; presents first.
+Key nextInput() {
+  if (pendingExtended >= 0) {
+    Key k{true, static_cast<uint8_t>(pendingExtended)};
+    pendingExtended = -1;
+    return k;
+  }
+  Backend* b = CurrentBackend();
+  if (!b) return Key{false, keys::Esc};
+  b->present();
+  for (;;) {
+    while (!b->waitKey(-1)) {
+    }
+    Key k;
+    if (takeInput(b, &k)) return k;
+  }
+}
+
+// Whether what the backend has ready (waitKey said so) starts with a key
+// or, when clicks count, a left click: what waits in front of it and is
+// none goes, a repaint request carried out, a mouse event dropped.
+bool keyInFront(Backend* b, bool clicksCount) {
+  do {
+    Key k;
+    if (!b->peekKey(&k)) return true;
+    bool repaint = !k.isMouse() && !k.extended && k.code == RepaintKey;
+    if (!repaint && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
+    takeInput(b, &k);
+  } while (b->waitKey(0));
+  return false;
+}
+
 }  // namespace
+
+Key ReadInput() { return nextInput(); }
 
 uint8_t ReadKey() {
   if (pendingExtended >= 0) {
@@ -21,12 +68,8 @@ uint8_t ReadKey() {
     pendingExtended = -1;
     return code;
   }
-  Backend* b = CurrentBackend();
-  if (!b) return keys::Esc;
-  b->present();
-  while (!b->waitKey(-1)) {
-  }
-  Key k = b->takeKey();
+  Key k = nextInput();
+  while (k.isMouse()) k = nextInput();
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -43,7 +86,7 @@ bool KeyPressed() {
     b->present();
     lastPollPresent = now;
   }
-  return b->waitKey(0);
+  return b->waitKey(0) && keyInFront(b, false);
 }
 
 bool WaitForKey(int timeoutMs) {
@@ -51,16 +94,25 @@ bool WaitForKey(int timeoutMs) {
   Backend* b = CurrentBackend();
   if (!b) return true;  // as ReadKey: without a keyboard an Esc is there at once
   b->present();
-  lastPollPresent = std::chrono::steady_clock::now();
-  return b->waitKey(timeoutMs < 0 ? 0 : timeoutMs);
+  auto start = std::chrono::steady_clock::now();
+  lastPollPresent = start;
+  // OneKeyPress follows: a click ends the wait, other mouse events and
+  // Ctrl+L do not.
+  auto deadline = start + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!b->waitKey(static_cast<int>(std::max<long long>(0, left.count())))) return false;
+    if (keyInFront(b, true)) return true;
+    if (left.count() <= 0) return false;
+  }
 }
 
 uint8_t OneKeyPress(uint8_t* extended) {
-  uint8_t c = ReadKey();
-  uint8_t e = 0;
-  if (c == 0) e = ReadKey();
-  if (extended) *extended = e;
-  return c;
+  Key k = nextInput();
+  while (k.isMouse() && !k.isClick()) k = nextInput();
+  if (extended) *extended = k.extended ? k.code : 0;
+  return k.extended || k.isMouse() ? 0 : k.code;
 }
 
 void DiscardPendingExtended() { pendingExtended = -1; }

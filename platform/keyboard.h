@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace platform {
 
 // Extended codes used by Tarveno.
@@ -16,17 +18,28 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
                          CtrlRight = 116;
 }  // namespace keys
 
+// Ctrl+L never reaches the readers below: the platform draws the whole
+// screen again and reads on. Mouse events (see Key) reach only ReadInput;
+// ReadKey and KeyPressed pass over them.
+inline constexpr uint8_t RepaintKey = 12;  // Ctrl+L
+
 // Blocks until a key is there; presents the screen first.
 uint8_t ReadKey();
 // True when a key can be read without waiting; reads nothing.
 bool KeyPressed();
-// Presents the screen, then sleeps until a key can be read (true) or
-// timeoutMs have passed (false); reads nothing. For a screen that changes
-// on its own, such as a clock, without polling.
+// Presents the screen, then sleeps until a key (or a click, as OneKeyPress
+// takes them) can be read (true) or timeoutMs have passed (false); reads
+// no key. For a screen that changes on its own, such as a clock, without
+// polling.
 bool WaitForKey(int timeoutMs);
 // One key press: a key read that also consumes the extended code.
 // Returns the character, or 0 with *extended set to the extended code.
+// A click of the left button counts as a key press without a code (0 with
+// *extended 0), so that "press any key" also takes a click; other mouse
+// events are passed over.
 uint8_t OneKeyPress(uint8_t* extended = nullptr);
+// The next key or mouse event, for the loops that act on the mouse.
+Key ReadInput();
 // Forgets a half-read extended key (used when a program takes the keyboard).
 void DiscardPendingExtended();
 

@@ -9,6 +9,7 @@
 #include "platform/command_tail.h"
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "platform/os_services_internal.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -111,7 +112,7 @@ int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPla
       for (size_t i = 1; i < words.size(); ++i) plan.argv.push_back(HostArgument(words[i]));
     } else {
       plan.argv.push_back("-c");
-      plan.argv.emplace_back(rest);
+      plan.argv.push_back(HostTextOf(rest, false));
     }
     return 0;
   }

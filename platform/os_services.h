@@ -40,17 +40,23 @@ inline constexpr uint8_t AttrAnyFile = 0x3F;
 
 // --- names -------------------------------------------------------------
 
-// DOS path to host path: drive dropped, "\" turned into "/". A relative
-// path stays relative (to the host's current directory); a drive alone
-// ("C:") is ".". A path on a drive that does not exist gives "", which
-// names nothing on the host.
+// Names: a host name is shown and typed as its code page 437 letters and
+// reaches the host as its own bytes again; the rules are HostNameToText and
+// TextToHostName in cp437.h, applied to each name of a path. ASCII names
+// pass unchanged both ways.
+//
+// DOS path to host path: drive dropped, "\" turned into "/", each name
+// turned into its host bytes. A relative path stays relative (to the
+// host's current directory); a drive alone ("C:") is ".". A path on a
+// drive that does not exist gives "", which names nothing on the host.
 std::string DosToHost(std::string_view dosPath);
-// Host path to DOS path: "C:" + the path with "/" turned into "\".
-// A relative host path is made absolute first.
+// Host path to DOS path: "C:" + the path with "/" turned into "\", each
+// name as its text. A relative host path is made absolute first.
 std::string HostToDos(std::string_view hostPath);
 
 // Current directory of the current drive: "C:\home\ann" (no trailing
-// backslash except at the root, "C:\"). When the host cannot report it
+// backslash except at the root, "C:\"), each name as its text; show it
+// through ShownText. When the host cannot report it
 // (the directory was removed), the last directory known is given.
 std::string GetCurrentDir();
 // Changes the current directory. A leading drive letter and colon first
@@ -90,10 +96,20 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 bool GetFileAttr(std::string_view dosPath, uint8_t& attr);
 
 struct SearchRec {
-  std::string name;   // as stored on the host
+  std::string name;      // the host name as a text (HostNameToText, cp437.h)
   uint8_t attr = 0;
   int64_t size = 0;
+  std::string hostName;  // the bytes the host stores
 };
+
+// How much a directory search asks of each entry. Full: attribute and size
+// of every entry, as DOS reports them. Kind: only what the directory itself
+// tells (d_type): directory, file or other kind; no size, no read-only bit;
+// links and entries of unknown kind are still looked at, so that a link to
+// a directory is a directory. details() completes one entry afterwards.
+// A listing of a large directory that keeps only a few of its entries asks
+// the file system about those few.
+enum class SearchDetail { Full, Kind };
 
 // Directory search. The pattern is a DOS path whose last part may hold
 // wildcards ("C:\src\*.*", "*.BAT"). "." and ".." are reported first in
@@ -112,13 +128,22 @@ class DirSearch {
 
   // 0 when an entry was found (in rec); 3 when the directory does not
   // exist, 5 when it cannot be read, 18 when nothing matches.
-  int findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  int findFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec,
+                SearchDetail detail = SearchDetail::Full);
   // 0 and the next entry, or 18 when there are no more.
   int findNext(SearchRec& rec);
+  // The attribute and size of an entry this search reported (by its host
+  // name), as a Full search gives them; false when it is gone. Works until
+  // the next findFirst, also after the last entry.
+  bool details(SearchRec& rec) const;
+  // The host's error number for the last findFirst that failed (why the
+  // directory could not be read), 0 after one that did not.
+  int hostError() const { return hostError_; }
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  int hostError_ = 0;
 };
 
 // Deletes a file: 0, 2 (not found), 3 (its directory not found), 5 (access

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/child_process.h"
@@ -25,13 +27,17 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
 
   // Everything that allocates happens before the child is started.
   int rc;
+  int hostErrno = 0;
   try {
     LaunchPlan plan;
     rc = PrepareLaunch(programPath, commandTail, plan);
-    if (rc == 0) rc = RunInTerminal(plan, childDirectory);
+    if (rc == ErrFileNotFound) hostErrno = ENOENT;
+    if (rc == 0) rc = RunInTerminal(plan, &hostErrno, childDirectory);
   } catch (const std::bad_alloc&) {
     rc = ErrNotEnoughMemory;
+    hostErrno = ENOMEM;
   }
+  runFailureReason = rc == 0 ? "" : std::strerror(hostErrno != 0 ? hostErrno : EINVAL);
 
   sigaction(SIGCHLD, &oldChld, nullptr);
   if (Backend* backend = CurrentBackend()) backend->programEnded();

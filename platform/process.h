@@ -12,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pstring.h"
+
 namespace platform {
+
+// Why the last RunProcess could not start its program, in the host's words
+// ("Permission denied", "Is a directory"); empty when it started.
+inline PString<255> runFailureReason{};
 
 // Runs a program and returns when it has ended. The result is a DOS error
 // code: 0 when the program ran (its own exit code is not reported),
@@ -36,7 +42,7 @@ namespace platform {
 // without arguments, so a shell runs interactively.
 //
 // The backend is told with programEnded() when the run is over, whether the
-// program started or not.
+// program started or not. runFailureReason says why a start failed.
 //
 // childDirectory, when given, follows the program's working directory: it
 // is read (on Linux from /proc/<pid>/cwd) each time the program writes
@@ -52,14 +58,34 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
 // recognised.
 bool IsExecutableFile(std::string_view dosPath);
 
-// Splits a command tail into arguments as a DOS C runtime does, kept simple:
-// blanks (space, tab) separate arguments; double quotes group blanks into an
-// argument and are removed ("a b"c is one argument a bc); a backslash is an
-// ordinary character (DOS paths such as "C:\My Dir\" stay intact), so a
-// literal double quote cannot be passed. Runs of blanks give no empty
-// arguments; only quotes ("") give an empty one. An argument that is a path
-// on drive C (C:\src\a.c, c:/src/a.c) becomes its host path; every other
-// argument is passed as written.
+// Splits a command tail into arguments as the DOS (Microsoft) C runtime
+// does:
+//  - blanks (space, tab) outside quotes separate arguments; runs of them
+//    give no empty arguments, only quotes do ("" is one empty argument);
+//  - a double quote toggles quoting and is removed ("a b"c is one argument
+//    a bc);
+//  - backslashes are ordinary characters unless a double quote follows
+//    them; then 2n backslashes give n backslashes and the quote toggles,
+//    2n+1 give n backslashes and a literal quote. So C:\My Dir\ stays
+//    intact where no quote follows it, \" is a literal quote, and a quoted
+//    directory is written "C:\My Dir\\".
+// An argument that is a path on drive C (C:\src\a.c, c:/src/a.c, quoted
+// or not) becomes its host path; every other argument is passed as
+// written.
 std::vector<std::string> SplitCommandTail(std::string_view tail);
+
+// A name as one word of a command tail: as it is when it holds no blank,
+// tab or double quote, otherwise in double quotes with every inner quote
+// written \" (and the backslashes before a quote or the closing quote
+// doubled), so that SplitCommandTail gives back exactly the name. An empty
+// name gives an empty text: no word at all, as an unset name should.
+// What the user types as options is not quoted: it is split as typed.
+std::string QuoteTailWord(std::string_view name);
+
+// A file's DOS path or name as one word of a command tail, the way every
+// file name the system itself puts into a command text is written: quoted
+// by QuoteTailWord, and a name that begins with "-" first made its full
+// path (FExpand), so that a program does not take the file for an option.
+std::string FileNameWord(std::string_view name);
 
 }  // namespace platform

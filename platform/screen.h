@@ -22,11 +22,24 @@ inline constexpr int TallScreenFlag = 0x100;
 
 enum class CursorShape : uint8_t { Hidden = 0, Underline = 1, Block = 2, HalfBlock = 3 };
 
+// What the mouse did, where the terminal reports it.
+enum class MouseAction : uint8_t { None, Press, Release, WheelUp, WheelDown };
+
 // One key as a backend delivers it: an ordinary character 1-255, or an
-// extended key (function and cursor keys) with its PC scan code.
+// extended key (function and cursor keys) with its PC scan code. A mouse
+// event travels the same way with mouse set (code and extended unused): the
+// cell it happened on, from 1, the button (1 left, 2 middle, 3 right) and,
+// for a press, 2 when it is the second press of a double click.
 struct Key {
   bool extended = false;
   uint8_t code = 0;
+  MouseAction mouse = MouseAction::None;
+  uint8_t column = 0, row = 0;
+  uint8_t button = 0;
+  uint8_t clicks = 0;
+
+  bool isMouse() const { return mouse != MouseAction::None; }
+  bool isClick() const { return mouse == MouseAction::Press && button == 1; }
 };
 
 // A presentation and keyboard backend. The platform owns exactly one.
@@ -41,6 +54,9 @@ class Backend {
   virtual bool waitKey(int timeoutMs) = 0;
   // Takes the next key; only called after waitKey returned true.
   virtual Key takeKey() = 0;
+  // The key takeKey would give, left in place; false when the backend
+  // cannot tell (only called after waitKey returned true).
+  virtual bool peekKey(Key*) { return false; }
   // Gives the terminal back to the user (end of the run).
   virtual void shutdown() = 0;
   // While a started program runs it owns the keyboard; the backend tells
@@ -50,6 +66,8 @@ class Backend {
   virtual void programEnded() {}
   // File descriptor that becomes readable when a key may be waiting, or -1.
   virtual int keyDescriptor() { return -1; }
+  // Draws the whole screen again, whatever the terminal shows now (Ctrl+L).
+  virtual void repaint() {}
 };
 
 // Installs the backend (called once at start, or by a test).

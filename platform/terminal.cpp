@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -35,6 +38,8 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_events.h"
+#include "platform/terminal_glyphs.h"
 #include "platform/terminal_signals.h"
 
 namespace platform {
@@ -68,6 +73,25 @@ void chooseUtf8Locale() {
   }
 }
 
+// The user's own locale (LC_ALL, LC_CTYPE, LANG) names a character set
+// other than UTF-8: the terminal is then drawn in ASCII and its line-drawing
+// set. The character type stays that locale (or "C" when it is not
+// installed), so ncurses speaks the terminal's own set too.
+bool chooseAsciiLocale() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
+  if (!LocaleWantsAscii(name, installed ? nl_langinfo(CODESET) : nullptr)) return false;
+  if (!installed) std::setlocale(LC_CTYPE, "C");
+  return true;
+}
+
 long long nowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -81,6 +105,13 @@ constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 // Private key codes for sequences we bind ourselves; far above the codes
 // ncurses hands out for terminfo's extended keys.
 constexpr int PrivateKeyBase = 0x7000;
+constexpr int PrivateMouseBase = 0x7100;
+
+// Mouse reports: presses and releases (1000), in the SGR form where the
+// terminal has it (1006). Each mode is set on its own, as some terminals
+// take only the first mode of a list.
+constexpr const char* MouseOn = "\033[?1000h\033[?1006h";
+constexpr const char* MouseOff = "\033[?1006l\033[?1000l";
 
 class TerminalBackend : public Backend {
  public:
@@ -105,9 +136,29 @@ class TerminalBackend : public Backend {
   void drawImage();
   void showNotice();
   void placeCursor();
-  void readAvailable();
+  bool readAvailable();
   void handleResize(bool askTerminal);
+  void handleEvents();
+  void giveBack();
+  void suspend();
+  void resume();
+  void hangUp();
   bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
+  void setUpGlyphs();
+  void setUpColourPairs();
+  void setUpMouse();
+  void mouseCharacter(int ch);
+  // A fixed sequence straight to the terminal, past ncurses.
+  void sendSequence(const char* seq) {
+    ssize_t ignored = write(fd_, seq, std::strlen(seq));
+    (void)ignored;
+  }
+  void repaint() override;
+  bool peekKey(Key* key) override {
+    if (!decoder_.hasKey()) return false;
+    *key = decoder_.peek();
+    return true;
+  }
 
   int fd_ = -1;
   bool ownsFd_ = false;
@@ -121,7 +172,14 @@ class TerminalBackend : public Backend {
   bool brightColours_ = false;
   int startMode_ = ColorMode;
   wchar_t glyph_[256] = {};
+  attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
+  bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
   KeyDecoder decoder_;
+  MouseTracker mouse_;
+  MouseReportReader mouseReport_;
+  // Key codes of the report prefixes (ESC [ <, ESC [ M) and their forms.
+  std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
+  bool mouseOn_ = false;
 
   uint8_t last_[ScreenBytes] = {};
   bool lastValid_ = false;
@@ -134,7 +192,19 @@ class TerminalBackend : public Backend {
   const char* resetShape_ = nullptr;
   bool hungUp_ = false;
   bool handlers_ = false;
+  bool suspended_ = false;  // given back for a stop, set up again on continue
 };
+
+// The capability without which the screen cannot be shown (cursor
+// addressing) when the terminal type name (nullptr: $TERM) lacks it;
+// nullptr when it has it or is unknown to terminfo (newterm says so).
+const char* missingCapability(const char* name, int fd) {
+  int status = 0;
+  if (setupterm(name, fd, &status) != OK) return nullptr;
+  const char* missing = capability("cup") ? nullptr : "cup";
+  del_curterm(cur_term);
+  return missing;
+}
 
 bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::string* error) {
   fd_ = fd;
@@ -143,7 +213,18 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     if (error) *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  chooseUtf8Locale();
+  ascii_ = chooseAsciiLocale();
+  if (!ascii_) chooseUtf8Locale();
+
+  // A terminal that cannot place the cursor would show garbage.
+  if (const char* missing = missingCapability(termName, fd_)) {
+    const char* name = termName ? termName : std::getenv("TERM");
+    if (error) {
+      *error = std::string("the terminal \"") + (name ? name : "") +
+               "\" cannot place the cursor (no " + missing + " capability)";
+    }
+    return false;
+  }
 
   // Resizes come through a pipe, watched from before newterm on.
   if (!WatchResizes(error)) return false;
@@ -182,6 +263,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  setUpMouse();
   // Eight-bit input (UTF-8) without meta(): that would also put xterm into
   // its meta-key mode (smm), where Alt no longer sends Esc first, and
   // endwin would not take it back.
@@ -208,7 +290,9 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     // and the end of each update stay in them.
     use_default_colors();
     brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    if (brightColours_) {
+    if (brightColours_ && COLORS >= 256) {
+      setUpColourPairs();
+    } else if (brightColours_) {
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg)
           init_pair(static_cast<short>(1 + bg * 16 + fg),
@@ -222,17 +306,88 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
   small_ = tooSmall();
 
+  setUpGlyphs();
+  setShape_ = capability("Ss");
+  resetShape_ = capability("Se");
+  setUpKeys();
+  setUpRestoreSequence();
+  return true;
+}
+
+void TerminalBackend::setUpGlyphs() {
+  if (ascii_) {
+    // acs_map holds the terminal's line-drawing character with
+    // A_ALTCHARSET, or an ASCII stand-in where its entry has none.
+    for (int i = 0; i < 256; ++i) {
+      auto ch = static_cast<uint8_t>(i);
+      if (char acs = AcsForCp437(ch)) {
+        chtype drawn = acs_map[static_cast<unsigned char>(acs)];
+        glyph_[i] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+        glyphAttr_[i] = drawn & A_ALTCHARSET;
+        if (glyph_[i] == 0) glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      } else {
+        glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
+      }
+    }
+    return;
+  }
   // A glyph the terminal would not show one column wide would shift the
   // rest of its row; it is shown as '?'.
   for (int i = 0; i < 256; ++i) {
     wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[i]);
     glyph_[i] = wcwidth(g) == 1 ? g : L'?';
   }
-  setShape_ = capability("Ss");
-  resetShape_ = capability("Se");
-  setUpKeys();
-  setUpRestoreSequence();
-  return true;
+}
+
+// With 256 colours the PC colours are the palette entries nearest to them,
+// which no colour theme of the terminal changes: brown stays brown.
+void TerminalBackend::setUpColourPairs() {
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg)
+      init_pair(static_cast<short>(1 + bg * 16 + fg),
+                static_cast<short>(XtermIndexForPcColour(fg)),
+                static_cast<short>(XtermIndexForPcColour(bg)));
+}
+
+// The mouse is read by us rather than by ncurses, which would merge a
+// press and a release that arrive together into one event. ncurses only
+// recognises the prefix of a report as a key; the rest arrives as
+// characters for MouseReportReader. Terminals whose entry names no mouse
+// (kmous) are not asked for reports.
+void TerminalBackend::setUpMouse() {
+  if (!capability("kmous")) return;
+  const std::pair<const char*, MouseFormat> prefixes[] = {{"\033[<", MouseFormat::Sgr},
+                                                          {"\033[M", MouseFormat::X10}};
+  int next = PrivateMouseBase;
+  for (const auto& [seq, format] : prefixes) {
+    int code = key_defined(seq);
+    if (code == 0 && define_key(seq, next) == OK) code = next++;
+    if (code > 0) mousePrefixes_.emplace_back(code, format);
+  }
+  if (mousePrefixes_.empty()) return;
+  sendSequence(MouseOn);
+  mouseOn_ = true;
+}
+
+void TerminalBackend::mouseCharacter(int ch) {
+  MouseReport r;
+  if (mouseReport_.feed(ch, &r)) {
+    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, nowMs());
+    if (k.isMouse()) decoder_.deliver(k);
+  } else if (!mouseReport_.active()) {
+    decoder_.feed(TerminalInput{false, ch});  // not part of a report after all
+  }
+}
+
+void TerminalBackend::repaint() {
+  if (!active_) return;
+  clearok(curscr, TRUE);
+  lastValid_ = false;
+  noticeShown_ = false;
+  // The terminal may have lost the cursor's state as well.
+  cursorVisible_ = -1;
+  shapeSent_ = -1;
+  present();
 }
 
 void TerminalBackend::setUpKeys() {
@@ -267,7 +422,11 @@ void TerminalBackend::setUpKeys() {
                              {"\033[H", keys::Home}, {"\033[F", keys::End},
                              {"\033OA", keys::Up},   {"\033OB", keys::Down},
                              {"\033OC", keys::Right}, {"\033OD", keys::Left},
-                             {"\033OH", keys::Home}, {"\033OF", keys::End}};
+                             {"\033OH", keys::Home}, {"\033OF", keys::End},
+                             // Home and End as tmux, screen and PuTTY send
+                             // them (1, 4) and as rxvt does (7, 8).
+                             {"\033[1~", keys::Home}, {"\033[4~", keys::End},
+                             {"\033[7~", keys::Home}, {"\033[8~", keys::End}};
   int next = PrivateKeyBase;
   for (const auto& s : common) {
     int code = key_defined(s.seq);
@@ -286,13 +445,13 @@ void TerminalBackend::setUpKeys() {
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
                           {capability("sgr0"), capability("cnorm"), capability("rmkx"),
-                           capability("rmcup")},
+                           mouseOn_ ? MouseOff : nullptr, capability("rmcup")},
                           resetShape_);
 }
 
 void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
   wchar_t text[2] = {glyph_[ch], L'\0'};
-  attr_t a = A_NORMAL;
+  attr_t a = glyphAttr_[ch];
   short pair = 0;
   bool blink = attr & 0x80;
   if (mono) {
@@ -302,6 +461,7 @@ void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cel
     bool intense = attr & 8;
     if (fg == 0 && bg == 0) {
       text[0] = L' ';
+      a = A_NORMAL;
       blink = false;
     } else if (fg == 0 && bg == 7) {
       a |= A_REVERSE;
@@ -418,71 +578,56 @@ void TerminalBackend::handleResize(bool askTerminal) {
   present();
 }
 
-void TerminalBackend::readAvailable() {
+// True when anything came. A read that fails with EIO is a hang-up; one
+// that gives end of file looks to ncurses like no key, which waitKey tells
+// apart.
+bool TerminalBackend::readAvailable() {
+  bool got = false;
   for (;;) {
     wint_t wch = 0;
+    errno = 0;
     int r = wget_wch(stdscr, &wch);
-    if (r == ERR) break;
+    if (r == ERR) {
+      if (errno == EIO) hangUp();
+      break;
+    }
+    got = true;
     if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
       handleResize(false);
       continue;
+    }
+    if (mouseReport_.active()) {
+      if (r != KEY_CODE_YES) {
+        mouseCharacter(static_cast<int>(wch));
+        continue;
+      }
+      mouseReport_.reset();
+    }
+    if (r == KEY_CODE_YES) {
+      auto prefix = std::find_if(mousePrefixes_.begin(), mousePrefixes_.end(),
+                                 [&](const auto& p) { return p.first == static_cast<int>(wch); });
+      if (prefix != mousePrefixes_.end()) {
+        mouseReport_.start(prefix->second);
+        continue;
+      }
     }
     decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});
   }
   // ncurses has already waited the escape delay after a lone Esc.
   decoder_.idle();
+  return got;
 }
 
-bool TerminalBackend::waitKey(int timeoutMs) {
-  if (!active_) return false;
-  if (!small_ && decoder_.hasKey()) return true;
-  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
-  for (;;) {
-    char drain[64];
-    bool resized = false;
-    while (read(ResizeDescriptor(), drain, sizeof drain) > 0) resized = true;
-    if (resized) handleResize(true);
-    readAvailable();
-    if (small_) {
-      // Keys typed into a window too small to show the screen are dropped.
-      decoder_.reset();
-    } else if (decoder_.hasKey()) {
-      return true;
-    }
-    int wait = -1;
-    if (deadline >= 0) {
-      long long left = deadline - nowMs();
-      if (left <= 0) return false;
-      wait = static_cast<int>(left);
-    }
-    if (hungUp_) {
-      // The terminal is gone; nothing will arrive.
-      poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
-      if (deadline < 0) continue;
-      return false;
-    }
-    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {ResizeDescriptor(), POLLIN, 0}};
-    int n = poll(fds, 2, wait);
-    if (n < 0 && errno != EINTR) return false;
-    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-        !(fds[0].revents & POLLIN)) {
-      hungUp_ = true;
-      if (handlers_) raise(SIGHUP);
-    }
-  }
+void TerminalBackend::hangUp() {
+  hungUp_ = true;
+  // The program ends as it does on SIGHUP, whether or not SIGHUP is ignored.
+  if (handlers_) EndAfterHangUp();
 }
 
-Key TerminalBackend::takeKey() {
-  if (!decoder_.hasKey()) return Key{false, keys::Esc};
-  return decoder_.next();
-}
-
-void TerminalBackend::shutdown() {
-  if (!active_) return;
-  active_ = false;
-  ForgetAtExit(this);
-  set_term(screen_);
+// Gives the terminal back as the user had it; the screen stays open.
+void TerminalBackend::giveBack() {
   endwin();
+  if (mouseOn_) sendSequence(MouseOff);
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
   if (const char* cnorm = capability("cnorm")) {
@@ -503,6 +648,104 @@ void TerminalBackend::shutdown() {
   // touched anything, so they are what the user had.
   tcsetattr(fd_, TCSADRAIN, &saved_);
   DisarmEmergencyRestore();
+}
+
+void TerminalBackend::suspend() {
+  giveBack();
+  suspended_ = true;
+  StopUntilContinued();
+}
+
+// After a stop, or a continue from a stop someone else made: the modes,
+// the alternate screen and the keypad again, the size as it is now, and
+// every cell repainted, since the shell may have written over them.
+void TerminalBackend::resume() {
+  if (suspended_) {
+    suspended_ = false;  // the next update after endwin sets everything up
+  } else {
+    reset_prog_mode();
+  }
+  if (handlers_) ArmEmergencyRestore();
+  cursorVisible_ = -1;
+  shapeSent_ = -1;
+  handleResize(true);
+  if (mouseOn_) sendSequence(MouseOn);
+}
+
+void TerminalBackend::handleEvents() {
+  TerminalEvents events = TakeTerminalEvents();
+  if (events.suspendRequested) {
+    suspend();
+    // The continue that ended the stop has posted its own event.
+    TerminalEvents after = TakeTerminalEvents();
+    events.resized |= after.resized;
+    events.continued = true;
+  }
+  if (events.continued) {
+    resume();
+  } else if (events.resized) {
+    handleResize(true);
+  }
+}
+
+bool TerminalBackend::waitKey(int timeoutMs) {
+  if (!active_) return false;
+  if (!small_ && decoder_.hasKey()) return true;
+  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  bool readable = false;  // the last poll said the terminal had input
+  int lateRounds = 0;
+  for (;;) {
+    handleEvents();
+    bool got = readAvailable();
+    if (readable && !got && !hungUp_) {
+      // Readable, yet nothing to read: end of file, which on a terminal
+      // means it was hung up (it then answers every request with EIO).
+      int pending = 0;
+      if (ioctl(fd_, FIONREAD, &pending) != 0 && errno == EIO) hangUp();
+    }
+    if (small_) {
+      // Keys typed into a window too small to show the screen are dropped.
+      decoder_.reset();
+    } else if (decoder_.hasKey()) {
+      return true;
+    }
+    int wait = -1;
+    if (deadline >= 0) {
+      long long left = deadline - nowMs();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (hungUp_) {
+      // The terminal is gone; nothing will arrive.
+      poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
+      if (deadline < 0) continue;
+      return false;
+    }
+    // Polled even when the time is up, so that a hang-up is seen by callers
+    // that only ask whether a key is there.
+    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {TerminalEventDescriptor(), POLLIN, 0}};
+    int n = poll(fds, 2, wait);
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      hangUp();
+      continue;
+    }
+    readable = n > 0 && (fds[0].revents & POLLIN);
+    // Once the time is up, input that the poll found is read once more.
+    if (wait == 0 && (n <= 0 || ++lateRounds > 1)) return false;
+  }
+}
+
+Key TerminalBackend::takeKey() {
+  if (!decoder_.hasKey()) return Key{false, keys::Esc};
+  return decoder_.next();
+}
+
+void TerminalBackend::shutdown() {
+  if (!active_) return;
+  active_ = false;
+  ForgetAtExit(this);
+  set_term(screen_);
+  giveBack();
   delscreen(screen_);
   screen_ = nullptr;
   fclose(out_);

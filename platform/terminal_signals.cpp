@@ -3,6 +3,8 @@
 #include "platform/terminal_signals.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,13 +48,60 @@ void emergencyRestore() {
   errno = saved;
 }
 
+// --- a started program still running -------------------------------------------
+
+volatile sig_atomic_t runningChild = 0;
+
+// Grace given to the program after each of SIGHUP and SIGTERM, and the
+// bound on the wait for it after SIGKILL.
+constexpr long HangUpGraceMs = 150;
+constexpr long TerminateGraceMs = 350;
+constexpr long KillWaitMs = 1000;
+
+long monotonicMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reaps pid within ms milliseconds; true when it is gone.
+bool reapWithin(pid_t pid, long ms) {
+  long deadline = monotonicMs() + ms;
+  for (;;) {
+    int status;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (monotonicMs() >= deadline) return false;
+    struct timespec pause {0, 5 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The group, and the process itself in case it has not made its own
+// session yet; SIGCONT so that a stopped program sees the signal.
+void signalChild(pid_t pid, int sig) {
+  kill(-pid, sig);
+  kill(pid, sig);
+  if (sig != SIGKILL) {
+    kill(-pid, SIGCONT);
+    kill(pid, SIGCONT);
+  }
+}
+
+// --- ending -------------------------------------------------------------------------
+
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Default action would end us in the middle of a write.
+constexpr int WriteSignals[] = {SIGXFSZ, SIGPIPE};
 struct sigaction previousAction[65];
 
 void onEndingSignal(int sig, siginfo_t* info, void*) {
+  int saved = errno;
   emergencyRestore();
+  EndRunningChild();
   sigaction(sig, &previousAction[sig], nullptr);
+  errno = saved;
   bool fault = sig != SIGABRT && sig != SIGTERM && sig != SIGHUP && sig != SIGINT &&
                sig != SIGQUIT;
   // A real fault returns and happens again under the previous handler (with
@@ -61,25 +110,37 @@ void onEndingSignal(int sig, siginfo_t* info, void*) {
   raise(sig);
 }
 
+// --- terminal events ----------------------------------------------------------------
+
+int eventPipe[2] = {-1, -1};
+struct sigaction previousWinch {};
+constexpr char ResizedByte = 'W', SuspendByte = 'S', ContinuedByte = 'C';
+
+bool ensureEventPipe(std::string* error) {
+  if (eventPipe[0] >= 0) return true;
+  if (pipe2(eventPipe, O_CLOEXEC | O_NONBLOCK) == 0) return true;
+  if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
+  return false;
+}
+
+void postEvent(char byte) {
+  if (eventPipe[1] < 0) return;
+  int saved = errno;
+  ssize_t ignored = write(eventPipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void onWinch(int) { postEvent(ResizedByte); }
+void onSuspendOrContinue(int sig) { postEvent(sig == SIGTSTP ? SuspendByte : ContinuedByte); }
+
 // --- at exit -------------------------------------------------------------------
 
 Backend* activeTerminal = nullptr;
 
 void restoreAtExit() {
   if (activeTerminal) activeTerminal->shutdown();
-}
-
-// --- resize notification -----------------------------------------------------
-
-int resizePipe[2] = {-1, -1};
-struct sigaction previousWinch {};
-
-void onWinch(int) {
-  int saved = errno;
-  char b = 1;
-  ssize_t ignored = write(resizePipe[1], &b, 1);
-  (void)ignored;
-  errno = saved;
+  EndRunningChild();
 }
 
 }  // namespace
@@ -119,6 +180,61 @@ void InstallEndingHandlers() {
     sigaction(sig, &sa, nullptr);
   }
   for (int sig : FaultSignals) sigaction(sig, &sa, &previousAction[sig]);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : WriteSignals) sigaction(sig, &ignore, nullptr);
+
+  // Suspend and continue become terminal events; without the pipe they keep
+  // their default actions.
+  if (!ensureEventPipe(nullptr)) return;
+  struct sigaction job {};
+  job.sa_handler = onSuspendOrContinue;
+  job.sa_flags = SA_RESTART;
+  sigemptyset(&job.sa_mask);
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) sigaction(SIGTSTP, &job, nullptr);
+  sigaction(SIGCONT, &job, nullptr);
+}
+
+void EndAfterHangUp() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : EndingSignals) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
+  emergencyRestore();
+  EndRunningChild();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGHUP, &dfl, nullptr);
+  raise(SIGHUP);
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+  _exit(128 + SIGHUP);
+}
+
+void NoteRunningChild(pid_t pid) { runningChild = pid; }
+void ForgetRunningChild() { runningChild = 0; }
+
+void EndRunningChild() {
+  pid_t pid = runningChild;
+  if (pid <= 0) return;
+  runningChild = 0;
+  int saved = errno;
+  signalChild(pid, SIGHUP);
+  if (!reapWithin(pid, HangUpGraceMs)) {
+    signalChild(pid, SIGTERM);
+    if (!reapWithin(pid, TerminateGraceMs)) {
+      signalChild(pid, SIGKILL);
+      reapWithin(pid, KillWaitMs);
+    }
+  }
+  errno = saved;
 }
 
 void PrepareEmergencyRestore(int fd, const struct termios& saved,
@@ -155,10 +271,7 @@ void ForgetAtExit(Backend* backend) {
 
 bool WatchResizes(std::string* error) {
   // The handler is in place before newterm, which then leaves SIGWINCH to us.
-  if (resizePipe[0] < 0 && pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
-    return false;
-  }
+  if (!ensureEventPipe(error)) return false;
   struct sigaction sa {};
   sa.sa_handler = onWinch;
   sa.sa_flags = SA_RESTART;
@@ -169,6 +282,22 @@ bool WatchResizes(std::string* error) {
 
 void StopWatchingResizes() { sigaction(SIGWINCH, &previousWinch, nullptr); }
 
-int ResizeDescriptor() { return resizePipe[0]; }
+int TerminalEventDescriptor() { return eventPipe[0]; }
+
+TerminalEvents TakeTerminalEvents() {
+  TerminalEvents events;
+  char bytes[64];
+  ssize_t n;
+  while (eventPipe[0] >= 0 && (n = read(eventPipe[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] == ResizedByte) events.resized = true;
+      if (bytes[i] == SuspendByte) events.suspendRequested = true;
+      if (bytes[i] == ContinuedByte) events.continued = true;
+    }
+  }
+  return events;
+}
+
+void StopUntilContinued() { kill(getpid(), SIGSTOP); }
 
 }  // namespace platform

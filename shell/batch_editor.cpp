@@ -88,17 +88,6 @@ void deleteLine(int k) {
   batchLines[BatchLineCount].clear();
 }
 
-// The non-empty lines in order; the file is replaced in one step, so a
-// failed save leaves the old file whole.
-bool saveBatchFile() {
-  std::vector<std::string> lines;
-  for (int n = 1; n <= BatchLineCount; ++n) {
-    const auto& line = batchLines[static_cast<std::size_t>(n)];
-    if (!line.empty()) lines.push_back(line.str());
-  }
-  return platform::WriteTextFile(batchFileName, lines);
-}
-
 enum Option { Resume = 0, Save = 1, Abort = 2, Insert = 3, Delete = 4 };
 
 Option askOption() {
@@ -111,17 +100,25 @@ Option askOption() {
   return static_cast<Option>(toolkit::popupChoice);
 }
 
-// Reads the first 15 lines of the file, each cut to 40 characters. False
-// when the file cannot be read (the user has been told). tooLong and
-// tooMany tell what of the file was left out.
+// Says what of the file the editor cannot hold, before the user edits it.
+void warnOfCut(bool tooLong, bool tooMany) {
+  if (!tooLong && !tooMany) return;
+  const char* what = tooLong && tooMany ? "This file has more than 15 lines and long lines"
+                     : tooMany          ? "This file has more than 15 lines"
+                                        : "This file has lines over 40 characters";
+  toolkit::ErrorBoxAndKey(what, "Saving keeps only 15 lines of 40 characters");
+}
+
+}  // namespace
+
 bool readBatchFile(bool& tooLong, bool& tooMany) {
   tooLong = tooMany = false;
+  emptyLines();
   platform::TextReader reader;
   if (!reader.open(batchFileName)) {
     const int error = errno;
-    std::string line1 = "Cannot read ";
-    line1 += toolkit::CutFromLeft(batchFileName, toolkit::CentredBoxText - line1.size());
-    toolkit::ErrorBoxAndKey(line1, error ? std::strerror(error) : "The file could not be opened");
+    toolkit::FailureBox("Cannot read ", batchFileName,
+                        error ? std::strerror(error) : "The file could not be opened");
     return false;
   }
   // One character more than a line holds tells a long line from a full one.
@@ -137,21 +134,20 @@ bool readBatchFile(bool& tooLong, bool& tooMany) {
   return true;
 }
 
-// Says what of the file the editor cannot hold, before the user edits it.
-void warnOfCut(bool tooLong, bool tooMany) {
-  if (!tooLong && !tooMany) return;
-  const char* what = tooLong && tooMany ? "This file has more than 15 lines and long lines"
-                     : tooMany          ? "This file has more than 15 lines"
-                                        : "This file has lines over 40 characters";
-  toolkit::ErrorBoxAndKey(what, "Saving keeps only 15 lines of 40 characters");
+bool saveBatchFile() {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= BatchLineCount; ++n) {
+    const auto& line = batchLines[static_cast<std::size_t>(n)];
+    if (!line.empty()) lines.push_back(line.str());
+  }
+  return platform::WriteTextFile(batchFileName, lines);
 }
-
-}  // namespace
 
 void editBatchFile() {
   drawEditor();
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, BatchLineCount,
                      platform::keys::F3);
+  toolkit::formLineFile = true;  // each field is a line of the file
   for (;;) {
     editLines();
     Option option = askOption();
@@ -189,6 +185,9 @@ void batchMenu() {
   if (toolkit::popupChoice == 1) {
     const auto name = toolkit::PromptNewFile("Enter new file name");
     if (toolkit::escapePressed || name.empty()) return;
+    // The prompt's box is wider than the editor's and would show beside
+    // it: the screen from before the prompt (slot 1) comes back first.
+    toolkit::RestoreScreen(1);
     batchFileName = name;
     emptyLines();
     // The file exists, empty, from here on, whatever the editor does.
@@ -205,7 +204,6 @@ void batchMenu() {
     toolkit::RestoreScreen(1);
     batchFileName = toolkit::pickDirectory.str() +
                     toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
-    emptyLines();
     bool tooLong = false, tooMany = false;
     if (!readBatchFile(tooLong, tooMany)) return;
     warnOfCut(tooLong, tooMany);

@@ -18,6 +18,16 @@ inline std::array<platform::PString<BatchLineLength>, BatchLineCount + 1> batchL
 // 255 characters: a cut path would name some other file.
 inline platform::PathString batchFileName{};
 
+// Reads batchFileName into batchLines: every line emptied, then the file's
+// first 15 lines, each cut to 40 characters. False when the file cannot be
+// opened (an error box has said so). tooLong and tooMany tell what of the
+// file was left out (longer lines; non-empty lines past the fifteenth).
+bool readBatchFile(bool& tooLong, bool& tooMany);
+// Writes the non-empty lines of batchLines, in order, to batchFileName as
+// CR LF lines, replacing the file in one step. False, with errno, when it
+// failed (the old file is then left whole).
+bool saveBatchFile();
+
 // The Misc menu's "Batch File Editor": Create or Edit, then the editor.
 void batchMenu();
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
@@ -14,7 +15,7 @@ void drawDesktop() {
   toolkit::ClearField(1, 25, 80, colors.menuBackground);
   toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
   toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
-  std::string dir = platform::GetCurrentDir();
+  std::string dir = platform::ShownText(platform::GetCurrentDir());
   if (dir.size() > 31) dir.resize(31);  // columns 50 to 80
   toolkit::WriteAt(dir, 50, 25, colors.menuHighlight, colors.menuBackground);
 }

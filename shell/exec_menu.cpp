@@ -2,9 +2,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/command_tail.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
@@ -113,27 +111,6 @@ Start startOf(const std::string& program) {
   return platform::IsExecutableFile(program) ? Start::Direct : Start::Refused;
 }
 
-// A name as one word of a command text, the way a DOS C runtime reads it
-// back: in double quotes when it holds a blank, a tab or a quote, an inner
-// quote written \" and the backslashes before a quote doubled.
-std::string quotedName(std::string_view name) {
-  if (name.find_first_of(" \t\"") == std::string_view::npos) return std::string(name);
-  std::string text = "\"";
-  std::size_t backslashes = 0;
-  for (char c : name) {
-    if (c == '\\') {
-      ++backslashes;
-    } else {
-      if (c == '"') text.append(backslashes + 1, '\\');
-      backslashes = 0;
-    }
-    text += c;
-  }
-  text.append(backslashes, '\\');
-  text += '"';
-  return text;
-}
-
 void refuse() {
   toolkit::ErrorBox(0, 0, "This is not an executable file", "See your DOS manual for details");
   platform::OneKeyPress();
@@ -147,19 +124,12 @@ bool startProgram(std::string program, std::string command) {
     case Start::Refused:
       refuse();
       return false;
-    case Start::Batch: {
-      // The batch file's path must reach the interpreter as one word; a
-      // name the command text cannot carry whole would name some other
-      // text, so it is refused.
-      std::string name = quotedName(program);
-      if (platform::SplitTailWords(name) != std::vector<std::string>{program}) {
-        refuse();
-        return false;
-      }
-      command = "/c " + name + (command.empty() ? "" : " " + command);
+    case Start::Batch:
+      // The batch file's path reaches the interpreter as one word; the
+      // options after it are the user's and are split as typed.
+      command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
       program = projectSettings.commandPath.str();
       break;
-    }
     case Start::Direct: {
       std::string dir, name, ext;
       platform::FSplit(program, dir, name, ext);
@@ -173,10 +143,9 @@ bool startProgram(std::string program, std::string command) {
     }
   }
   toolkit::SetCursorShape(1);
-  int code = toolkit::RunProgram(program, " " + command);
   // A file the host will not run (no execute permission, a directory, a
-  // format it does not know): RunProgram shows nothing for these.
-  if (code == platform::ErrAccessDenied || code == platform::ErrBadFormat) refuse();
+  // format it does not know) is said by RunProgram, with its reason.
+  toolkit::RunProgram(program, " " + command);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
+#include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
 
 namespace shell {
@@ -83,6 +84,7 @@ void editFileNames() {
 
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
                      platform::keys::F3);
+  toolkit::formLineFile = true;  // each value is a line of "tea.cnf"
   toolkit::SetCursorShape(1);
   const auto values = dialogOrder(projectSettings);
   do {
@@ -98,9 +100,10 @@ void editFileNames() {
     toolkit::formFirstPass = false;
   } while (!toolkit::formDone);
 
-  // A failed save is not reported; the values stay in memory and the old
-  // file stays as it was.
-  if (!toolkit::escapePressed) writeProjectSettings();
+  // Esc keeps the typed values in memory only. A failed save is reported;
+  // the old file stays whole and the values stay in memory.
+  if (!toolkit::escapePressed && !writeProjectSettings())
+    toolkit::SaveFailedBox(ProjectSettingsFile);
 }
 
 }  // namespace shell

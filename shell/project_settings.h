@@ -36,8 +36,8 @@ void readProjectSettings();
 // one is then left as it was).
 bool writeProjectSettings();
 
-// The SET FILE NAMES dialog (File menu, "File Names..."). F3 saves, Esc
-// keeps the typed values in memory only. The box is left on the screen for
+// The SET FILE NAMES dialog (File menu, "File Names..."). F3 saves (a
+// failed save is reported), Esc keeps the typed values in memory only. The box is left on the screen for
 // the desktop repaint that follows.
 void editFileNames();
 

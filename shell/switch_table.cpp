@@ -141,6 +141,9 @@ void configureSwitches() {
     }
     toolkit::formFirstPass = false;
   } while (!toolkit::formDone);
+  // The compiler gets the texts as they now stand: a changed text of a row
+  // that is on counts from the next compile, as it will after a restart.
+  buildSwitchString();
   saveOnF3();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
@@ -49,8 +50,20 @@ void fillSourceEntries(const char* choose, const std::string& list) {
   fillIncludeEntries();
 }
 
+// The include file of an entry as a word of a command text.
 std::string includeFile(int choice) {
-  return projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].str();
+  return platform::FileNameWord(projectSettings.includeFiles[static_cast<std::size_t>(choice - 5)].view());
+}
+
+// A file chosen as pickFromList chooses it, as a word of a command text. A
+// bare name that begins with "-" is given as its full path, so that the
+// tool does not read it as an option.
+bool pickWord(int column, std::string_view extension, bool fullPath, std::string& word) {
+  std::string file;
+  if (!pickFromList(column, extension, fullPath, file)) return false;
+  if (file.starts_with('-')) file = toolkit::pickDirectory.str() + file;
+  word = platform::FileNameWord(file);
+  return true;
 }
 
 }  // namespace
@@ -68,14 +81,16 @@ bool pickFromList(int column, std::string_view extension, bool fullPath, std::st
 }
 
 // Command texts are not cut to a length: the host's paths are longer than
-// DOS ones, and a file name cut short would name some other file.
+// DOS ones, and a file name cut short would name some other file. The
+// switches are the user's own text and are split as typed; every file name
+// is one word (an unset one none).
 std::string mainCompileCommand() {
   std::string command = switchString.str();
   command += ' ';
-  command += projectSettings.mainFile.view();
+  command += platform::FileNameWord(projectSettings.mainFile.view());
   for (const auto& include : projectSettings.includeFiles) {
     command += ' ';
-    command += include.view();
+    command += platform::FileNameWord(include.view());
   }
   return command;
 }
@@ -90,10 +105,10 @@ void editMenu() {
   std::string file;
   switch (choice) {
     case 1:
-      file = projectSettings.mainFile.str();
+      file = platform::FileNameWord(projectSettings.mainFile.view());
       break;
     case 2:
-      file = toolkit::PromptNewFile("Enter name of file to edit").str();
+      file = platform::FileNameWord(toolkit::PromptNewFile("Enter name of file to edit").view());
       if (toolkit::escapePressed || file.empty()) {
         drawDesktop();
         return;
@@ -101,8 +116,8 @@ void editMenu() {
       break;
     case 3:
     case 4:
-      if (!pickFromList(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*", true,
-                        file)) {
+      if (!pickWord(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*", true,
+                    file)) {
         drawDesktop();
         return;
       }
@@ -140,15 +155,15 @@ void compMenu() {
         drawDesktop();
         return;
       }
-      command = s + " " + name.str();
+      command = s + " " + platform::FileNameWord(name.view());
       break;
     }
     case 3:
     case 4: {
       // The "List" entry passes the bare name, "Pick" the full path.
       std::string file;
-      if (!pickFromList(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*",
-                        choice == 4, file)) {
+      if (!pickWord(column, choice == 3 ? projectSettings.defaultExtension.view() : ".*",
+                    choice == 4, file)) {
         drawDesktop();
         return;
       }
@@ -191,14 +206,14 @@ void debugMenu() {
   std::string file;
   switch (choice) {
     case 1:
-      file = projectSettings.executeFile.str();
+      file = platform::FileNameWord(projectSettings.executeFile.view());
       break;
     case 2:
-      file = toolkit::PromptExistingFile("Enter name of file to debug").str();
+      file = platform::FileNameWord(toolkit::PromptExistingFile("Enter name of file to debug").view());
       break;
     default: {
       const char* extension = choice == 3 ? ".COM" : choice == 4 ? ".EXE" : ".*";
-      pickFromList(column, extension, choice == 5, file);
+      pickWord(column, extension, choice == 5, file);
       break;
     }
   }

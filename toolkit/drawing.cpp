@@ -163,6 +163,14 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
   WriteAt(text, column, row, foreground, background);
 }
 
+bool BoxOnScreen(int x, int y, int w, int h, bool shadow) {
+  if (x == 0) x = (80 - w) / 2 + 1;
+  if (y == 0) y = (25 - h) / 2;
+  const int right = x + w - 1 + (shadow ? 2 : 0);
+  const int bottom = y + h - 1 + (shadow ? 1 : 0);
+  return x >= 1 && y >= 1 && right <= platform::ScreenColumns && bottom <= platform::ScreenRows;
+}
+
 void SetCursorShape(int shape) {
   if (shape < 0 || shape > 3) shape = 1;
   platform::SetCursor(static_cast<platform::CursorShape>(shape));

@@ -41,13 +41,20 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
                    std::string_view text);
 void SetCursorShape(int shape);
 
+// True when the box DrawBox draws at column, row (0 centres, as there) ends
+// inside column 80 and row 25 with its shadow (two columns to the right,
+// one row below) when it has one, and starts inside the screen.
+bool BoxOnScreen(int column, int row, int width, int height, bool shadow);
+
 // The widest text a box centred by column 0 can hold when the box is as
 // wide as the text plus four columns (a pop-up menu's entries): a box of
 // 77 columns and its shadow fill the screen.
 inline constexpr std::size_t CentredBoxText = 73;
 
 // A text that must fit in `width` columns: unchanged when it fits, else its
-// end after "..." (a path's end names the file best).
+// end after "..." (a path's end names the file best: "...\src\main.c").
+// Fewer than four columns keep only the end. The one rule for every text
+// cut to fit a box: pop-up entries and titles, prompt titles, error lines.
 std::string CutFromLeft(std::string_view text, std::size_t width);
 
 }  // namespace toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/keyboard.h"
@@ -28,6 +29,31 @@ void showField(std::string_view text, int column, int row, int length, int p) {
   platform::GotoXY(column + p - 1, row);
 }
 
+// Where the fields of the form are on the screen, as each pass shows them,
+// so that a click can find the field under it.
+struct FieldPlace {
+  int column = 0, row = 0, length = 0;
+};
+std::array<FieldPlace, 256> fieldPlaces{};
+// The click that gave a field the focus: the field and the column clicked.
+int clickedField = 0, clickedColumn = 0;
+
+int fieldAt(int column, int row) {
+  for (std::size_t f = 1; f < fieldPlaces.size(); ++f) {
+    const FieldPlace& p = fieldPlaces[f];
+    if (p.length > 0 && p.row == row && column >= p.column && column < p.column + p.length)
+      return static_cast<int>(f);
+  }
+  return 0;
+}
+
+// The cursor position of a click in a field: on the character clicked, or
+// just after the text when the click lies beyond its end.
+int cursorForClick(int clickColumn, int column, int length, std::size_t textLength) {
+  int limit = std::min(static_cast<int>(textLength) + 1, length);
+  return std::clamp(clickColumn - column + 1, 1, std::max(limit, 1));
+}
+
 void useDataColours() {
   platform::TextColor(colors.dataForeground);
   platform::TextBackground(colors.dataBackground);
@@ -41,7 +67,10 @@ bool accepts(FieldType type, uint8_t key) {
     case FieldType::Date: return digit || key == '/';
     case FieldType::Integer: return digit || key == '-';
     case FieldType::Decimal: return digit || key == '-' || key == '.';
-    case FieldType::Text: return key >= 32 && key <= 127;
+    // Text takes the upper half of code page 437 too: the accented letters
+    // of host names are typed as themselves (the keyboard gives them as
+    // their 437 bytes).
+    case FieldType::Text: return key >= 32;
     case FieldType::CheckMark: return key == ' ';
   }
   return false;
@@ -111,6 +140,9 @@ void enterCharacter(FieldType type, char ch, bool byCode, std::string& text,
 void editKeys(FieldType type, int length, int up, int down, int left, int right,
               std::string& text, std::size_t capacity, int column, int row) {
   int cursor = 1;
+  if (clickedField == formCurrentField && clickedField != 0)
+    cursor = cursorForClick(clickedColumn, column, length, text.size());
+  clickedField = 0;
   auto show = [&] {
     cursorColumn = static_cast<uint8_t>(cursor);
     showField(text, column, row, length, cursor);
@@ -118,8 +150,24 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
   show();
   bool leave = false;
   while (!leave) {
-    uint8_t extended = 0;
-    uint8_t key = platform::OneKeyPress(&extended);
+    platform::Key input = platform::ReadInput();
+    if (input.isMouse()) {
+      // A click in a field gives it the focus, the cursor where it was.
+      int field = input.isClick() ? fieldAt(input.column, input.row) : 0;
+      if (field == 0) continue;
+      if (field == formCurrentField) {
+        cursor = cursorForClick(input.column, column, length, text.size());
+        show();
+      } else {
+        formCurrentField = static_cast<uint8_t>(field);
+        clickedField = field;
+        clickedColumn = input.column;
+        leave = true;
+      }
+      continue;
+    }
+    uint8_t extended = input.extended ? input.code : 0;
+    uint8_t key = input.extended ? 0 : input.code;
     bool accepted = false;
     bool byCode = false;
     char ch = 0;
@@ -237,6 +285,8 @@ void BeginForm(int foreground, int background, int startField, int firstField, i
   formFirstPass = true;
   insertMode = true;
   formLineFile = false;
+  fieldPlaces.fill(FieldPlace{});
+  clickedField = 0;
 }
 
 PString<8> TodayString() {
@@ -309,6 +359,8 @@ void EditFieldText(int field, FieldType type, int length, int up, int down, int 
                    std::string& text, std::size_t capacity, int column, int row,
                    int32_t maximum) {
   if (text.size() > capacity) text.resize(capacity);
+  if (field >= 1 && field < static_cast<int>(fieldPlaces.size()))
+    fieldPlaces[static_cast<std::size_t>(field)] = {column, row, length};
   if (!escapePressed && !formFirstPass && field == formCurrentField) {
     editingCursor();
     if (autoAdvance) SetCursorShape(3);

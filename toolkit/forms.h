@@ -31,7 +31,7 @@ enum class FieldType : uint8_t {
   Date = 0,       // digits and "/"; valid as 00/00/00
   Integer = 1,    // digits and "-"; valid when not above the maximum
   Decimal = 2,    // digits, "-" and "."; checked as an integer
-  Text = 3,       // every character from 32 to 127; always valid
+  Text = 3,       // every character from 32 up (437 letters too); always valid
   CheckMark = 4,  // space only, toggling the check mark; " " or the mark
 };
 

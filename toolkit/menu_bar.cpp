@@ -22,6 +22,14 @@ void paintItem(int column, int row, int width, int k, bool highlighted) {
   }
 }
 
+// The item whose cell of the bar a click hit, or -1: each item owns its
+// width's share of the row, the last one the rest of it.
+int itemClicked(const platform::Key& click, int column, int row, int width, int n) {
+  if (!click.isClick() || click.row != row || click.column < column || width <= 0) return -1;
+  int i = (click.column - column) / width;
+  return i < n ? i : n - 1;
+}
+
 }  // namespace
 
 void ResetMenuBar() { menuAutoOpen = false; }
@@ -87,13 +95,18 @@ void MenuBar(int column, int row) {
       chosen = menuBarCurrent;
       break;
     }
-    uint8_t key = platform::ReadKey();
+    platform::Key input = platform::ReadInput();
+    if (input.isMouse()) {
+      chosen = itemClicked(input, column, row, w, n);
+      continue;
+    }
+    uint8_t key = input.extended ? 0 : input.code;
     if (key == platform::keys::Esc) {
       escaped = true;
     } else if (key == platform::keys::Enter) {
       chosen = menuBarCurrent;
     } else if (key == 0) {
-      uint8_t code = platform::ReadKey();
+      uint8_t code = input.code;
       if (code == platform::keys::Left || code == platform::keys::Right) {
         paintItem(column, row, w, menuBarCurrent, false);
         int next = menuBarCurrent + (code == platform::keys::Left ? -1 : 1);

@@ -1,12 +1,16 @@
 #include "toolkit/pick_list.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/program_launch.h"
+#include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -65,20 +69,57 @@ std::string framePath(std::string_view path) {
   return "..." + std::string(path.substr(path.size() - static_cast<std::size_t>(length - 3)));
 }
 
-struct Found {
+// One entry kept while a directory is read: its name as the table will
+// hold it (a directory marked) and what the search reported.
+struct Kept {
   std::string name;
-  int64_t size;
+  platform::SearchRec rec;
 };
 
-// Keeps the smallest names of a listing that has more entries than the
-// table: the list shows a consistent alphabetical prefix of the directory
-// rather than whichever entries the search happened to return first. Names
-// in one directory are distinct, so the order among those kept does not
-// change the sorted result.
-void keepSmallest(std::vector<Found>& found) {
-  auto less = [](const Found& a, const Found& b) { return nameLess(a.name, b.name); };
-  std::nth_element(found.begin(), found.begin() + (FileListCapacity - 1), found.end(), less);
-  found.resize(FileListCapacity);
+bool keptLess(const Kept& a, const Kept& b) { return nameLess(a.name, b.name); }
+
+// Set when the last BrowseDirectory could not read its directory (and said
+// so), as against finding nothing that matches.
+bool levelUnreadable = false;
+
+// Reads the directory of the search pattern into entries 1..n of FileList,
+// sorted; returns n, or -1 with the search's error code in error. Only the
+// names and kinds of the entries are read at first; of a directory with
+// more entries than the table, the 500 smallest names are kept (a bounded
+// heap: the list shows a consistent alphabetical start of the directory,
+// in memory that does not grow with it), and only those are asked for
+// their sizes and attributes.
+int readListing(const std::string& pattern, int& error, int& hostError) {
+  platform::DirSearch search;
+  platform::SearchRec rec;
+  error = search.findFirst(pattern, platform::AttrAnyFile, rec, platform::SearchDetail::Kind);
+  hostError = search.hostError();
+  if (error != 0) return -1;
+  std::vector<Kept> heap;  // a max-heap: the largest name kept is in front
+  heap.reserve(FileListCapacity);
+  std::string marked;
+  do {
+    marked = rec.name;
+    if (rec.attr == platform::AttrDirectory) marked += '\\';
+    if (heap.size() < static_cast<std::size_t>(FileListCapacity)) {
+      heap.push_back({marked, rec});
+      std::push_heap(heap.begin(), heap.end(), keptLess);
+    } else if (nameLess(marked, heap.front().name)) {
+      std::pop_heap(heap.begin(), heap.end(), keptLess);
+      heap.back().name = marked;
+      heap.back().rec = rec;
+      std::push_heap(heap.begin(), heap.end(), keptLess);
+    }
+  } while (search.findNext(rec) == 0);
+  std::sort_heap(heap.begin(), heap.end(), keptLess);
+
+  int n = 0;
+  for (Kept& kept : heap) {
+    if (!search.details(kept.rec)) continue;  // gone meanwhile
+    FileList[++n] = MakeFileEntry(kept.rec);
+  }
+  SortFileList(n);
+  return n;
 }
 
 void paintRow(int row, bool highlighted) {
@@ -88,6 +129,49 @@ void paintRow(int row, bool highlighted) {
   else
     PaintCells(windowOrigin.textLeft, windowOrigin.top + row, InnerWidth, colors.menuForeground,
                colors.menuBackground);
+}
+
+// The mouse over the list, as the keys that do the same: a click on a row
+// is as many Up or Down presses as lie between it and the highlighted row,
+// a second click of a double click on the highlighted row is Enter, a wheel
+// step is three presses of Up or Down (the list scrolls once the highlight
+// reaches its edge). Other mouse events are passed over.
+struct ListInput {
+  int repeat = 0;
+  uint8_t extended = 0;
+};
+
+constexpr int WheelStep = 3;
+
+uint8_t readListKey(uint8_t* extended, int row, int visible, ListInput& pending) {
+  for (;;) {
+    if (pending.repeat > 0) {
+      --pending.repeat;
+      *extended = pending.extended;
+      return 0;
+    }
+    platform::Key input = platform::ReadInput();
+    if (!input.isMouse()) {
+      *extended = input.extended ? input.code : 0;
+      return input.extended ? 0 : input.code;
+    }
+    if (input.mouse == platform::MouseAction::WheelUp ||
+        input.mouse == platform::MouseAction::WheelDown) {
+      bool up = input.mouse == platform::MouseAction::WheelUp;
+      pending = {WheelStep, up ? platform::keys::Up : platform::keys::Down};
+      continue;
+    }
+    if (!input.isClick() || input.column < windowOrigin.textLeft ||
+        input.column >= windowOrigin.textLeft + InnerWidth)
+      continue;
+    int clicked = input.row - windowOrigin.top;
+    if (clicked < 1 || clicked > visible) continue;
+    if (clicked == row) {
+      if (input.clicks == 2) return platform::keys::Enter;
+      continue;
+    }
+    pending = {std::abs(clicked - row), clicked < row ? platform::keys::Up : platform::keys::Down};
+  }
 }
 
 }  // namespace
@@ -130,7 +214,7 @@ void SortFileList(int n) {
 void DrawFileListRows(int from, int to) {
   pickDirectory = platform::FExpand(pickDirectory.view());
   WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                framePath(pickDirectory.view()));
+                framePath(platform::ShownText(pickDirectory.view())));
   const std::string blanks(InnerWidth, ' ');
   for (int r = 1; r <= to - from - 1; ++r) {
     const FileEntry& entry = FileList[from + r];
@@ -138,13 +222,14 @@ void DrawFileListRows(int from, int to) {
         isDirectory(entry.name.view()) ? std::string(DirSizeText) : std::to_string(entry.size);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground, blanks);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground,
-                  " " + rowName(entry.name.view(), sizeText.size()));
+                  " " + rowName(platform::ShownText(entry.name.view()), sizeText.size()));
     WriteInWindow(r, AlignRight, colors.menuForeground, colors.menuBackground, sizeText);
   }
 }
 
 void BrowseDirectory(int x, int y, std::string_view directory, std::string_view namePattern,
                      std::string_view extensionPattern, std::string_view title) {
+  levelUnreadable = false;
   for (int i = 1; i <= FileListCapacity; ++i) {
     FileList[i].name.clear();
     FileList[i].size = 0;
@@ -164,26 +249,23 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
   std::string pattern = expanded;
   pattern += namePattern;
   pattern += extensionPattern;
-  platform::DirSearch search;
-  platform::SearchRec rec;
-  if (search.findFirst(pattern, platform::AttrAnyFile, rec) != 0) {
+  int error = 0, hostError = 0;
+  const int n = readListing(pattern, error, hostError);
+  if (n < 0) {
+    // Nothing that matches ends the pick quietly; a directory that cannot
+    // be read says why.
+    if (error != platform::ErrNoMoreFiles) {
+      FailureBox("Cannot read ", platform::ShownText(expanded),
+                 hostError ? std::strerror(hostError) : "The directory could not be read");
+      levelUnreadable = true;
+    }
     escapePressed = true;
     return;
   }
-  std::vector<Found> found;
-  do {
-    FileEntry entry = MakeFileEntry(rec);
-    found.push_back({entry.name.str(), entry.size});
-    if (found.size() >= 2 * static_cast<std::size_t>(FileListCapacity)) keepSmallest(found);
-  } while (search.findNext(rec) == 0);
-  if (found.size() > static_cast<std::size_t>(FileListCapacity)) keepSmallest(found);
-
-  const int n = static_cast<int>(found.size());
-  for (int i = 1; i <= n; ++i) {
-    FileList[i].name = found[static_cast<std::size_t>(i - 1)].name;
-    FileList[i].size = found[static_cast<std::size_t>(i - 1)].size;
+  if (n == 0) {  // every match went away while it was read
+    escapePressed = true;
+    return;
   }
-  SortFileList(n);
 
   const int visible = std::min(n, PageRows);
   pickIndex = 1;
@@ -191,7 +273,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
   OpenMenuWindow(x, y, BoxWidth, visible + 2, true, true, 1);
   levelBoxOpen = true;
   WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                title.substr(0, InnerWidth));
+                CutFromLeft(title, InnerWidth));
   DrawFileListRows(0, visible + 1);
   paintRow(1, true);
   escapePressed = false;
@@ -214,9 +296,10 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
     row = 1;
   };
 
+  ListInput mouseKeys;
   for (;;) {
     uint8_t extended = 0;
-    uint8_t key = platform::OneKeyPress(&extended);
+    uint8_t key = readListKey(&extended, row, visible, mouseKeys);
     if (key == platform::keys::Esc) {
       escapePressed = true;
       return;
@@ -301,13 +384,21 @@ void PickFile(int x, int y, std::string_view namePattern, std::string_view exten
   if (start.size() > 3) start += '\\';
   pickDirectory = start;
 
+  std::string listed;  // the directory of the list that is open, if any
   for (;;) {
     const std::string directory = pickDirectory.str();
     BrowseDirectory(x, y, directory, namePattern, extensionPattern, title);
+    if (escapePressed && levelUnreadable && !listed.empty()) {
+      // The directory stepped into could not be read: back to the list
+      // it was chosen from.
+      pickDirectory = listed;
+      continue;
+    }
     if (escapePressed) {
       pickIndex = 1;
       return;
     }
+    listed = pickDirectory.str();
     const FileName& chosen = FileList[pickIndex].name;
     if (!isDirectory(chosen.view())) break;
     // A path that would not fit is treated as one that cannot be searched:

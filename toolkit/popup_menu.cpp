@@ -24,6 +24,34 @@ void paintEntry(int k, bool highlighted) {
   }
 }
 
+// What a click means to a menu of n entries on the screen: the entry it
+// chose (1..n), 0 for a click that closes the menu as Esc does (outside the
+// box), -1 for one that does nothing (the frame, a disabled entry).
+int entryClicked(const platform::Key& click, int n) {
+  int left = windowOrigin.textLeft - 1, right = windowOrigin.textLeft + windowOrigin.textWidth;
+  int top = windowOrigin.top, bottom = windowOrigin.top + n + 1;
+  if (click.column < left || click.column > right || click.row < top || click.row > bottom)
+    return 0;
+  int k = click.row - top;
+  bool onText = click.column > left && click.column < right && k >= 1 && k <= n;
+  return onText && !popupDisabled[k] ? k : -1;
+}
+
+// An entry as it fits into `room` columns. The label of an entry that
+// names a file ("Main File      - C:\src\prog.c") stays whole, with its hot
+// letter, and the name after it is cut keeping its end; any other entry is
+// cut keeping its end.
+std::string fitEntry(std::string_view text, std::size_t room) {
+  constexpr std::string_view labelEnd = " - ";
+  const std::size_t name = text.find(labelEnd);
+  if (name != std::string_view::npos) {
+    const std::size_t label = name + labelEnd.size();
+    if (label + 4 <= room)
+      return std::string(text.substr(0, label)) + CutFromLeft(text.substr(label), room - label);
+  }
+  return CutFromLeft(text, room);
+}
+
 }  // namespace
 
 void ResetPopupTables() {
@@ -50,8 +78,16 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     return;
   }
 
-  OpenMenuWindow(column, row, longest + 4, n + 2, true, true, slot);
-  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground, title);
+  // A box that would pass column 80 or row 25 with its shadow is made
+  // narrower, its entries cut to fit; one too tall shows fewer entries.
+  int width = longest + 4;
+  while (width > 5 && !BoxOnScreen(column, 1, width, 1, true)) --width;
+  while (n > 1 && !BoxOnScreen(column, row, width, n + 2, true)) --n;
+  const auto room = static_cast<std::size_t>(width - 4);
+
+  OpenMenuWindow(column, row, width, n + 2, true, true, slot);
+  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                CutFromLeft(title, static_cast<std::size_t>(width - 2)));
 
   char hot[25] = {};
   for (int k = 1; k <= n; ++k) {
@@ -62,9 +98,13 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     if (text == separatorMark) {
       popupDisabled[k] = true;
       textColor = hotColor = colors.menuBorder;
-      text.assign(static_cast<std::size_t>(longest), static_cast<char>(0xC4));
+      text.assign(room, static_cast<char>(0xC4));
+    } else if (text.size() > room) {
+      text = fitEntry(text, room);
     }
-    hot[k] = text[0];
+    // The hot letter is the entry's own first character, also when the
+    // entry had to be cut at its start.
+    hot[k] = popupItems[k].view()[0];
     WriteInWindow(k, AlignLeft, textColor, colors.menuBackground, " " + text);
     WriteInWindow(k, AlignLeft, hotColor, colors.menuBackground, std::string(" ") + text[0]);
   }
@@ -81,7 +121,16 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
 
   bool done = false;
   while (!done) {
-    uint8_t key = platform::ReadKey();
+    platform::Key input = platform::ReadInput();
+    if (input.isMouse()) {
+      int k = input.isClick() ? entryClicked(input, n) : -1;
+      if (k >= 0) {
+        popupChoice = static_cast<int16_t>(k);
+        done = true;
+      }
+      continue;
+    }
+    uint8_t key = input.extended ? 0 : input.code;
     if (key == platform::keys::Esc) {
       popupChoice = 0;
       done = true;
@@ -89,7 +138,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
       popupChoice = anyEnabled ? static_cast<int16_t>(current) : 0;
       done = true;
     } else if (key == 0) {
-      uint8_t code = platform::ReadKey();
+      uint8_t code = input.code;
       if ((code == platform::keys::Up || code == platform::keys::Down) && anyEnabled) {
         int next = current;
         do {

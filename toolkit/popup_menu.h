@@ -11,7 +11,10 @@
 
 namespace toolkit {
 
-using MenuItem = platform::PString<78>;
+// An entry holds a label and a whole host file name (255 bytes), so that a
+// box too narrow for it can still show the name's end; entries wider than
+// the screen allows are cut where the box is drawn.
+using MenuItem = platform::PString<32 + 255>;
 
 // An entry of exactly this text is a separator line.
 inline constexpr std::string_view separatorMark = "@";
@@ -25,7 +28,10 @@ inline uint8_t popupStartEntry = 1;
 
 // popupChoice gets the chosen entry, or 0 (Esc, or Left/Right with
 // menuNeighbourSwitch set, which also moves menuBarCurrent and sets
-// menuAutoOpen). Column or row 0 centres the box.
+// menuAutoOpen). Column or row 0 centres the box. The box with its shadow
+// stays inside column 80 and row 25: a wider one gets its entries and title
+// cut ("..." and the end kept; the label before " - " of an entry naming a
+// file stays whole), a taller one shows only the entries that fit.
 void PopupMenu(int column, int row, int slot, std::string_view title);
 
 // Empties both tables and sets the start entry to 1 (also called by

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/prompts.h"
@@ -19,6 +20,13 @@ void showError(std::string_view line1, std::string_view line2) {
   ErrorBoxAndKey(line1, line2, AfterKey::LeaveBox);
 }
 
+// "Cannot start" and the program's name, which keeps its end (the file
+// name) when the whole line would not fit in the box.
+std::string cannotStart(std::string_view path) {
+  const std::string line = "Cannot start ";
+  return line + CutFromLeft(path, CentredBoxText - line.size());
+}
+
 }  // namespace
 
 int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory) {
@@ -27,6 +35,10 @@ int RunProgram(std::string_view path, std::string_view commandLine, std::string*
   int code = platform::RunProcess(path, tail, childDirectory);
   if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+  // Any other failure is said too, with the host's reason: a program that
+  // did not start must not look as if it had run.
+  if (code != 0 && code != platform::ErrNotEnoughMemory && code != platform::ErrFileNotFound)
+    showError(cannotStart(path), platform::runFailureReason.view());
   return code;
 }
 
@@ -38,7 +50,10 @@ void DeleteFileConfirmed(std::string_view path) {
   OpenMenuWindow(0, 0, 40, 6, true, true, 1);
   WriteInWindow(2, AlignCentre, colors.menuForeground, colors.menuBackground,
                 "Delete this file ( Y/N )");
-  WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground, path);
+  // A long path may overhang the box; one wider than the screen shows its
+  // end rather than its middle.
+  WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                CutFromLeft(path, platform::ScreenColumns - 2));
   uint8_t key = platform::OneKeyPress();
   if (key == 'y' || key == 'Y') {
     // The host may refuse (a file in a directory we may not write): say so

@@ -15,10 +15,10 @@ inline platform::PathString workingDirectory{};
 
 // Runs a program with the command tail " " + commandLine and waits for it.
 // A missing program file and a lack of memory are reported in an error box
-// followed by one key press; other failures show nothing here. Returns the
-// platform's DOS error code (0 when the program ran), so that a caller can
-// report the other failures in its own terms. childDirectory, when given,
-// gets the program's last working directory (platform::RunProcess).
+// followed by one key press; any other failure too, as "Cannot start" with
+// the program's name and the host's reason. Returns the platform's DOS
+// error code (0 when the program ran). childDirectory, when given, gets the
+// program's last working directory (platform::RunProcess).
 int RunProgram(std::string_view path, std::string_view commandLine,
                std::string* childDirectory = nullptr);
 

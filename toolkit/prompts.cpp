@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
@@ -43,7 +44,7 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
 PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
   OpenWindow(0, row, PromptWidth, PromptHeight, true, true, 1, ' ');
   std::string heading = ">  ";
-  heading += title.substr(0, std::min(title.size(), PromptTitleLength));
+  heading += CutFromLeft(title, PromptTitleLength);
   heading += "  <";
   WriteInWindow(0, AlignCentre, colors.mainForeground, colors.mainBackground, heading);
   // The field's place is taken now: an error box moves windowOrigin.
@@ -75,10 +76,19 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
+  // A host name in a message reads as its letters, as in the pick list.
+  const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
   SetCursorShape(0);
+  // Column 0 centres the box across the screen. Lines too long for the box
+  // to stay on the screen (a long path) are cut, keeping their end.
+  auto left = [column](int width) { return column != 0 ? column : (80 - width) / 2; };
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
-  if (column == 0) column = (80 - width) / 2;
+  while (width > 23 && !BoxOnScreen(left(width), row, width, 6, true)) --width;
+  column = left(width);
+  const auto room = static_cast<std::size_t>(width - 4);
+  const std::string text1 = CutFromLeft(line1, room);
+  const std::string text2 = CutFromLeft(line2, room);
 
   int16_t foreground = colors.mainForeground;
   int16_t background = colors.mainBackground;
@@ -91,8 +101,8 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
 
   OpenWindow(column, row, width, 6, true, true, 3, ' ');
   WriteInWindow(0, AlignCentre, colors.errorHighlight, colors.errorBackground, "ERROR");
-  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, line1);
-  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, line2);
+  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, text1);
+  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, text2);
   WriteInWindow(5, AlignCentre, colors.errorHighlight, colors.errorBackground,
                 "> Press any key ..<");
 
@@ -109,20 +119,19 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey 
   return key;
 }
 
-void SaveFailedBox(std::string_view fileName) {
-  int reason = errno;
+void FailureBox(std::string_view action, std::string_view name, std::string_view reason) {
   // The widest box that still fits with its shadow: 74 characters a line.
   constexpr std::size_t Widest = 74;
-  std::string line1 = "Cannot save ";
-  std::size_t room = Widest - line1.size();
-  if (fileName.size() > room) {
-    line1 += "...";
-    fileName.remove_prefix(fileName.size() - (room - 3));  // the name's end tells most
-  }
-  line1 += fileName;
-  std::string line2 = reason ? std::strerror(reason) : "The file could not be written";
-  if (line2.size() > Widest) line2.resize(Widest);
+  // The name's end tells most; the action stays whole before it.
+  std::string line1(action);
+  line1 += CutFromLeft(platform::ShownText(name), Widest - line1.size());
+  std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
+}
+
+void SaveFailedBox(std::string_view fileName) {
+  int reason = errno;
+  FailureBox("Cannot save ", fileName, reason ? std::strerror(reason) : "The file could not be written");
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

@@ -18,7 +18,8 @@ platform::PathString CurrentDirectory();
 
 // A framed two-line message in the error colours, "ERROR" on its top frame
 // and "> Press any key ..<" on its bottom one. Column 0 centres it across
-// the screen, row 0 down it. The screen beneath is saved in slot 3; the
+// the screen, row 0 down it; lines too long for the box to stay on the
+// screen are cut, keeping their end. The screen beneath is saved in slot 3; the
 // caller reads a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
 
@@ -33,13 +34,18 @@ enum class AfterKey : bool {
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
                        AfterKey after = AfterKey::RemoveBox);
 
+// Tells the user that something they asked for failed: an error box whose
+// first line is the action and the name ("Cannot read C:\src\"; a long
+// name keeps its end after "..."), the second the reason; one key press,
+// and the screen beneath put back from slot 3.
+void FailureBox(std::string_view action, std::string_view name, std::string_view reason);
 // Tells the user that a save they asked for failed: an error box naming the
 // file and the reason (errno, read first thing), one key press, and the
 // screen beneath put back from slot 3.
 void SaveFailedBox(std::string_view fileName);
 
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
-// are shown). Empty after Esc.
+// are shown; a longer title shows "..." and its end). Empty after Esc.
 PString<255> PromptBox(std::string_view title);
 // Asks for a file name; a name that exists is only taken after "Y" to the
 // overwrite question. Empty after Esc.

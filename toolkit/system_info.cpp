@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "toolkit/drawing.h"
@@ -59,7 +60,7 @@ void ShowSystemInfo() {
   writeLabel(2, "  Usable Memory     : " + decimal(systemInfoSources.memoryTotalKB()) + " KB");
   writeLabel(3, "  Free Memory       : " + decimal(systemInfoSources.memoryAvailable()) + " Bytes");
   // A long directory runs over the right frame; the row ends at column 80.
-  writeLabel(4, "  Current Directory : " + platform::GetCurrentDir());
+  writeLabel(4, "  Current Directory : " + platform::ShownText(platform::GetCurrentDir()));
   writeLabel(5, "  Disk Capacity     : " + decimal(systemInfoSources.diskSize()) + " Bytes");
   writeLabel(6, "  Disk Free Space   : " + decimal(systemInfoSources.diskFree()) + " Bytes");
   writeLabel(7, "  DOS Version       : " + versionText());

@@ -79,6 +79,18 @@ TEST(KeyDecoder, CharactersFromBytes) {
       {"unknown CSI then text", U"\x1b[99~ab", {ch('a'), ch('b')}},
       {"unknown SS3 swallowed", U"\x1bOx", {}},
       {"Esc O alone is Alt+O", U"\x1bO", {ext(24)}},
+      // The editing keys as tmux, screen and PuTTY (1, 4) and rxvt (7, 8)
+      // send them, whatever the terminfo entry lists.
+      {"Home ESC[1~", U"\x1b[1~", {ext(keys::Home)}},
+      {"End ESC[4~", U"\x1b[4~", {ext(keys::End)}},
+      {"Home ESC[7~", U"\x1b[7~", {ext(keys::Home)}},
+      {"End ESC[8~", U"\x1b[8~", {ext(keys::End)}},
+      {"Ins, Del, PgUp, PgDn", U"\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+       {ext(keys::Ins), ext(keys::Del), ext(keys::PgUp), ext(keys::PgDn)}},
+      {"Home then text", U"\x1b[1~ab", {ext(keys::Home), ch('a'), ch('b')}},
+      {"modified Home swallowed", U"\x1b[1;5~", {}},
+      {"ESC[11~ is no Home", U"\x1b[11~", {}},
+      {"intermediate byte: no key", U"\x1b[1 ~", {}},
       {"e acute in 437", U"\u00e9", {ch(0x82)}},
       {"u umlaut in 437", U"\u00fc", {ch(0x81)}},
       {"box drawing in 437", U"\u2592", {ch(0xB1)}},

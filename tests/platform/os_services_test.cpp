@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_tail.h"
+#include "platform/cp437.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_child.h"
 
@@ -29,11 +31,12 @@ using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 // Every entry a search returns, by name.
-std::vector<SearchRec> listAll(const std::string& pattern, uint8_t mask = AttrAnyFile, int* first = nullptr) {
+std::vector<SearchRec> listAll(const std::string& pattern, uint8_t mask = AttrAnyFile, int* first = nullptr,
+                               SearchDetail detail = SearchDetail::Full) {
   std::vector<SearchRec> found;
   DirSearch search;
   SearchRec rec;
-  int code = search.findFirst(pattern, mask, rec);
+  int code = search.findFirst(pattern, mask, rec, detail);
   if (first) *first = code;
   while (code == 0) {
     found.push_back(rec);
@@ -245,6 +248,14 @@ TEST(OsSearch, AttributesOfEachKind) {
   fs::create_directory_symlink("Sub", dir.file("dirlink"));
 
   auto all = listAll("*.*");
+  // A search of kinds only: the same attributes, no sizes until details().
+  std::vector<SearchRec> kinds;
+  DirSearch kindSearch;
+  SearchRec rec;
+  for (int code = kindSearch.findFirst("*.*", AttrAnyFile, rec, SearchDetail::Kind); code == 0;
+       code = kindSearch.findNext(rec))
+    kinds.push_back(rec);
+  EXPECT_EQ(namesOf(kinds), namesOf(all));
   struct Case { const char* name; uint8_t attr; int64_t size; };
   const Case cases[] = {
       {"Sub", 0x10, 0}, {"Data.TXT", 0x20, 1234}, {"pipe", 0x24, 0},
@@ -255,10 +266,23 @@ TEST(OsSearch, AttributesOfEachKind) {
     ASSERT_NE(r, nullptr) << c.name;
     EXPECT_EQ(r->attr, c.attr) << c.name;
     EXPECT_EQ(r->size, c.size) << c.name;
+    SearchRec kind = *byName(kinds, c.name);
+    EXPECT_EQ(kind.attr, c.attr) << c.name;
+    // A plain file is not asked for its size yet (a link is: it is followed).
+    if (std::string(c.name) == "Data.TXT") {
+      EXPECT_EQ(kind.size, 0);
+    }
+    ASSERT_TRUE(kindSearch.details(kind)) << c.name;  // after the last entry, too
+    EXPECT_EQ(kind.attr, c.attr) << c.name;
+    EXPECT_EQ(kind.size, c.size) << c.name;
     uint8_t attr = 0;
     EXPECT_TRUE(GetFileAttr(c.name, attr)) << c.name;
     EXPECT_EQ(attr, c.attr) << c.name;
   }
+  // An entry gone since it was listed has no details.
+  fs::remove(dir.file("pipe"));
+  SearchRec gone = *byName(kinds, "pipe");
+  EXPECT_FALSE(kindSearch.details(gone));
   uint8_t attr = 0;
   EXPECT_FALSE(GetFileAttr("absent", attr));
   EXPECT_FALSE(GetFileAttr("", attr));
@@ -352,6 +376,98 @@ TEST(OsSearch, NameWithBackslashIsLeftOut) {
   dir.write("a\\b.txt", "");
   dir.write("c.txt", "");
   EXPECT_EQ(namesOf(listAll("*.txt")), (std::set<std::string>{"c.txt"}));
+}
+
+// --- host names ------------------------------------------------------------
+
+TEST(OsHostNames, NamesAndTextsConvertByTheirRules) {
+  struct Case {
+    const char* what;
+    std::string host;   // the bytes the host stores
+    std::string text;   // HostNameToText
+    std::string shown;  // ShownText of that text
+    bool back;          // TextToHostName of the text gives the bytes again
+  };
+  const Case cases[] = {
+      {"ASCII", "plain.c", "plain.c", "plain.c", true},
+      {"e acute", "caf\xC3\xA9.c", "caf\x82.c", "caf\x82.c", true},
+      {"letters and Greek", "\xC3\x85ngstr\xC3\xB6m\xCE\xB1", "\x8Fngstr\x94m\xE0", "\x8Fngstr\x94m\xE0",
+       true},
+      {"l with stroke: not in 437", "z\xC5\x82oty.c", "z\xC5\x82oty.c", "z?oty.c", true},
+      {"euro sign: not in 437", "\xE2\x82\xAC.txt", "\xE2\x82\xAC.txt", "?.txt", true},
+      {"heart: only a picture in 437", "\xE2\x99\xA5", "\xE2\x99\xA5", "?", true},
+      {"Latin-1, not UTF-8", "caf\xE9.c", "caf\xE9.c", "caf\xE9.c", false},
+      {"overlong form", "a\xC0\xAF", "a\xC0\xAF", "a\xC0\xAF", false},
+      {"cut sequence", "a\xC3", "a\xC3", "a\xC3", false},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80", false},
+      {"UTF-8 only in part", "caf\xC3\xA9\xFF.c", "caf\xC3\xA9\xFF.c", "caf\xC3\xA9\xFF.c", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostNameToText(c.host), c.text) << c.what;
+    EXPECT_EQ(ShownText(c.text), c.shown) << c.what;
+    // Back to the host: names that hold UTF-8 come back as they were. (A
+    // name without any finds its bytes by the path's look-up, below.)
+    if (c.back) {
+      EXPECT_EQ(TextToHostName(c.text), c.host) << c.what;
+    }
+  }
+  // A text typed in 437 becomes UTF-8; a text that is already UTF-8 (stored
+  // by an older Tarveno) stays.
+  EXPECT_EQ(TextToHostName("caf\x82.c"), "caf\xC3\xA9.c");
+  EXPECT_EQ(TextToHostName("caf\xC3\xA9.c"), "caf\xC3\xA9.c");
+  EXPECT_EQ(TextToHostName("caf\xE9.c"), "caf\xCE\x98.c");  // 0xE9 is Theta
+  // ShownText goes name by name through a path.
+  EXPECT_EQ(ShownText("C:\\z\xC5\x82oty\\caf\x82/\xE2\x82\xAC"), "C:\\z?oty\\caf\x82/?");
+}
+
+TEST(OsHostNames, PathsReachTheNamesTheyShow) {
+  TempDir dir;
+  dir.write("caf\xC3\xA9.c", "utf8");
+  dir.write("caf\xE9.c", "latin1");  // not UTF-8: shown byte for byte
+  dir.write("z\xC5\x82oty.c", "zloty");
+  fs::create_directory(dir.file("\xC3\x9C" "ber"));
+  dir.write("\xC3\x9C" "ber/in.c", "inside");
+  const std::string here = HostToDos(dir.path());
+
+  auto recs = listAll("*.*");
+  struct Listed { std::string text, host; };
+  const Listed listed[] = {{"caf\x82.c", "caf\xC3\xA9.c"}, {"caf\xE9.c", "caf\xE9.c"},
+                           {"z\xC5\x82oty.c", "z\xC5\x82oty.c"}, {"\x9A" "ber", "\xC3\x9C" "ber"}};
+  for (const auto& l : listed) {
+    const SearchRec* r = byName(recs, l.text);
+    ASSERT_NE(r, nullptr) << l.host;
+    EXPECT_EQ(r->hostName, l.host);
+  }
+  EXPECT_EQ(namesOf(listAll("CAF\x82.*")), (std::set<std::string>{"caf\x82.c"}));
+
+  // Each text opens the file it names, relative or with the drive.
+  struct Opened { std::string text, content; };
+  const Opened opened[] = {{"caf\x82.c", "utf8"},          {here + "\\caf\x82.c", "utf8"},
+                           {"caf\xE9.c", "latin1"},        {"z\xC5\x82oty.c", "zloty"},
+                           {"caf\xC3\xA9.c", "utf8"},      {"\x9A" "ber\\in.c", "inside"},
+                           {here + "/\x9A" "ber/in.c", "inside"}};
+  for (const auto& o : opened) {
+    TextReader reader;
+    ASSERT_TRUE(reader.open(o.text)) << o.text;
+    std::string line;
+    EXPECT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, o.content) << o.text;
+  }
+  EXPECT_EQ(DosToHost(here + "\\caf\x82.c"), dir.path() + "/caf\xC3\xA9.c");
+  EXPECT_EQ(HostArgument("caf\x82.c"), "caf\xC3\xA9.c");
+  EXPECT_EQ(HostArgument("\x9A" "ber\\in.c"), "\xC3\x9C" "ber\\in.c");  // separators as written
+  EXPECT_EQ(HostArgument("caf\xE9.c"), "caf\xE9.c");
+
+  // A new name is made in UTF-8.
+  ASSERT_TRUE(WriteTextFile("new\x82.txt", {"x"}));
+  EXPECT_TRUE(dir.exists("new\xC3\xA9.txt"));
+
+  // The current directory reads as its letters and leads back to itself.
+  ASSERT_EQ(ChangeDir("\x9A" "ber"), 0);
+  EXPECT_EQ(GetCurrentDir(), here + "\\\x9A" "ber");
+  EXPECT_EQ(FExpand("in.c"), here + "\\\x9A" "ber\\in.c");
+  EXPECT_EQ(ProbeOpen(FExpand("in.c")), 0);
+  ASSERT_EQ(ChangeDir(".."), 0);
 }
 
 // --- delete and open ---------------------------------------------------------

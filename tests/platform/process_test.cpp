@@ -1,19 +1,25 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "support/child_watchdog.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -64,12 +70,49 @@ TEST(SplitCommandTailTest, SplitsAsADosRuntime) {
       {"a\tb", {"a", "b"}},
       {" \"\" x", {"", "x"}},
       {" \"a b\"c d", {"a bc", "d"}},
-      {" \"C:\\My Dir\\\" next", {"/My Dir/", "next"}},
+      // A backslash before a quote escapes it; elsewhere it is a character.
+      {" C:\\My\\ Dir\\ next", {"/My/", "Dir\\", "next"}},
+      {" \"C:\\My Dir\\\\\" next", {"/My Dir/", "next"}},
+      {" \"C:\\My Dir\\\" next", {"/My Dir\" next"}},
+      {" a\\\"b \"c\\\"d\"", {"a\"b", "c\"d"}},
+      {" a\\\\\"b c\" d", {"a\\b c", "d"}},
+      {" a\\\\\\\"b", {"a\\\"b"}},
+      {" a\\\\b\\", {"a\\\\b\\"}},
       {" C:\\src\\a.c c:/src/b.c", {"/src/a.c", "/src/b.c"}},
       {" D:\\x C: c:name /DX=C:\\y", {"D:\\x", "C:", "c:name", "/DX=C:\\y"}},
       {" back\\slash", {"back\\slash"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.args) << c.tail;
+}
+
+// Every name quoted for a command tail comes back from the splitter as
+// exactly that name, alone and between other words.
+TEST(SplitCommandTailTest, GivesBackEveryQuotedName) {
+  const std::string names[] = {
+      "plain.c", "my file.c", "tab\there", "d\"q.c", "\"", "\"\"", "it's $(x) `y`;z",
+      "back\\slash", "trail\\", "trail\\\\", "dir with space\\", "\\\"", "a\\\\\"b\\",
+      " lead", "end ", "-o.c", "caf\xc3\xa9 \xff\xfe.c", std::string(255, 'n') + " x",
+  };
+  for (const std::string& name : names) {
+    std::string word = platform::QuoteTailWord(name);
+    EXPECT_EQ(SplitCommandTail(" " + word), Strings{name}) << word;
+    EXPECT_EQ(SplitCommandTail("-x " + word + " \"y z\""), (Strings{"-x", name, "y z"})) << word;
+  }
+  // A drive path stays a drive path inside quotes, and a name without
+  // anything to protect is written as it is.
+  EXPECT_EQ(SplitCommandTail(platform::QuoteTailWord("C:\\dir with space\\my \"f\".c")),
+            Strings{"/dir with space/my \"f\".c"});
+  EXPECT_EQ(platform::QuoteTailWord("C:\\src\\a.c"), "C:\\src\\a.c");
+  EXPECT_EQ(platform::QuoteTailWord(""), "");
+}
+
+TEST(SplitCommandTailTest, FileNamesThatLookLikeOptionsBecomeFullPaths) {
+  const std::string cwd = platform::GetCurrentDir();
+  const std::string dir = cwd.back() == '\\' ? cwd : cwd + "\\";
+  EXPECT_EQ(platform::FileNameWord("-o.c"), platform::QuoteTailWord(dir + "-o.c"));
+  EXPECT_EQ(platform::FileNameWord("- x.c"), platform::QuoteTailWord(dir + "- x.c"));
+  EXPECT_EQ(platform::FileNameWord("a-b.c"), "a-b.c");
+  EXPECT_EQ(platform::FileNameWord("my file"), "\"my file\"");
 }
 
 TEST_F(ProcessTest, PassesArgumentsAsSplitInTheCurrentDirectory) {
@@ -196,6 +239,25 @@ TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
   EXPECT_EQ(platform::WhereX(), 12);
 }
 
+// What compilers print with typographic characters keeps its meaning on
+// the PC screen: each character takes its plain form in its one cell.
+TEST_F(ProcessTest, TypographicOutputReadsInPlainCharacters) {
+  platform::SetTextAttr(0x07);
+  platform::ClrScr();
+  dir.write("out.txt",
+            "a.c:3: expected \u2018;\u2019 before \u2018return\u2019\n"
+            "\u201cq\u201d \u201ex\u201f \u201aw\u201b it\u02bcs 5\u2032\n"
+            "a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g \u22121 \u2039\u203a\n"
+            "wait\u2026 \u2022\u2023\u25e6 x\u00a0y\u2009z. 2\u00d73 \u00e9\u20ac\n");
+  EXPECT_EQ(RunProcess("/bin/cat", " " + dos("out.txt")), 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "a.c:3: expected ';' before 'return'");
+  EXPECT_EQ(Trimmed(RowText(2)), "\"q\" \"x\" 'w' it's 5'");
+  EXPECT_EQ(Trimmed(RowText(3)), "a-b-c-d-e-f-g -1 <>");
+  // The ellipsis keeps its one cell; the bullet of code page 437 is 0x07;
+  // a character without a plain form is still '?'.
+  EXPECT_EQ(Trimmed(RowText(4)), "wait. \x07\x07\x07 x\xFFy z. 2x3 \x82?");
+}
+
 TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
   platform::SetTextAttr(0x1F);
   platform::ClrScr();
@@ -310,6 +372,30 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
   EXPECT_EQ(dir.read("keys.bin"), expected);
 }
 
+TEST_F(ProcessTest, TheMouseReachesOnlyAProgramThatAskedForItAndCtrlLReachesIt) {
+  struct Case {
+    const char* asks;  // what the program writes first
+    std::string expected;
+  } cases[] = {
+      {"", "\014z"},
+      {"\\033[?1000h\\033[?1006h", "\033[<0;10;3M\033[<0;10;3m\033[<65;2;2M\014z"},
+      {"\\033[?1000h", "\033[M *#\033[M#*#\033[Ma\"\"\014z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asks);
+    auto& keys = testing_support::UseRecording();
+    keys.releaseKeysWhen = [] { return RowText(1).find("READY") != std::string::npos; };
+    keys.click(10, 3).wheel(false, 2, 2).key(12).key('z').programEnds();
+    platform::ClrScr();
+    EXPECT_EQ(RunProcess("/bin/sh", std::string(" /c stty raw -echo; printf '") + c.asks +
+                                        "READY'; head -c " + std::to_string(c.expected.size()) +
+                                        " > keys.bin"),
+              0);
+    EXPECT_EQ(dir.read("keys.bin"), c.expected);
+    EXPECT_EQ(keys.repaintCount(), 1);  // Ctrl+L also draws our terminal afresh
+  }
+}
+
 TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
   mkdir(dir.file("sub").c_str(), 0755);
   auto& keys = testing_support::UseRecording();
@@ -345,3 +431,77 @@ TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
 }
 
 }  // namespace
+
+// Tarveno ignores SIGPIPE and SIGXFSZ (and nohup SIGHUP), and blocks
+// signals around the start: the program gets none of that.
+TEST_F(ProcessTest, ProgramStartsWithDefaultSignalHandling) {
+  struct sigaction ignore {}, saved[3];
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const int ignored[3] = {SIGPIPE, SIGXFSZ, SIGHUP};
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &saved[i]);
+  platform::ClrScr();
+  int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "SigBlk: 0000000000000000");
+  EXPECT_EQ(Trimmed(RowText(2)), "SigIgn: 0000000000000000");
+}
+
+// A signal that arrives while the child is being set up must not run one
+// of our handlers in the child (ours give back the user's terminal). In a
+// process of its own, so that the storm of signals stays there: the group
+// is signalled over and over while programs start; the child is in that
+// group until it makes its own session.
+TEST_F(ProcessTest, SignalsDuringTheStartNeverRunOurHandlersInTheChild) {
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  pid_t tester = fork();
+  ASSERT_GE(tester, 0);
+  if (tester == 0) {
+    setpgid(0, 0);
+    static pid_t self;
+    static int markFd;
+    self = getpid();
+    markFd = marks[1];
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {
+      if (getpid() != self) {
+        char x = 'x';
+        ssize_t ignored = write(markFd, &x, 1);
+        (void)ignored;
+      }
+    };
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread storm([&] {
+      sigset_t usr1;
+      sigemptyset(&usr1);
+      sigaddset(&usr1, SIGUSR1);
+      pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+      while (!stop) {
+        kill(0, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+    });
+    for (int i = 0; i < 60; ++i) RunProcess("/bin/true", " ");
+    stop = true;
+    storm.join();
+    _exit(0);
+  }
+  close(marks[1]);
+  int status = 0;
+  {
+    testing_support::ChildWatchdog watchdog(std::chrono::seconds(30));
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_FALSE(watchdog.fired()) << "the starts did not finish";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fcntl(marks[0], F_SETFL, O_NONBLOCK);
+  char buffer[256];
+  ssize_t n = read(marks[0], buffer, sizeof buffer);
+  close(marks[0]);
+  EXPECT_LE(n, 0) << "our handler ran in a started child (" << n << " times or more)";
+}

@@ -167,6 +167,40 @@ TEST_F(TerminalOnPty, KeysAsXtermSendsThem) {
   }
 }
 
+// Home and End as each kind of terminal sends them arrive as Home and End
+// whatever the terminfo entry of TERM lists.
+class TerminalHomeEnd : public TerminalOnPty, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalHomeEnd, EverySequenceUnderTheEntry) {
+  open(GetParam());
+  backend_->present();
+  struct Case {
+    const char* bytes;
+    uint8_t code;
+  };
+  const Case cases[] = {{"\x1b[1~", keys::Home}, {"\x1b[7~", keys::Home}, {"\x1b[H", keys::Home},
+                        {"\x1bOH", keys::Home},  {"\x1b[4~", keys::End},  {"\x1b[8~", keys::End},
+                        {"\x1b[F", keys::End},   {"\x1bOF", keys::End}};
+  for (const auto& c : cases) {
+    send(c.bytes);
+    Key k;
+    ASSERT_TRUE(nextKey(&k)) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(k.extended && k.code == c.code)
+        << testing::PrintToString(std::string(c.bytes)) << ": got " << describe(k);
+    EXPECT_FALSE(backend_->waitKey(0)) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHomeEnd,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "rxvt", "linux",
+                                           "putty", "vt220"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 TEST_F(TerminalOnPty, SequenceArrivingInPiecesIsOneKey) {
   open("xterm-256color");
   backend_->present();
@@ -223,7 +257,7 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   backend_->present();
   std::string one = takeOutput();
   EXPECT_NE(one.find('X'), std::string::npos);
-  EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
+  EXPECT_LT(one.size(), 60u) << testing::PrintToString(one);
 }
 
 TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
@@ -262,7 +296,79 @@ TEST_F(TerminalOnPty, ShutdownGivesTheTerminalBack) {
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);  // alternate screen left
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);    // cursor shown
   EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);     // cursor style reset
+  EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos);  // mouse reports off
   EXPECT_FALSE(backend_->waitKey(0));
+}
+
+TEST_F(TerminalOnPty, MouseReportsArriveInOrderWithTheKeys) {
+  struct Terminal {
+    const char* name;
+    std::string (*click)(int button, int column, int row, bool press);
+  } terminals[] = {
+      // xterm's SGR reports (1006): ESC [ < b ; x ; y M or m.
+      {"xterm-256color",
+       [](int button, int column, int row, bool press) {
+         return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+                std::to_string(row) + (press ? "M" : "m");
+       }},
+      // The X10 form tmux and screen send: ESC [ M and three bytes from 32.
+      {"tmux-256color", [](int button, int column, int row, bool press) {
+         return std::string("\x1b[M") + char(32 + (press ? button : 3)) + char(32 + column) +
+                char(32 + row);
+       }},
+  };
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.name);
+    open(t.name);
+    backend_->present();
+    takeOutput();
+    send(t.click(0, 10, 3, true) + t.click(0, 10, 3, false) + "a" + t.click(0, 10, 3, true) +
+         t.click(64, 5, 5, true) + t.click(65, 80, 25, true));
+    Key k;
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_EQ(k.mouse, platform::MouseAction::Press);
+    EXPECT_EQ(k.button, 1);
+    EXPECT_EQ(k.column, 10);
+    EXPECT_EQ(k.row, 3);
+    EXPECT_EQ(k.clicks, 1);
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_EQ(k.mouse, platform::MouseAction::Release);
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_FALSE(k.isMouse());
+    EXPECT_EQ(k.code, 'a');
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_EQ(k.clicks, 2);  // the second press soon after: a double click
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_EQ(k.mouse, platform::MouseAction::WheelUp);
+    ASSERT_TRUE(nextKey(&k));
+    EXPECT_EQ(k.mouse, platform::MouseAction::WheelDown);
+    EXPECT_EQ(k.column, 80);
+    EXPECT_EQ(k.row, 25);
+    EXPECT_FALSE(nextKey(&k, 100));
+    TearDown();
+    stop_ = false;
+    master_ = slave_ = -1;
+  }
+}
+
+TEST_F(TerminalOnPty, PcColoursArePaletteEntriesWithTwoHundredFiftySixColours) {
+  open("xterm-256color");
+  fillImage('x', 0x16);  // brown on blue
+  backend_->present();
+  std::string out = takeOutput();
+  EXPECT_NE(out.find("38;5;130"), std::string::npos);
+  EXPECT_NE(out.find("48;5;19"), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, RepaintSendsTheWholeScreenAgain) {
+  open("xterm-256color");
+  fillImage(0xB1, 0x1E);
+  backend_->present();
+  takeOutput();
+  backend_->repaint();
+  std::string out = takeOutput();
+  EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared first";
+  EXPECT_GT(out.size(), 2000u * 3);
 }
 
 }  // namespace

@@ -88,6 +88,32 @@ TEST_F(BatchEditorTest, CreateTypeAndSaveWritesTheNonEmptyLinesWithCrLf) {
   EXPECT_EQ(platform::CellChar(76, 3), ' ');
 }
 
+TEST_F(BatchEditorTest, CreateClearsThePromptBeforeTheEditorOpens) {
+  // The name prompt spans columns 3 to 77 on rows 10 to 13, wider than the
+  // editor: its frame and the typed name would show beside the editor.
+  create("job.bat");
+  option('a');
+  ASSERT_TRUE(run());
+  for (int row = 10; row <= 13; ++row) {
+    EXPECT_EQ(RowText(row, 3, 10), std::string(8, ' ')) << "row " << row;
+    EXPECT_EQ(RowText(row, 73, 77), std::string(5, ' ')) << "row " << row;
+  }
+}
+
+TEST_F(BatchEditorTest, F7RefusesLineBreaksInABatchLine) {
+  // LF and CR would split the line in two when the file is next read, and
+  // 0x1A at the start of a line would end the file there: they give
+  // nothing. Other codes go in.
+  for (const char* code : {"26", "10", "13", "65", "130"}) {
+    keys_->press(keys::F7).type(code).key(keys::Enter);
+  }
+  keys_->press(keys::Down).type("two");
+  option('s');
+  ASSERT_TRUE(editLines({}));
+  EXPECT_EQ(batchLines[1], "A\x82");
+  EXPECT_EQ(dir.read("t.bat"), "A\x82\r\ntwo\r\n");
+}
+
 TEST_F(BatchEditorTest, AllLinesEmptyGiveAnEmptyFileAndCreateEmptiesAtOnce) {
   dir.write("old.bat", "echo old\r\n");
   // The overwrite question, Y, then Abort: the old contents are gone.
@@ -201,6 +227,17 @@ TEST_F(BatchEditorTest, FailedSaveKeepsTheLinesAndTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left
+}
+
+TEST_F(BatchEditorTest, F7RefusesLineBreaksSoEveryLineStaysALine) {
+  // LF, CR and 0x1A in a line would split it or end the file there: F7
+  // gives nothing for them, other codes go in.
+  for (const char* code : {"10", "13", "26", "65"}) keys_->press(keys::F7).type(code).key(keys::Enter);
+  keys_->key(keys::Enter).type("echo two");
+  option('s');
+  ASSERT_TRUE(editLines({"echo one"}));
+  EXPECT_EQ(buffer(), fifteen({"Aecho one", "echo two"}));
+  EXPECT_EQ(dir.read("t.bat"), "Aecho one\r\necho two\r\n");
 }
 
 TEST_F(BatchEditorTest, ReadingCutsAndWarnsOfWhatSavingDrops) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "child_watchdog.h"
+#include "host_names.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "screen_recorder.h"
@@ -251,8 +253,9 @@ TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
       {"notes.txt", false, NotExecutable, false},
       {"", false, NotExecutable, false},  // the directory itself
       {"folder", false, NotExecutable, false},
-      {"locked.exe", false, NotExecutable, true},  // the host will not run it
-      {"folder.exe", false, NotExecutable, true},
+      // The host will not run these: said with the host's reason.
+      {"locked.exe", false, "Permission denied", true},
+      {"folder.exe", false, "Is a directory", true},
       {"missing", false, "File not found", true},
       {"missing.exe", false, "File not found", true},
   };
@@ -274,6 +277,9 @@ TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
       if (c.message == NotExecutable) {
         EXPECT_TRUE(at.has("See your DOS manual for details"));
       }
+      if (!c.runs && c.started && c.message != std::string("File not found")) {
+        EXPECT_TRUE(at.has("Cannot start ") && at.has(c.executeFile)) << at.text;
+      }
       EXPECT_EQ(at.attr(1, 1), ToolScreen);  // on the cleared tool screen
       EXPECT_FALSE(at.has("should not run"));
     }
@@ -283,25 +289,50 @@ TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
   }
 }
 
-TEST_F(ExecMenuTest, ABatchFileNameWithQuotesIsOneWordOrRefused) {
-  // The name goes into the interpreter's command text: it must arrive as
-  // one word, or not at all, and never as shell text.
-  const std::string name = "q\"$(touch pwned) x.bat";
-  batch(name);
-  // Refused: the box takes the first blank. Run: the program gets it and
-  // the pause the second.
-  keys->type("ec" + name + "\r\r ").programEnds().type(" ");
-  try {
-    shell::mainMenuLoop();
-  } catch (const platform::ScriptExhausted&) {
+// A batch file's name goes into the interpreter's command text: whatever
+// it holds, it reaches the interpreter as one word naming the file, never
+// as shell text. Each name is typed (Choose) and listed ("3 List BAT"); a
+// program of the same name is started by it.
+TEST_F(ExecMenuTest, EveryBatchFileNameReachesTheInterpreterAsOneWord) {
+  for (const auto& c : testing_support::HostFileNames(".bat")) {
+    SCOPED_TRACE(c.directory);
+    std::filesystem::create_directory(dir.file(c.directory));
+    const std::string file = c.directory + "/" + c.name;
+    dir.write(file, "printf '[%s]\\n' \"$0\" \"$@\" > '" + dir.file("rec.out") + "'\r\n");
+    ASSERT_EQ(platform::ChangeDir(dos(c.directory)), 0);
+    home = platform::GetCurrentDir();
+    const std::string full = dir.file(file);
+
+    // The prompt's field takes up to 73 characters of printable ASCII (a
+    // tab ends it): other names can only be listed.
+    const bool typable = c.name.size() <= 73 && std::all_of(c.name.begin(), c.name.end(), [](char ch) { return ch >= ' ' && ch <= '~'; });
+    if (typable) {
+      forget();
+      keys->type("ec" + c.name + "\r" + "o p\r").programEnds().type(" ");
+      run();
+      EXPECT_EQ(recorded(), "[" + (c.name[0] == '-' ? full : c.name) + "]\n[o]\n[p]\n");
+
+      // The same name without ".bat" as a program of the host's: started
+      // by that name, the options its arguments.
+      const std::string program = c.name.substr(0, c.name.size() - 4);
+      dir.write(c.directory + "/" + program,
+                "#!/bin/sh\nprintf '[%s]\\n' \"$0\" \"$@\" > '" + dir.file("rec.out") + "'\n");
+      chmod(dir.file(c.directory + "/" + program).c_str(), 0755);
+      forget();
+      keys->type("ec" + program + "\r" + "o p\r").programEnds().type(" ");
+      run();
+      EXPECT_EQ(recorded(), "[./" + program + "]\n[o]\n[p]\n");
+    }
+    forget();
+    keys->type("e3").key(keys::Enter).programEnds().type(" ");
+    run();
+    EXPECT_EQ(recorded(), "[" + full + "]\n");
+    EXPECT_FALSE(keys->wasShown(NotExecutable));
+    EXPECT_TRUE(desktopShown());
+    EXPECT_FALSE(dir.exists(c.directory + "/pwned"));
   }
   EXPECT_FALSE(dir.exists("pwned"));
-  if (keys->find(NotExecutable) >= 0)
-    EXPECT_FALSE(dir.exists("rec.out"));
-  else
-    EXPECT_EQ(recorded(), dir.path() + "\n");
-  EXPECT_EQ(platform::GetCurrentDir(), home);
-  EXPECT_TRUE(desktopShown());
+  EXPECT_FALSE(watchdog.fired());
 }
 
 TEST_F(ExecMenuTest, NothingRunsAfterEscAndTheDirectoryIsPutBack) {

@@ -30,15 +30,21 @@ using testing_support::RowText;
 class FileUtilitiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    keys_ = &testing_support::UseRecording();
-    toolkit::InitToolkit();
-    toolkit::StartScreen();
-    shell::loadSettings();
-    // The printer is a file of the test; no spooler of the host is found.
+    // No spooler of the host is found: PATH holds only a directory of the
+    // test, until TearDown puts the user's back.
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
     std::filesystem::create_directory(dir.file("bin"));
     setenv("PATH", dir.file("bin").c_str(), 1);
+    start();
+  }
+  // A fresh screen, toolkit and settings, and an empty printer file; also
+  // called inside a test to start a second scenario.
+  void start() {
+    keys_ = &testing_support::UseRecording();
+    toolkit::InitToolkit();
+    toolkit::StartScreen();
+    shell::loadSettings();
     dir.write("lp0", "");
     platform::printerDevice = dir.file("lp0");
   }
@@ -186,7 +192,7 @@ TEST_F(FileUtilitiesTest, SubMenuIsCentredWithLeftAndRightDisabled) {
 
   // A main file too long for the screen loses its start; the box and its
   // shadow stay inside the 80 columns.
-  SetUp();
+  start();
   projectSettings.mainFile = std::string(150, 'd').append("/the-end.c");
   projectSettings.defaultExtension = "." + std::string(100, 'e');
   EXPECT_FALSE(run(shell::printFiles));
@@ -261,7 +267,7 @@ TEST_F(FileUtilitiesTest, SetDirectoryReloadsTheSettingsOfTheNewDirectory) {
 
   // Esc leaves the directory but still reloads: the typed value is gone,
   // and a directory without settings files gives the defaults.
-  SetUp();
+  start();
   platform::ChangeDir(home);
   projectSettings.mainFile = "typed again";
   keys_->key(keys::Esc);

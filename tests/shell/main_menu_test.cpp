@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/os_services.h"
 
 #include "platform/headless.h"
 #include "platform/keyboard.h"
@@ -52,6 +57,18 @@ TEST_F(MainMenuTest, StartsOnFileAndQuitsThroughTheQuitMenu) {
   EXPECT_EQ(platform::CellChar(40, 5), 0xB1);
   EXPECT_EQ(platform::CellChar(62, 3), 0xB1);
   EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+// The status line shows the directory's names as their code page 437
+// letters, '?' for a letter 437 lacks.
+TEST_F(MainMenuTest, StatusLineShowsTheDirectoryInItsLetters) {
+  const std::string here = platform::GetCurrentDir();
+  ASSERT_EQ(::mkdir("\xC3\xA9", 0755), 0);                // e acute
+  ASSERT_EQ(::mkdir("\xC3\xA9/\xC5\x82", 0755), 0);       // l with stroke
+  ASSERT_EQ(platform::ChangeDir("\x82\\\xC5\x82"), 0);  // as typed, and as kept
+  shell::drawDesktop();
+  std::string shown = (here + "\\\x82\\?").substr(0, 31);
+  EXPECT_EQ(RowText(25, 50, 49 + static_cast<int>(shown.size())), shown);
 }
 
 TEST_F(MainMenuTest, BarHighlightsFileAtStart) {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "shell/desktop.h"
@@ -19,6 +19,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
+#include "unprivileged_child.h"
 
 namespace {
 using shell::projectSettings;
@@ -147,6 +148,21 @@ TEST_F(ProjectSettingsTest, EscKeepsTypedValuesInMemoryOnly) {
   EXPECT_EQ(projectSettings.mainFile, "newold.c");
 }
 
+TEST_F(ProjectSettingsTest, F7RefusesLineBreaksInALineFile) {
+  // An LF or CR typed by code would split the main file's line and move
+  // every later value of "tea.cnf" down by one; 0x1A would end the file.
+  for (const char* code : {"10", "13", "26", "65"}) {
+    keys_->press(keys::F7).type(code).key(keys::Enter);
+  }
+  keys_->press(keys::F3);
+  projectSettings.defaultExtension = ".txt";
+  ASSERT_TRUE(runDialog());
+  EXPECT_EQ(projectSettings.mainFile, "A");
+  shell::readProjectSettings();
+  EXPECT_EQ(projectSettings.mainFile, "A");
+  EXPECT_EQ(projectSettings.defaultExtension, ".txt");
+}
+
 TEST_F(ProjectSettingsTest, FieldsWrapBetweenFirstAndLast) {
   // Up on 1 goes to 13, Down on 13 to 1; Left and Right the same; Tab
   // jumps five fields, Enter on 13 wraps to 1, End and Home go to the ends.
@@ -163,46 +179,99 @@ TEST_F(ProjectSettingsTest, FieldsWrapBetweenFirstAndLast) {
   EXPECT_EQ(dir.read("tea.cnf").substr(0, 6), "HNRD\r\n");
 }
 
-TEST_F(ProjectSettingsTest, FailedSaveKeepsMemoryAndTheOldFile) {
+// Each way a save can fail is said: the box names the file and the host's
+// reason, takes one key, and the old file and the typed values stay.
+TEST_F(ProjectSettingsTest, FailedSaveIsReportedAndKeepsMemoryAndTheOldFile) {
   const std::string old = crlfLines({"old.c"});
-  dir.write("tea.cnf", old);
-  shell::readProjectSettings();
-  projectSettings.editorPath = std::string(100, 'e');  // the new file outgrows the limit
+  // Types into the MAIN field, saves, closes the error box with one key;
+  // then the box, the values and the directory are checked.
+  auto saveFails = [&](const std::string& where, const char* reason) {
+    SCOPED_TRACE(reason);
+    keys_->shots.clear();
+    keys_->type("new").press(keys::F3).type("x");
+    EXPECT_TRUE(runDialog());  // false: the box was not there to take the key
+    EXPECT_EQ(keys_->keysLeft(), 0u);
+    EXPECT_TRUE(keys_->wasShown("Cannot save tea.cnf"));
+    EXPECT_TRUE(keys_->wasShown(reason));
+    EXPECT_EQ(projectSettings.mainFile, "newold.c");
+    EXPECT_EQ(projectSettings.editorPath, std::string(100, 'e'));
+    // Nothing but the old file is there: no temporary file is left.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(where))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"tea.cnf"});
+  };
+  auto start = [&] {
+    dir.write("tea.cnf", old);
+    shell::readProjectSettings();
+    projectSettings.editorPath = std::string(100, 'e');
+  };
 
-  // A file-size limit holds for every user, root included.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit tight = saved;
-  tight.rlim_cur = 32;
-  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  keys_->type("new").press(keys::F3);
-  bool ended = runDialog();  // an error box would want one more key
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
-
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(dir.read("tea.cnf"), old);
-  EXPECT_EQ(projectSettings.mainFile, "newold.c");
-  EXPECT_EQ(projectSettings.editorPath, std::string(100, 'e'));
-  EXPECT_FALSE(keys_->wasShown("ERROR"));
-  // No temporary file is left behind.
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    (void)entry;
-    ++entries;
+  // A full disk: a file-size limit holds for every user, root included.
+  start();
+  {
+    testing_support::FileSizeLimit limit(32);
+    ASSERT_TRUE(limit.active());
+    saveFails(dir.path(), "File too large");
   }
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(dir.read("tea.cnf"), old);
+
+  // A directory this user may not write to.
+  start();
+  dir.openToOthers();
+  chmod(dir.file("tea.cnf").c_str(), 0644);
+  chmod(dir.path().c_str(), 0555);
+  EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+    saveFails(dir.path(), "Permission denied");
+  }));
+  chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(dir.read("tea.cnf"), old);
 
   // A directory in the file's place is neither read nor replaced.
   std::filesystem::remove(dir.file("tea.cnf"));
   std::filesystem::create_directory(dir.file("tea.cnf"));
   shell::readProjectSettings();
-  EXPECT_EQ(projectSettings.editorPath, "c:\\dos\\edlin.com");
-  keys_->type("x").press(keys::F3);
-  EXPECT_TRUE(runDialog());
+  EXPECT_EQ(projectSettings.mainFile, "");
+  projectSettings.mainFile = "old.c";
+  projectSettings.editorPath = std::string(100, 'e');
+  saveFails(dir.path(), "Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("tea.cnf")));
-  EXPECT_EQ(projectSettings.mainFile, "x");
+  std::filesystem::remove(dir.file("tea.cnf"));
+
+  // The working directory was deleted while the program ran.
+  const std::string gone = dir.file("gone");
+  std::filesystem::create_directory(gone);
+  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(gone)), 0);
+  std::filesystem::remove(gone);
+  projectSettings.mainFile = "old.c";
+  keys_->shots.clear();
+  keys_->type("new").press(keys::F3).type("x");
+  EXPECT_TRUE(runDialog());
+  EXPECT_TRUE(keys_->wasShown("Cannot save tea.cnf"));
+  EXPECT_TRUE(keys_->wasShown("No such file or directory"));
+  EXPECT_EQ(projectSettings.mainFile, "newold.c");
+  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.path())), 0);
+
+  // A save that works shows no box.
+  keys_->shots.clear();
+  keys_->press(keys::F3);
+  EXPECT_TRUE(runDialog());
+  EXPECT_FALSE(keys_->wasShown("ERROR"));
+  EXPECT_EQ(dir.read("tea.cnf").substr(0, 10), "newold.c\r\n");
+}
+
+TEST_F(ProjectSettingsTest, F7RefusesLineBreaksAndTheFileLinesStay) {
+  // LF, CR and 0x1A would start a new line or end the file inside a value:
+  // F7 gives nothing for them; other codes go in.
+  dir.write("tea.cnf", crlfLines({"main.c", "a.h", "", "", "", "", "run"}));
+  shell::readProjectSettings();
+  for (const char* code : {"10", "13", "26", "65"}) keys_->press(keys::F7).type(code).key(keys::Enter);
+  keys_->press(keys::F3);
+  ASSERT_TRUE(runDialog());
+  EXPECT_EQ(projectSettings.mainFile, "Amain.c");
+  shell::readProjectSettings();
+  EXPECT_EQ(inFileOrder(), (std::vector<std::string>{"Amain.c", "a.h", "", "", "", "", "run",
+                                                      "", "", "", "", "", ""}));
 }
 
 TEST_F(ProjectSettingsTest, DialogScreen) {

@@ -286,7 +286,7 @@ TEST_F(SwitchTableTest, ConfigureSwitchesMovesInRowsAndColumns) {
   EXPECT_EQ(switchTable.switchText[14], "jf");
   EXPECT_EQ(switchTable.description[1], "h");
   EXPECT_EQ(switchTable.switchText[1], "i");
-  EXPECT_EQ(switchString, "");  // this dialog leaves the switches alone
+  EXPECT_EQ(switchString, "");  // no row is on
   // F3 saved the table.
   const std::string saved = dir.read("Switch.Dat");
   ASSERT_EQ(saved.size(), 870u);
@@ -298,6 +298,21 @@ TEST_F(SwitchTableTest, ConfigureSwitchesMovesInRowsAndColumns) {
   ASSERT_TRUE(run(shell::configureSwitches));
   EXPECT_EQ(switchTable.description[0], "zkeca");
   EXPECT_EQ(dir.read("Switch.Dat"), saved);
+}
+
+TEST_F(SwitchTableTest, ConfigureSwitchesPutsChangedTextsOfRowsThatAreOnInForce) {
+  // Row 1 on with "-O2 ", row 2 off: the changed texts count from the next
+  // compile, whether the dialog was left with F3 or with Esc.
+  switchTable.switchText[0] = "-O2 ";
+  switchTable.enabled[0] = true;
+  switchTable.switchText[1] = "-g ";
+  switchString = "-O2 ";
+  keys_->press(keys::Right).press(keys::Del).press(keys::Del).press(keys::Del).type("-O3");
+  keys_->press(keys::Down).type("-c ").key(keys::Esc);
+  ASSERT_TRUE(run(shell::configureSwitches));
+  EXPECT_EQ(switchTable.switchText[0], "-O3 ");
+  EXPECT_EQ(switchString, "-O3 ");
+  EXPECT_FALSE(dir.exists("Switch.Dat"));
 }
 
 TEST_F(SwitchTableTest, FailedSaveIsReportedAndKeepsTheOldFileAndMemory) {

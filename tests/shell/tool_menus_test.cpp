@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_watchdog.h"
+#include "host_names.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
@@ -161,6 +162,47 @@ TEST_F(ToolMenusTest, PopupsSitUnderTheirItemsWithTheirEntries) {
   }
 }
 
+// A main file with a long path: the pop-ups of Exec, Edit, Comp and Debug
+// are cut to stay on the screen, their first entry showing the label and
+// the end of the path, and nothing outside the box and its shadow is
+// written.
+TEST_F(ToolMenusTest, PopupsWithLongPathsStayOnTheScreen) {
+  for (std::size_t length : {45u, 78u, 200u}) {
+    std::string name = "C:\\" + std::string(length - 9, 'p') + "\\END.c";
+    projectSettings.mainFile = name;
+    projectSettings.executeFile = name;
+    struct Menu {
+      char barKey;
+      int column, rows;
+      std::string label;
+    } menus[] = {{'e', 9, 11, "Main File - "},
+                 {'/', 17, 9, "Main File      - "},
+                 {'c', 25, 9, "Main File      - "},
+                 {'d', 41, 5, "Main File      - "}};
+    for (const auto& [barKey, column, rows, label] : menus) {
+      SCOPED_TRACE(testing::Message() << barKey << " " << length);
+      shell::drawDesktop();
+      const std::string before = Snapshot();
+      keys->key(static_cast<uint8_t>(barKey));
+      EXPECT_FALSE(run());
+      int right = 0;
+      for (int c = column + 1; c <= 80 && !right; ++c)
+        if (platform::CellChar(c, 2) == toolkit::BorderChar(toolkit::topRight)) right = c;
+      ASSERT_GT(right, 0);
+      EXPECT_LE(right + 2, 80);
+      EXPECT_EQ(platform::CellChar(column, 3 + rows), toolkit::BorderChar(toolkit::bottomLeft));
+      // The bar shows its open item; below it only the box and its shadow.
+      const std::string bar = Snapshot().substr(0, 160);
+      EXPECT_TRUE(testing_support::UnchangedOutside(bar + before.substr(160), column, 2, right + 2,
+                                                    4 + rows));
+      const std::string entry = Trimmed(RowText(3, column + 2, right - 1));
+      const std::size_t room = static_cast<std::size_t>(right - column - 3) - label.size();
+      EXPECT_EQ(entry, label + (name.size() <= room ? name : "..." + name.substr(name.size() - room + 3)));
+      toolkit::ResetPopupTables();  // the pop-up was left in its key read
+    }
+  }
+}
+
 TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   for (const char* name : {"a.c", "b.c", "run.exe", "tool.com"}) dir.write(name, "original");
   std::filesystem::create_directory(dir.file("sub"));
@@ -281,6 +323,97 @@ TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   keys->programEnds().type(" ");
   EXPECT_FALSE(run());
   EXPECT_EQ(recorded("comp"), dir.path() + "\n[-g]\n[" + dir.file(deep + "/" + name) + "]\n");
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+// Names typed or stored in code page 437 and names picked from the list
+// reach the tool as the host's own bytes.
+TEST_F(ToolMenusTest, ToolsGetTheHostNamesOfTypedAndPickedFiles) {
+  dir.write("caf\xC3\xA9.c", "");
+  dir.write("z\xC5\x82oty.c", "");
+  projectSettings.mainFile = "caf\x82.c";  // as SET FILE NAMES keeps it
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    const char* tool;
+    std::string arguments;
+  } cases[] = {
+      {"Comp main file", [&] { keys->type("c").key(keys::Enter).programEnds().type(" "); }, "comp",
+       "[caf\xC3\xA9.c]\n"},
+      {"Comp chosen name typed with e acute",
+       [&] { keys->type("cccaf\x82.c").key(keys::Enter).programEnds().type(" "); }, "comp",
+       "[caf\xC3\xA9.c]\n"},
+      {"Edit pick of a name 437 cannot show",  // ..\ .\ bin\ caf\x82.c z?oty.c
+       [&] {
+         keys->type("/p");
+         for (int i = 0; i < 4; ++i) keys->press(keys::Down);
+         keys->key(keys::Enter).programEnds();
+       },
+       "edit", "[" + dir.file("z\xC5\x82oty.c") + "]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget(c.tool);
+    c.script();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    ASSERT_TRUE(ran(c.tool));
+    EXPECT_EQ(recorded(c.tool), dir.path() + "\n" + c.arguments);
+  }
+}
+
+// Names a host allows and a command text could break: each reaches the tool
+// as exactly one argument naming the file, picked with its full path (Edit
+// "Pick") or listed as a bare name (Comp "List"; a name that would read as
+// an option is given as its full path).
+TEST_F(ToolMenusTest, EveryPickedNameReachesTheToolAsOneArgument) {
+  for (const auto& c : testing_support::HostFileNames(".c")) {
+    SCOPED_TRACE(c.directory);
+    std::filesystem::create_directory(dir.file(c.directory));
+    dir.write(c.directory + "/" + c.name, "");
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.file(c.directory))), 0);
+    const std::string full = dir.file(c.directory + "/" + c.name);
+    const std::string pwd = dir.file(c.directory) + "\n";
+
+    forget("edit");
+    // The list holds ..\ .\ and the name, in byte order.
+    keys->type("/p").press(c.name < ".." ? keys::Home : keys::End).key(keys::Enter);
+    keys->programEnds();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(recorded("edit"), pwd + "[" + full + "]\n");
+
+    forget("comp");
+    keys->type("cl").key(keys::Enter).programEnds().type(" ");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(recorded("comp"), pwd + "[" + (c.name[0] == '-' ? full : c.name) + "]\n");
+    EXPECT_EQ(keys->keysLeft(), 0u);
+    EXPECT_FALSE(dir.exists(c.directory + "/pwned"));
+  }
+  EXPECT_FALSE(dir.exists("pwned"));
+  EXPECT_FALSE(watchdog.fired());
+}
+
+// Names typed into a prompt or kept in the settings are one word each too,
+// after the user's own switches, which are split as typed.
+TEST_F(ToolMenusTest, TypedAndStoredNamesAreOneWordAfterTheSwitches) {
+  for (const char* name : {"my prog.c", "-x.c", "q\"t.h"}) dir.write(name, "");
+  projectSettings.mainFile = "my prog.c";
+  projectSettings.includeFiles[1] = "q\"t.h";
+  projectSettings.executeFile = "-x.c";
+  shell::switchString = "-D \"A B\" -O";
+  const std::string pwd = dir.path() + "\n";
+  keys->type("c").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), pwd + "[-D]\n[A B]\n[-O]\n[my prog.c]\n[q\"t.h]\n");
+  keys->type("cc").type("-x.c").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), pwd + "[-D]\n[A B]\n[-O]\n[" + dir.file("-x.c") + "]\n");
+  keys->type("d").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("debug"), pwd + "[" + dir.file("-x.c") + "]\n");
+  keys->type("/").key(keys::Enter).programEnds();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("edit"), pwd + "[my prog.c]\n");
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 

@@ -66,6 +66,7 @@ inline ::testing::AssertionResult QuitThroughTheMenu(PtySession& s) {
 inline void ExpectTerminalGivenBack(const PtySession& s) {
   EXPECT_TRUE(s.termiosRestored()) << TermiosDifference(s.termiosBefore(), s.termiosNow());
   EXPECT_FALSE(s.altScreen());
+  EXPECT_FALSE(s.mouseReporting());
   EXPECT_TRUE(s.cursorVisible());
 }
 

@@ -29,6 +29,7 @@ struct PtySession::Impl {
     auto* self = static_cast<Impl*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->owner->cursorVisible_ = val->boolean;
     if (prop == VTERM_PROP_ALTSCREEN) self->owner->altScreen_ = val->boolean;
+    if (prop == VTERM_PROP_MOUSE) self->owner->mouseReporting_ = val->number != VTERM_PROP_MOUSE_NONE;
     return 1;
   }
   static void output(const char* s, size_t len, void* user) {
@@ -203,6 +204,8 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), impl_
   for (auto& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
   const char* dir = options_.directory.empty() ? nullptr : options_.directory.c_str();
+  const std::vector<int> ignored = options_.ignoredSignals;
+  const long long fileSizeLimit = options_.fileSizeLimit;
 
   startTime_ = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -221,6 +224,12 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), impl_
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGWINCH})
       ::signal(sig, SIG_DFL);
+    for (int sig : ignored) ::signal(sig, SIG_IGN);
+    if (fileSizeLimit >= 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     if (dir && chdir(dir) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -285,6 +294,7 @@ bool PtySession::pump(int timeoutMs) {
     ssize_t r = read(master_, buffer, sizeof buffer);
     if (r > 0) {
       bytesReceived_ += static_cast<std::size_t>(r);
+      if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
       got = true;
       continue;
@@ -341,6 +351,8 @@ PtyCell PtySession::cell(int column, int row) const {
   if (ch == 0 || ch == 0xFFFFFFFFu) ch = U' ';
   out.ch = ch;
   out.cp437 = ch == U' ' ? 0x20 : platform::UnicodeToCp437(ch);
+  if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) out.fgIndex = c.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) out.bgIndex = c.bg.indexed.idx;
   out.fg = pcColour(impl_->screen, c.fg, true);
   out.bg = pcColour(impl_->screen, c.bg, false);
   out.bold = c.attrs.bold;
@@ -406,6 +418,10 @@ void PtySession::holdAfterEsc() {
   }
 }
 
+void PtySession::showOnScreen(std::string_view bytes) {
+  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+}
+
 void PtySession::send(std::string_view bytes) {
   holdAfterEsc();
   pendingWrite_.append(bytes);
@@ -454,6 +470,31 @@ void PtySession::signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
 }
 
+void PtySession::hangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+bool PtySession::waitStopped(int timeoutMs) {
+  if (pid_ <= 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (exited_) return false;
+    int status = 0;
+    struct rusage ru {};
+    pid_t r = wait4(pid_, &status, WNOHANG | WUNTRACED, &ru);
+    if (r == pid_ && WIFSTOPPED(status)) return true;
+    if (r == pid_) {
+      exited_ = true;
+      status_ = status;
+      usage_ = ru;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!pump(10) && master_ < 0) poll(nullptr, 0, 10);
+  }
+}
+
 bool PtySession::waitExit(int timeoutMs) {
   if (pid_ <= 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -464,7 +505,8 @@ bool PtySession::waitExit(int timeoutMs) {
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    pump(10);
+    // After a hang-up there is nothing to read: wait without spinning.
+    if (!pump(10) && master_ < 0) poll(nullptr, 0, 10);
   }
 }
 

@@ -60,6 +60,8 @@ struct PtyOptions {
   int rows = 25;
   std::string term = "xterm-256color";
   std::vector<std::pair<std::string, std::string>> env;  // value "" removes
+  std::vector<int> ignoredSignals;     // SIG_IGN in the program, as nohup sets SIGHUP
+  long long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes; -1 leaves it
 };
 
 enum class PtyKey {
@@ -76,6 +78,8 @@ struct PtyCell {
   int cp437 = 0x20;     // its code page 437 byte, -1 when it has none
   int fg = -1;          // PC colour 0-15, -1 for the terminal's default
   int bg = -1;
+  int fgIndex = -1;     // the palette index 0-255 the program chose, -1 for
+  int bgIndex = -1;     // the default colour or a direct RGB colour
   bool bold = false, blink = false, underline = false, reverse = false;
 };
 
@@ -109,20 +113,32 @@ class PtySession {
   int cursorRow() const;
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
+  // The program has asked the terminal to report the mouse.
+  bool mouseReporting() const { return mouseReporting_; }
+  // Every byte received so far, once keepOutput(true) was called.
+  void keepOutput(bool keep) { keepOutput_ = keep; }
+  const std::string& received() const { return received_; }
   std::size_t bytesReceived() const { return bytesReceived_; }
   // Milliseconds from the start of the program to now.
   double elapsedMs() const;
 
   // --- input ---------------------------------------------------------------
   void send(std::string_view bytes);     // raw bytes to the program
+  // Bytes the terminal shows as if some other program had written them.
+  void showOnScreen(std::string_view bytes);
   void type(std::string_view utf8Text);  // typed characters
   void press(PtyKey key, int modifiers = 0);
   void alt(char letter);                 // Alt+letter: Esc and the letter
   void resize(int columns, int rows);    // TIOCSWINSZ and SIGWINCH
   void signal(int sig);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void hangUp();
 
   // --- the end ---------------------------------------------------------------
   bool waitExit(int timeoutMs = 5000);
+  // Waits until the program is stopped (SIGTSTP, SIGSTOP); false when it
+  // ended or the time ran out.
+  bool waitStopped(int timeoutMs = 5000);
   bool exited() const { return exited_; }
   int exitCode() const;    // -1 unless it exited normally
   int exitSignal() const;  // 0 unless a signal ended it
@@ -157,6 +173,9 @@ class PtySession {
   struct rusage usage_ {};
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  bool mouseReporting_ = false;
+  bool keepOutput_ = false;
+  std::string received_;
   std::string pendingWrite_;
 
   friend struct Impl;

@@ -7,6 +7,7 @@
 //   OnScreen("ERROR")          some row holds the text now
 //   AttrAt(3, 1) == Attr(fg, bg)
 //   Snapshot()                 a copy of the whole image, to compare later
+//   UnchangedOutside(before, 10, 2, 40, 12)   nothing changed but that block
 //   DesktopShown()             the desktop pattern and the status line are up
 //
 // For screens shown earlier (before each key read) see screen_recorder.h;
@@ -49,6 +50,19 @@ inline uint8_t Attr(int foreground, int background) {
 // A copy of the whole image.
 inline std::string Snapshot() {
   return std::string(reinterpret_cast<const char*>(platform::ScreenBuffer()), platform::ScreenBytes);
+}
+
+// True when every cell (character and attribute) outside columns left to
+// right of rows top to bottom is as in `before`, a Snapshot.
+inline bool UnchangedOutside(const std::string& before, int left, int top, int right, int bottom) {
+  const std::string now = Snapshot();
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+      if (row >= top && row <= bottom && column >= left && column <= right) continue;
+      const std::size_t at = static_cast<std::size_t>((row - 1) * platform::ScreenColumns + column - 1) * 2;
+      if (now.compare(at, 2, before, at, 2) != 0) return false;
+    }
+  return true;
 }
 
 // The desktop is up: its pattern on rows 2-24 (sampled where no menu or

@@ -42,6 +42,33 @@ TEST_F(DrawingTest, BoxCentringRules) {
   }
 }
 
+TEST(CutFromLeft, KeepsTheEndAfterThreeDots) {
+  struct Case {
+    const char* text;
+    std::size_t columns;
+    const char* fitted;
+  } cases[] = {
+      {"C:\\src\\main.c", 13, "C:\\src\\main.c"},
+      {"C:\\src\\main.c", 12, "...rc\\main.c"},
+      {"C:\\src\\main.c", 4, "...c"},
+      {"C:\\src\\main.c", 3, "n.c"},  // fewer than four columns: only the end
+      {"", 5, ""},
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutFromLeft(c.text, c.columns), c.fitted) << c.text << c.columns;
+}
+
+TEST(BoxOnScreen, CountsTheShadowAndFollowsTheCentring) {
+  EXPECT_TRUE(BoxOnScreen(1, 1, 80, 25, false));
+  EXPECT_FALSE(BoxOnScreen(1, 1, 80, 25, true));
+  EXPECT_TRUE(BoxOnScreen(1, 1, 78, 24, true));
+  EXPECT_FALSE(BoxOnScreen(2, 1, 78, 24, true));
+  EXPECT_FALSE(BoxOnScreen(1, 2, 78, 24, true));
+  EXPECT_TRUE(BoxOnScreen(0, 0, 77, 23, true));   // centred at column 2, row 1
+  EXPECT_FALSE(BoxOnScreen(0, 0, 78, 3, true));   // centred at column 2: shadow at 81
+  EXPECT_FALSE(BoxOnScreen(0, 0, 10, 24, true));  // centred at row 0
+}
+
 TEST_F(DrawingTest, FrameUsesTheBorderTypeAndFillAttribute) {
   for (int type = 0; type < 8; ++type) {
     colors.borderType = static_cast<int16_t>(type);

@@ -148,8 +148,8 @@ TEST_F(FormsTest, EditingKeys) {
        [](auto& k) { k.type("1.a5"); }, "1.5"},
       {"date field takes digits and /", FieldType::Date, 8, "",
        [](auto& k) { k.type("07-04/92"); }, "0704/92"},
-      {"text field drops control characters", FieldType::Text, 8, "",
-       [](auto& k) { k.key(1).key(200).type("~").key(127); }, "~\x7f"},
+      {"text field drops control characters, takes 437 letters", FieldType::Text, 8, "",
+       [](auto& k) { k.key(1).key(0x82).type("~").key(127).key(200); }, "\x82~\x7f\xC8"},
       {"check mark: mark becomes space", FieldType::CheckMark, 1, Mark,
        [](auto& k) { k.type(" "); }, " "},
       {"check mark: twice gives the mark back", FieldType::CheckMark, 1, Mark,
@@ -373,6 +373,34 @@ TEST_F(FormsTest, CursorShapesFollowTheMode) {
   keys_->key(keys::Esc);
   editOne(FieldType::Text, 5, text);
   EXPECT_EQ(platform::Cursor(), platform::CursorShape::Underline);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormsTest, AClickGivesAFieldTheFocusWithTheCursorWhereItWas) {
+  PString<255> a = "alpha", b = "beta", c = "12";
+  // Field 2 at column 4 of "beta"; field 1 past its text's end (the
+  // cursor goes after the text); beside a field and the wheel: nothing;
+  // field 1's own first cell.
+  keys_->click(13, 6).type("X");
+  keys_->click(18, 5).type("!");
+  keys_->click(9, 5).click(20, 5).wheel(true, 10, 5);
+  keys_->click(10, 5).type("<").press(keys::F3);
+  BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, 3, keys::F3);
+  int passes = 0;
+  do {
+    EditField(1, FieldType::Text, 10, 3, 2, 3, 2, a, 10, 5);
+    EditField(2, FieldType::Text, 10, 1, 3, 1, 3, b, 10, 6);
+    EditField(3, FieldType::Integer, 5, 2, 1, 2, 1, c, 30, 6, 999);
+    formFirstPass = false;
+  } while (!formDone && ++passes < 10);
+  EXPECT_EQ(a, "<alpha!");
+  EXPECT_EQ(b, "betXa");
+  EXPECT_EQ(c, "12");
+  EXPECT_FALSE(escapePressed);
+  EXPECT_EQ(keys_->keysLeft(), 0u);
 }
 
 }  // namespace

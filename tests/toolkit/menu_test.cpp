@@ -164,6 +164,80 @@ TEST_F(MenuTest, FilePopupGeometryAndSeparators) {
   EXPECT_EQ(AttrAt(3, 3), Attr(colors.selectBarHighlight, colors.selectBarBackground));
 }
 
+// The column of the top right corner of the box whose top left corner is
+// at column, row; 0 when there is none on that row.
+int boxRight(int column, int row) {
+  for (int c = column + 1; c <= 80; ++c)
+    if (platform::CellChar(c, row) == BorderStyles[topRight][0]) return c;
+  return 0;
+}
+
+TEST_F(MenuTest, ALongEntryIsCutSoTheBoxStaysOnTheScreen) {
+  struct Case {
+    int column;
+    std::size_t length;
+    int left;  // where the box starts
+  } cases[] = {
+      {17, 45, 17}, {17, 78, 17}, {41, 78, 41}, {62, 200, 62}, {0, 78, 2}, {0, 200, 2}, {1, 76, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << " " << c.length);
+    StartScreen();
+    const std::string before = Snapshot();
+    std::string name(c.length - 4, 'x');
+    name[0] = 'N';
+    name += "END!";
+    popupItems[1] = name;
+    popupItems[2] = "Cancel";
+    EXPECT_THROW(PopupMenu(c.column, 2, 2, ""), platform::ScriptExhausted);
+    const int right = boxRight(c.left, 2);
+    ASSERT_GT(right, 0);
+    EXPECT_EQ(platform::CellChar(c.left, 2), BorderStyles[topLeft][0]);
+    EXPECT_EQ(platform::CellChar(c.left, 5), BorderStyles[bottomLeft][0]);
+    EXPECT_LE(right + 2, 80);  // the shadow's last column
+    EXPECT_TRUE(testing_support::UnchangedOutside(before, c.left, 2, right + 2, 6));
+    const std::string row = RowText(3, c.left + 2, right - 2);
+    const std::string expected =
+        static_cast<int>(c.length) + 4 == right - c.left + 1 ? name : "..." + name.substr(name.size() - row.size() + 3);
+    EXPECT_EQ(row, expected);
+    EXPECT_EQ(RowText(4, c.left + 2, c.left + 7), "Cancel");
+    ResetPopupTables();
+  }
+  // The cut entry keeps its hot letter.
+  popupItems[1] = std::string(200, 'z');
+  popupItems[2] = "Cancel";
+  keys->type("z");
+  PopupMenu(41, 2, 2, "");
+  EXPECT_EQ(popupChoice, 1);
+}
+
+TEST_F(MenuTest, AFileEntryKeepsItsLabelAndTheTitleIsCut) {
+  const std::string before = Snapshot();
+  popupItems[1] = "Main File      - C:\\" + std::string(100, 'd') + "\\prog.c";
+  popupItems[2] = "Choose....";
+  EXPECT_THROW(PopupMenu(50, 2, 2, std::string(40, 't') + "TITLE"), platform::ScriptExhausted);
+  // Columns 50 to 78, the shadow to 80: 25 columns of text.
+  EXPECT_EQ(platform::CellChar(78, 2), BorderStyles[topRight][0]);
+  EXPECT_EQ(RowText(3, 52, 76), "Main File      - ...rog.c");
+  EXPECT_EQ(RowText(2, 51, 77), "...tttttttttttttttttttTITLE");
+  EXPECT_TRUE(testing_support::UnchangedOutside(before, 50, 2, 80, 6));
+}
+
+TEST_F(MenuTest, ATallMenuShowsTheEntriesThatFit) {
+  for (int k = 1; k <= 23; ++k) popupItems[k] = "Entry " + std::to_string(k);
+  const std::string before = Snapshot();
+  EXPECT_THROW(PopupMenu(10, 2, 2, ""), platform::ScriptExhausted);
+  // Rows 2 to 24 (21 entries), the shadow on row 25.
+  EXPECT_EQ(platform::CellChar(10, 24), BorderStyles[bottomLeft][0]);
+  EXPECT_EQ(RowText(23, 12, 19), "Entry 21");
+  EXPECT_TRUE(testing_support::UnchangedOutside(before, 10, 2, 80, 25));
+  ResetPopupTables();
+  for (int k = 1; k <= 23; ++k) popupItems[k] = "Entry " + std::to_string(k);
+  keys->press(Up).key(13);  // from the first entry up to the last one shown
+  PopupMenu(10, 2, 2, "");
+  EXPECT_EQ(popupChoice, 21);
+}
+
 TEST_F(MenuTest, PopupChoicesAndMoves) {
   struct Case {
     const char* name;
@@ -240,6 +314,88 @@ TEST_F(MenuTest, PopupNeighbourSwitch) {
   PopupMenu(1, 2, 2, "");
   EXPECT_FALSE(menuAutoOpen);
   EXPECT_EQ(menuBarCurrent, 4);
+}
+
+}  // namespace
+
+namespace {
+
+platform::Key mouseAt(platform::MouseAction action, int column, int row, int button = 1) {
+  platform::Key k;
+  k.mouse = action;
+  k.column = static_cast<uint8_t>(column);
+  k.row = static_cast<uint8_t>(row);
+  k.button = static_cast<uint8_t>(button);
+  k.clicks = action == platform::MouseAction::Press ? 1 : 0;
+  return k;
+}
+
+TEST_F(MenuTest, BarClickChoosesTheItemUnderIt) {
+  // Items own 8 columns each from column 1; "Quit" also the rest of the row.
+  struct Case {
+    int column, row, item;
+  } cases[] = {{1, 1, 0}, {8, 1, 0}, {9, 1, 1}, {27, 1, 3}, {65, 1, 8}, {80, 1, 8}};
+  for (auto c : cases) {
+    fillBar();
+    keys->click(c.column, c.row);
+    MenuBar(1, 1);
+    EXPECT_EQ(menuBarChoice, c.item) << c.column;
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(lastChoiceText, std::string(ShellItems[c.item])) << c.column;
+    // The release of the click is left behind and means nothing.
+    EXPECT_EQ(keys->keysLeft(), 1u);
+    keys->key(13);
+    fillBar();
+    MenuBar(1, 1);
+  }
+  // Off the bar's row, another button, the wheel: nothing; the keys still work.
+  fillBar();
+  keys->click(27, 2)
+      .mouse(mouseAt(platform::MouseAction::Press, 27, 1, 3))
+      .wheel(true, 27, 1)
+      .type("l");
+  MenuBar(1, 1);
+  EXPECT_EQ(menuBarChoice, 4);
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
+TEST_F(MenuTest, PopupClicksChooseIgnoreOrClose) {
+  // The File menu: box columns 1-22, rows 2-11; entries on rows 3-10.
+  struct Case {
+    const char* name;
+    int column, row;
+    int choice;  // -1: the click does nothing, Esc follows
+  } cases[] = {
+      {"first entry", 5, 3, 1},
+      {"last entry, right edge of the text", 21, 10, 8},
+      {"fifth entry", 2, 7, 5},
+      {"a separator", 5, 6, -1},
+      {"the frame", 1, 5, -1},
+      {"the title row", 5, 2, -1},
+      {"the bottom frame", 22, 11, -1},
+      {"right of the box", 23, 5, 0},
+      {"below the box, on its shadow", 5, 12, 0},
+      {"on the bar above", 5, 1, 0},
+  };
+  for (auto& c : cases) {
+    fillFile();
+    keys->click(c.column, c.row);
+    if (c.choice < 0) keys->key(Esc);
+    PopupMenu(1, 2, 2, "");
+    EXPECT_EQ(popupChoice, c.choice < 0 ? 0 : c.choice) << c.name;
+    EXPECT_FALSE(escapePressed) << c.name;
+    // A closing click leaves its release unread, like a key after Esc.
+    keys = &platform::UseHeadless();
+  }
+  // A disabled entry cannot be clicked; the wheel and a right button do nothing.
+  fillFile();
+  popupDisabled[2] = true;
+  keys->click(5, 4)
+      .wheel(false, 5, 4)
+      .mouse(mouseAt(platform::MouseAction::Press, 5, 5, 3))
+      .key(13);
+  PopupMenu(1, 2, 2, "");
+  EXPECT_EQ(popupChoice, 1);
 }
 
 }  // namespace

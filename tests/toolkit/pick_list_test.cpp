@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/screen.h"
+#include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
 
@@ -151,7 +154,7 @@ TEST(MakeFileEntry, MarksOnlyPlainDirectories) {
       {"RO.TXT", 0x21, "RO.TXT"},
   };
   for (const Case& c : cases) {
-    platform::SearchRec rec{c.name, c.attr, 4096};
+    platform::SearchRec rec{c.name, c.attr, 4096, c.name};
     FileEntry entry = MakeFileEntry(rec);
     EXPECT_EQ(entry.name.str(), c.listed) << c.name << " attr " << int(c.attr);
     EXPECT_EQ(entry.size, 4096);
@@ -160,17 +163,17 @@ TEST(MakeFileEntry, MarksOnlyPlainDirectories) {
 
 TEST(MakeFileEntry, KeepsLongNamesWholeAndSizesWide) {
   std::string longest(255, 'd');
-  FileEntry dirEntry = MakeFileEntry({longest, 0x10, 0});
+  FileEntry dirEntry = MakeFileEntry({longest, 0x10, 0, longest});
   EXPECT_EQ(dirEntry.name.str(), longest + "\\");
-  FileEntry big = MakeFileEntry({"DISK.IMG", 0x20, int64_t{5} << 32});
+  FileEntry big = MakeFileEntry({"DISK.IMG", 0x20, int64_t{5} << 32, "DISK.IMG"});
   EXPECT_EQ(big.size, int64_t{5} << 32);
 }
 
 // A hidden directory is stored without the mark, so its row shows the size
 // and not "<DIR>".
 TEST_F(PickList, ARowOfAHiddenDirectoryShowsItsSize) {
-  FileList[1] = MakeFileEntry({"HID", 0x12, 4096});
-  FileList[2] = MakeFileEntry({"SUB", 0x10, 4096});
+  FileList[1] = MakeFileEntry({"HID", 0x12, 4096, "HID"});
+  FileList[2] = MakeFileEntry({"SUB", 0x10, 4096, "SUB"});
   OpenMenuWindow(X, Y, 32, 4, true, true, 1);
   DrawFileListRows(0, 3);
   EXPECT_EQ(innerRow(1), rowFor("HID", "4096"));
@@ -292,6 +295,14 @@ TEST_F(PickList, TitleAndColoursOfTheBox) {
   int start = X + 1 + (30 - static_cast<int>(path.size())) / 2;
   EXPECT_EQ(RowText(Y + 4, start, start + static_cast<int>(path.size()) - 1), path);
   EXPECT_EQ(platform::CellAttr(start, Y + 4), attr(colors.menuHighlight, colors.menuBackground));
+}
+
+TEST_F(PickList, ALongTitleIsCutToTheBoxKeepingItsEnd) {
+  makeNumberedFiles(dir_, 1);
+  keys_->key(keys::Esc);
+  PickFile(X, Y, "F*", ".*", false, "Options for C:\\" + std::string(60, 'q') + "\\tool.exe");
+  EXPECT_EQ(RowText(Y, X + 1, X + 30), "..." + std::string(18, 'q') + "\\tool.exe");
+  EXPECT_EQ(platform::CellChar(X + 31, Y), BorderChar(topRight));
 }
 
 // --- directories -----------------------------------------------------------
@@ -547,6 +558,135 @@ TEST_F(PickList, KeepsTheFirstFiveHundredNamesOfALargerDirectory) {
   for (int i = 3; i <= 500; ++i) ASSERT_EQ(FileList[i].name.str(), "N" + padded(i - 3, 4) + ".TXT");
   EXPECT_EQ(innerRow(19), rowFor("N0497.TXT", "0"));
   EXPECT_EQ(innerRow(1), rowFor("N0479.TXT", "0"));
+}
+
+// Host names in UTF-8 read as their code page 437 letters; a letter 437
+// lacks shows as '?'; a name that is not UTF-8 shows byte for byte. Each
+// entry chosen opens the file it stands for.
+TEST_F(PickList, HostNamesShowAsTheirLettersAndOpenTheirFiles) {
+  dir_.write("caf\xC3\xA9.c", "utf8");
+  dir_.write("caf\xE9.c", "latin1");
+  dir_.write("plain.c", "plain");
+  dir_.write("z\xC5\x82oty.c", "zloty");
+  const std::string lodz = "\xC5\x82\xC3\xB3" "d\xC5\xBA";  // l-stroke, o-acute, d, z-acute
+  makeDir(lodz);
+  dir_.write(lodz + "/in.c", "inside");
+
+  struct Case {
+    int row;
+    std::string shown;  // the row's name
+    std::string size;
+    std::string content;
+  };
+  const Case cases[] = {
+      {3, "caf\x82.c", "4", "utf8"},
+      {4, "caf\xE9.c", "6", "latin1"},
+      {5, "plain.c", "5", "plain"},
+      {6, "z?oty.c", "5", "zloty"},
+  };
+  for (const auto& c : cases) {
+    for (int i = 1; i < c.row; ++i) keys_->press(keys::Down);
+    keys_->key(keys::Enter);
+    PickFile(X, Y, "*", ".*", false, "");
+    ASSERT_FALSE(escapePressed) << c.shown;
+    for (const auto& other : cases) EXPECT_EQ(innerRow(other.row), rowFor(other.shown, other.size));
+    EXPECT_EQ(innerRow(7), rowFor("?\xA2" "d?\\", "<DIR>       "));
+    platform::TextReader reader;
+    ASSERT_TRUE(reader.open(pickDirectory.str() + FileList[pickIndex].name.str())) << c.shown;
+    std::string line;
+    reader.readLine(line);
+    EXPECT_EQ(line, c.content);
+  }
+
+  // Into the directory whose name 437 cannot show, and a file in it.
+  for (int i = 1; i < 7; ++i) keys_->press(keys::Down);
+  keys_->key(keys::Enter).press(keys::Down).press(keys::Down).key(keys::Enter);
+  PickFile(X, Y, "*", ".*", false, "");
+  ASSERT_FALSE(escapePressed);
+  EXPECT_EQ(innerRow(3), rowFor("in.c", "6"));
+  EXPECT_NE(RowText(Y + 4, 1, 80).find("\\?\xA2" "d?\\"), std::string::npos);  // the bottom frame
+  EXPECT_EQ(platform::ProbeOpen(pickDirectory.str() + FileList[pickIndex].name.str()), 0);
+}
+
+// A directory that cannot be read says so and why, and the list it was
+// chosen from comes back. The suite runs as root, which reads every
+// directory: the pick runs as an unprivileged user.
+TEST(PickListUnreadable, ShowsWhyAndReturnsToTheOpenList) {
+  testing_support::RecordingBackend& keys = testing_support::UseRecording();
+  InitToolkit();
+  StartScreen();
+  testing_support::TempDir dir;
+  dir.openToOthers();
+  dir.write("A.TXT", "abc");
+  ::mkdir(dir.file("secret").c_str(), 0700);
+  const std::string here = platform::HostToDos(dir.path()) + "\\";
+  testing_support::RunUnprivileged([&] {
+    // ..\ .\ A.TXT secret\ : into secret\, a key for the box, then A.TXT.
+    keys.press(keys::Down).press(keys::Down).press(keys::Down).key(keys::Enter);
+    keys.key('x');
+    keys.press(keys::Down).press(keys::Down).key(keys::Enter);
+    PickFile(X, Y, "*", ".*", false, "");
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(pickDirectory.str(), here);
+    EXPECT_EQ(FileList[pickIndex].name.str(), "A.TXT");
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    int box = keys.find("Permission denied");
+    ASSERT_GE(box, 0);
+    EXPECT_TRUE(keys.shots[static_cast<std::size_t>(box)].has("Cannot read "));
+    EXPECT_TRUE(keys.shots[static_cast<std::size_t>(box)].has("secret\\"));
+    EXPECT_TRUE(keys.shots[static_cast<std::size_t>(box)].has("ERROR"));
+    // The list is back, whole, with no trace of the box.
+    EXPECT_EQ(innerRow(3), rowFor("A.TXT", "3"));
+    EXPECT_FALSE(testing_support::OnScreen("Permission denied"));
+  });
+  // A start directory that cannot be read: the box, then a cancel.
+  ::chmod(dir.file("secret").c_str(), 0711);  // enter, but not read
+  testing_support::RunUnprivileged([&] {
+    ASSERT_EQ(platform::ChangeDir(here + "secret"), 0);
+    keys.shots.clear();
+    keys.key('x');
+    PickFile(X, Y, "*", ".*", false, "");
+    EXPECT_TRUE(escapePressed);
+    EXPECT_TRUE(keys.wasShown("Permission denied"));
+    EXPECT_EQ(keys.keysLeft(), 0u);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PickList, ClicksMoveTheBarDoubleClicksChooseAndTheWheelScrolls) {
+  makeNumberedFiles(dir_, 100);
+  struct MouseCase {
+    const char* what;
+    std::function<void(platform::HeadlessBackend&)> script;
+    int index, row, firstShown;
+  };
+  const MouseCase cases[] = {
+      {"a click moves the bar", [](auto& k) { k.click(X + 5, Y + 5).key(keys::Enter); }, 5, 5, 1},
+      {"a click above the bar", [](auto& k) { k.click(X + 5, Y + 9).click(X + 30, Y + 2).key(keys::Enter); }, 2, 2, 1},
+      {"a double click chooses", [](auto& k) { k.click(X + 5, Y + 7).click(X + 5, Y + 7, 2); }, 7, 7, 1},
+      {"a double click's second click on another row only moves",
+       [](auto& k) { k.click(X + 5, Y + 3, 2).key(keys::Enter); }, 3, 3, 1},
+      {"clicks on the frame and outside do nothing",
+       [](auto& k) { k.click(X, Y + 5).click(X + 31, Y + 5).click(X + 5, Y + 20).click(X + 5, Y).key(keys::Enter); },
+       1, 1, 1},
+      {"the wheel moves three rows a step",
+       [](auto& k) { k.wheel(false, 1, 1).wheel(false, 1, 1).wheel(true, 1, 1).key(keys::Enter); }, 4, 4, 1},
+      {"and scrolls the list at its edge",
+       [](auto& k) { for (int i = 0; i < 7; ++i) k.wheel(false, X + 5, Y + 5); k.key(keys::Enter); }, 22, 19, 4},
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.script(*keys_);
+    PickFile(X, Y, "F*", ".*", false, "");
+    EXPECT_FALSE(escapePressed);
+    EXPECT_EQ(pickIndex, c.index);
+    EXPECT_EQ(barRows(19), std::vector<int>{c.row});
+    EXPECT_EQ(innerRow(1), rowFor(numbered(c.firstShown), std::to_string(c.firstShown)));
+    keys_ = &platform::UseHeadless();  // a release may be left unread
+  }
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ using testing_support::OnScreen;
 using testing_support::RowText;
 using testing_support::Snapshot;
 
+std::string screenText() {
+  std::string text;
+  for (int row = 1; row <= platform::ScreenRows; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
 class ProgramLaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,6 +101,15 @@ TEST_F(ProgramLaunchTest, DeleteOfALongPathOverhangsTheBox) {
   ASSERT_TRUE(run([&] { DeleteFileConfirmed(name); }));
   EXPECT_EQ(RowText(12, 16, 65), name);
   EXPECT_EQ(platform::CellChar(21, 11), BorderChar(vertical));  // frame intact beside it
+}
+
+TEST_F(ProgramLaunchTest, DeleteOfAPathWiderThanTheScreenShowsItsEnd) {
+  const std::string name = std::string(150, 'n') + "END";
+  dir.write(name, "");
+  const std::string path = platform::HostToDos(dir.file(name));
+  keys_->type("n");
+  ASSERT_TRUE(run([&] { DeleteFileConfirmed(path); }));
+  EXPECT_EQ(RowText(12, 2, 79), "..." + path.substr(path.size() - 75));
 }
 
 TEST_F(ProgramLaunchTest, DeleteOfAMissingFileShowsNoQuestion) {
@@ -300,12 +315,36 @@ TEST_F(ProgramLaunchTest, MissingProgramIsReportedAndWaitsForAKey) {
   }
 }
 
-TEST_F(ProgramLaunchTest, OtherFailuresShowNothing) {
+TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
   dir.write("plain.txt", "echo never\n");  // no execute permission
-  platform::ClrScr();
-  const std::string before = Snapshot();
-  ASSERT_TRUE(run([&] { RunProgram(dos("plain.txt"), ""); }));  // reads no key
-  EXPECT_EQ(Snapshot(), before);
+  std::filesystem::create_directory(dir.file("tools"));
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dos("plain.txt"), "Permission denied"},
+      {dos("tools"), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::ClrScr();
+    keys_->press(keys::F10);
+    ASSERT_TRUE(run([&] { RunProgram(c.path, ""); }));
+    EXPECT_EQ(keys_->keysLeft(), 0u);  // one whole key press
+    EXPECT_TRUE(OnScreen("Cannot start " + c.path)) << screenText();
+    EXPECT_TRUE(OnScreen(c.reason)) << screenText();
+  }
+  // A name too long for the box keeps its end and the box stays on the screen.
+  std::string deep = "d" + std::string(90, 'x');
+  std::filesystem::create_directories(dir.file(deep));
+  dir.write(deep + "/plain.txt", "echo never\n");
+  keys_->type(" ");
+  ASSERT_TRUE(run([&] { RunProgram(dos(deep + "/plain.txt"), ""); }));
+  EXPECT_TRUE(OnScreen("Cannot start ...")) << screenText();
+  EXPECT_TRUE(OnScreen("xxx\\plain.txt")) << screenText();
+  EXPECT_TRUE(OnScreen("Permission denied")) << screenText();
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    EXPECT_EQ(RowText(row).find("Cannot start C:"), std::string::npos) << screenText();
 }
 
 TEST_F(ProgramLaunchTest, ArgumentsTooLargeToStartAreLackOfMemory) {

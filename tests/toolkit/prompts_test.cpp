@@ -44,6 +44,17 @@ class PromptsTest : public ::testing::Test {
   testing_support::RecordingBackend* keys_ = nullptr;
 };
 
+// A host name kept in its UTF-8 bytes (a letter code page 437 lacks) reads
+// in the box as in the pick list, and the box is as wide as what it shows.
+TEST_F(PromptsTest, ErrorBoxShowsHostNamesAsTheirLetters) {
+  ErrorBox(0, 0, "Cannot delete z\xC5\x82oty.c", "caf\x82.c");
+  // "Cannot delete z?oty.c" is 21 characters: a box 25 wide at columns 27-51.
+  EXPECT_EQ(platform::CellChar(27, 9), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(51, 9), BorderChar(topRight));
+  EXPECT_EQ(RowText(11, 29, 49), "Cannot delete z?oty.c");
+  EXPECT_EQ(RowText(12, 36, 41), "caf\x82.c");
+}
+
 TEST_F(PromptsTest, ErrorBoxGeometryAndColours) {
   platform::SetCursor(platform::CursorShape::Underline);
   std::string before = testing_support::Snapshot();
@@ -70,6 +81,26 @@ TEST_F(PromptsTest, ErrorBoxGeometryAndColours) {
   EXPECT_EQ(colors.mainBackground, 1);
   RestoreScreen(3);
   EXPECT_EQ(testing_support::Snapshot(), before);
+}
+
+TEST_F(PromptsTest, AnErrorBoxWithALongPathStaysOnTheScreen) {
+  const std::string path = "C:\\" + std::string(190, 'p') + "\\file.c";
+  struct Case {
+    int column, row;
+    int left, right;  // the box's columns
+  } cases[] = {{0, 0, 1, 78}, {45, 18, 45, 78}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    StartScreen();
+    const std::string before = testing_support::Snapshot();
+    ErrorBox(c.column, c.row, "Cannot open", path);
+    const int top = c.row == 0 ? 9 : c.row;
+    EXPECT_EQ(platform::CellChar(c.left, top), BorderChar(topLeft));
+    EXPECT_EQ(platform::CellChar(c.right, top + 5), BorderChar(bottomRight));
+    EXPECT_TRUE(testing_support::UnchangedOutside(before, c.left, top, c.right + 2, top + 6));
+    const int room = c.right - c.left - 3;
+    EXPECT_EQ(RowText(top + 3, c.left + 2, c.right - 2), "..." + path.substr(path.size() - static_cast<std::size_t>(room) + 3));
+  }
 }
 
 TEST_F(PromptsTest, ShortLinesLetTheKeyPromptCoverTheCorners) {
@@ -120,7 +151,8 @@ TEST_F(PromptsTest, PromptBoxLayoutAndTitleCut) {
   // Box at columns 3-77, rows 15-18; the title centred on its top frame.
   EXPECT_EQ(platform::CellChar(3, 15), BorderChar(topLeft));
   EXPECT_EQ(platform::CellChar(77, 18), BorderChar(bottomRight));
-  std::string heading = ">  " + std::string(50, 'T') + "  <";
+  // 50 characters of a longer title are shown: "..." and its end.
+  std::string heading = ">  ..." + std::string(37, 'T') + std::string(10, 'c') + "  <";
   EXPECT_EQ(RowText(15, 12, 67), heading);
   EXPECT_EQ(AttrAt(12, 15), Attr(colors.mainForeground, colors.mainBackground));
   // The field: 73 cells from column 4 on row 17.

@@ -1,0 +1,153 @@
+#include "platform/terminal_glyphs.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+const uint32_t PcColourRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+namespace {
+
+uint32_t xtermRgb(int index) {
+  if (index >= 232) {
+    uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return v << 16 | v << 8 | v;
+  }
+  static constexpr uint32_t Levels[6] = {0, 95, 135, 175, 215, 255};
+  int i = index - 16;
+  return Levels[i / 36] << 16 | Levels[(i / 6) % 6] << 8 | Levels[i % 6];
+}
+
+long distance(uint32_t a, uint32_t b) {
+  long d = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    long x = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+    d += x * x;
+  }
+  return d;
+}
+
+// Frames: the lines each box character joins, single and double alike
+// (the ACS set has single lines only). Bits: up 1, down 2, left 4, right 8.
+constexpr uint8_t Up = 1, Down = 2, Left = 4, Right = 8;
+constexpr uint8_t FrameLines[0xDA - 0xB3 + 1] = {
+    Up | Down,                // B3
+    Up | Down | Left,         // B4
+    Up | Down | Left,         // B5
+    Up | Down | Left,         // B6
+    Down | Left,              // B7
+    Down | Left,              // B8
+    Up | Down | Left,         // B9
+    Up | Down,                // BA
+    Down | Left,              // BB
+    Up | Left,                // BC
+    Up | Left,                // BD
+    Up | Left,                // BE
+    Down | Left,              // BF
+    Up | Right,               // C0
+    Up | Left | Right,        // C1
+    Down | Left | Right,      // C2
+    Up | Down | Right,        // C3
+    Left | Right,             // C4
+    Up | Down | Left | Right,  // C5
+    Up | Down | Right,        // C6
+    Up | Down | Right,        // C7
+    Up | Right,               // C8
+    Down | Right,             // C9
+    Up | Left | Right,        // CA
+    Down | Left | Right,      // CB
+    Up | Down | Right,        // CC
+    Left | Right,             // CD
+    Up | Down | Left | Right,  // CE
+    Up | Left | Right,        // CF
+    Up | Left | Right,        // D0
+    Down | Left | Right,      // D1
+    Down | Left | Right,      // D2
+    Up | Right,               // D3
+    Up | Right,               // D4
+    Down | Right,             // D5
+    Down | Right,             // D6
+    Up | Down | Left | Right,  // D7
+    Up | Down | Left | Right,  // D8
+    Up | Left,                // D9
+    Down | Right,             // DA
+};
+
+char acsForLines(uint8_t lines) {
+  switch (lines) {
+    case Up | Down: return 'x';
+    case Left | Right: return 'q';
+    case Down | Right: return 'l';
+    case Down | Left: return 'k';
+    case Up | Right: return 'm';
+    case Up | Left: return 'j';
+    case Up | Down | Right: return 't';
+    case Up | Down | Left: return 'u';
+    case Up | Left | Right: return 'v';
+    case Down | Left | Right: return 'w';
+    default: return 'n';
+  }
+}
+
+// 0x00-0x1F: blank, then the pictures (faces, card suits, notes, arrows...).
+constexpr char LowAscii[33] = " oo****.ooomfdd*><|!PS_|^v><L-^v";
+// 0x80-0xFF, frames and blocks included (used where ACS is not asked for).
+constexpr char HighAscii[129] =
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--24!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><||/~o..vn2# ";  // F0
+
+}  // namespace
+
+int XtermIndexForPcColour(int pc) {
+  uint32_t rgb = PcColourRgb[pc & 15];
+  int best = 16;
+  for (int i = 17; i < 256; ++i)
+    if (distance(xtermRgb(i), rgb) < distance(xtermRgb(best), rgb)) best = i;
+  return best;
+}
+
+char AcsForCp437(uint8_t ch) {
+  if (ch >= 0xB3 && ch <= 0xDA) return acsForLines(FrameLines[ch - 0xB3]);
+  if (ch >= 0xB0 && ch <= 0xB2) return 'a';
+  if (ch >= 0xDB && ch <= 0xDF) return '0';
+  return 0;
+}
+
+char AsciiForCp437(uint8_t ch) {
+  if (ch < 0x20) return LowAscii[ch];
+  if (ch == 0x7F) return '^';
+  if (ch < 0x80) return static_cast<char>(ch);
+  return HighAscii[ch - 0x80];
+}
+
+bool LocaleWantsAscii(const char* localeName, const char* codeset) {
+  if (!localeName || !*localeName) return false;
+  if (std::strcmp(localeName, "C") == 0 || std::strcmp(localeName, "POSIX") == 0) return false;
+  auto isUtf8 = [](std::string name) {
+    std::string folded;
+    for (char c : name)
+      if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded == "utf8";
+  };
+  if (codeset) return !isUtf8(codeset);
+  // Not installed: the name tells its character set, if it has one
+  // ("de_DE.ISO-8859-1", "en_US.UTF-8@euro").
+  std::string name(localeName);
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return false;
+  std::string set = name.substr(dot + 1);
+  set = set.substr(0, set.find('@'));
+  return !isUtf8(set);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// What the terminal backend draws for a cell when the terminal cannot show
+// the PC's own glyphs or colours as they are: the 256-colour palette entry
+// nearest to each PC colour, and for terminals without UTF-8 the line-drawing
+// set (ACS) for frames and shading and plain ASCII for everything else.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The PC's 16 colours (CGA/VGA) as 0xRRGGBB, in PC order.
+extern const uint32_t PcColourRgb[16];
+
+// The entry of the xterm 256-colour palette (16-255: the 6x6x6 cube and the
+// grey ramp, which do not depend on the terminal's theme) nearest to a PC
+// colour 0-15.
+int XtermIndexForPcColour(int pc);
+
+// The ACS character (terminfo acsc letter: 'q' horizontal line, 'x' vertical,
+// 'l' 'k' 'm' 'j' corners, 't' 'u' 'v' 'w' 'n' tees and cross, 'a' shading,
+// '0' solid block) for a code page 437 frame, shading or block character;
+// 0 for every other byte.
+char AcsForCp437(uint8_t ch);
+
+// The ASCII character nearest to a code page 437 byte (é is e, ½ is 2,
+// the PC pictures become ASCII marks); ASCII bytes stay themselves.
+char AsciiForCp437(uint8_t ch);
+
+// Whether the user's locale, as named in the environment (LC_ALL, LC_CTYPE,
+// LANG: the first one set and not empty) with the character set it has
+// (nullptr: the locale is not installed), asks for output without UTF-8.
+// An unset, "C" or "POSIX" locale does not: it keeps UTF-8 output.
+bool LocaleWantsAscii(const char* localeName, const char* codeset);
+
+}  // namespace platform

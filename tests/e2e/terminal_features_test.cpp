@@ -1,0 +1,123 @@
+// What the program makes of the terminal it runs on: the mouse, the
+// 256-colour palette, Ctrl+L, and a locale without UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "end_to_end.h"
+
+namespace {
+using testing_support::ExpectTerminalGivenBack;
+using testing_support::PtyOptions;
+using testing_support::PtySession;
+using testing_support::QuitThroughTheMenu;
+using testing_support::WaitForDesktop;
+
+class TerminalEndToEnd : public testing_support::EndToEndTest {};
+
+// A left click as xterm reports it in its SGR mode (1006): press, release.
+std::string sgrClick(int column, int row) {
+  std::string at = std::to_string(column) + ";" + std::to_string(row);
+  return "\033[<0;" + at + "M\033[<0;" + at + "m";
+}
+
+TEST_F(TerminalEndToEnd, ClicksOpenABarMenuAndChooseAnEntry) {
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
+  EXPECT_TRUE(s.mouseReporting());
+  // "Comp" is the fourth item of the bar, columns 25-32.
+  s.send(sgrClick(27, 1));
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Choose...."); })) << s.screenText();
+  int row = 0;
+  for (int r = 2; r <= 10 && row == 0; ++r)
+    if (s.rowHas(r, "Choose....")) row = r;
+  s.send(sgrClick(30, row));
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Enter name of file to compile"); }))
+      << s.screenText();
+  s.press(testing_support::PtyKey::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return !s.shows("Enter name of file to compile"); }))
+      << s.screenText();
+
+  // A click outside an open menu closes it as Esc does.
+  s.send(sgrClick(27, 1));
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Choose...."); })) << s.screenText();
+  s.send(sgrClick(70, 20));
+  ASSERT_TRUE(s.waitFor([&] { return !s.shows("Choose...."); })) << s.screenText();
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
+}
+
+TEST_F(TerminalEndToEnd, PcColoursAreTheNearestPaletteEntries) {
+  // The desktop pattern in brown (mainBorder) on blue (mainBackground).
+  const int defaults[26] = {0, 7, 4, 0, 11, 0, 7, 10, 0, 15, 1, 14, 6,
+                            8, 0, 0, 7, 4, 0, 0, 8, 8, 7, 0, 0, 0};
+  std::string file;
+  for (int value : defaults) file += std::to_string(value) + "\r\n";
+  dir.write("colors.dat", file);
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
+  EXPECT_EQ(s.cell(10, 5).fgIndex, 130);  // #AF5F00, where yellow would be 11 or 3
+  EXPECT_EQ(s.cell(10, 5).bgIndex, 19);   // #0000AF
+  EXPECT_EQ(s.cell(10, 5).fg, 6);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+
+  // Eight colours: the terminal's own, as before.
+  PtyOptions o = options();
+  o.term = "xterm";
+  PtySession eight(o);
+  ASSERT_TRUE(WaitForDesktop(eight));
+  EXPECT_EQ(eight.cell(10, 5).fgIndex, 3);  // ANSI yellow, which PC calls brown
+  ASSERT_TRUE(QuitThroughTheMenu(eight));
+}
+
+TEST_F(TerminalEndToEnd, CtrlLRepaintsTheWholeScreen) {
+  PtySession s(options());
+  ASSERT_TRUE(WaitForDesktop(s));
+  // Something else writes over the screen: the program does not know.
+  s.showOnScreen("\033[H\033[2J\033[5;5Hgarbage\033[1;1Hxx");
+  ASSERT_FALSE(testing_support::DesktopShown(s));
+  s.type("\x0c");
+  ASSERT_TRUE(s.waitFor([&] {
+    return testing_support::DesktopShown(s) && s.rowHas(1, "File") && !s.shows("garbage");
+  })) << s.screenText();
+  // The key reached nobody else: the bar still waits for its first key.
+  s.type("f");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("File Names..."); })) << s.screenText();
+  // In a pop-up too, which stays open.
+  s.showOnScreen("\033[3;3Hgarbage");
+  s.type("\x0c");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("File Names...") && !s.shows("garbage"); }))
+      << s.screenText();
+  s.press(testing_support::PtyKey::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return !s.shows("File Names..."); })) << s.screenText();
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+}
+
+TEST_F(TerminalEndToEnd, Latin1LocaleGetsLineDrawingAndAscii) {
+  // An ISO-8859-1 locale of our own, found through LOCPATH.
+  std::string locales = dir.path() + "/locales";
+  std::string make = "mkdir -p '" + locales + "' && localedef -i en_US -f ISO-8859-1 '" +
+                     locales + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make the locale";
+  // screen-256color: its entry has no REP, which libvterm 0.1.4 repeats
+  // wrongly at the right margin when ncurses uses it outside UTF-8.
+  PtyOptions o = options();
+  o.term = "screen-256color";
+  o.env = {{"LC_ALL", ""}, {"LANG", "en_US.ISO-8859-1"}, {"LOCPATH", locales}};
+  PtySession s(o);
+  s.keepOutput(true);
+  ASSERT_TRUE(WaitForDesktop(s));  // the pattern is the line-drawing set's shading
+  s.type("f");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("File Names..."); })) << s.screenText();
+  EXPECT_EQ(s.cell(1, 2).ch, U'\u250C');  // the menu's corner
+  EXPECT_NE(s.received().find('\x0e'), std::string::npos);  // shift to the line-drawing set
+  std::size_t high = 0;
+  for (char c : s.received()) high += static_cast<unsigned char>(c) >= 0x80;
+  EXPECT_EQ(high, 0u) << "no byte outside ASCII is sent";
+  s.press(testing_support::PtyKey::Esc);
+  ASSERT_TRUE(QuitThroughTheMenu(s));
+  ExpectTerminalGivenBack(s);
+}
+
+}  // namespace
