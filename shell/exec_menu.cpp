@@ -50,6 +50,15 @@ bool askOptions(const std::string& program, std::string& command) {
   return true;
 }
 
+// The executable as the saved directory names it: a name with its own
+// drive or root is taken as it stands, since the directory in front of it
+// would name a file that does not exist.
+std::string inDirectory(const std::string& saved, std::string_view name) {
+  bool own = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
+             (name.size() >= 2 && name[1] == ':');
+  return own ? std::string(name) : saved + std::string(name);
+}
+
 // The program and its command text for the chosen entry. False when
 // nothing is to run: Esc in a prompt or pick list, a list with nothing in
 // it, an empty name.
@@ -58,7 +67,7 @@ bool chooseProgram(int choice, int column, const std::string& saved, std::string
   command.clear();
   switch (choice) {
     case 1:
-      program = saved + projectSettings.executeFile.str();
+      program = inDirectory(saved, projectSettings.executeFile.view());
       return true;
     case 2:
       program = toolkit::PromptExistingFile("Enter file name to execute").str();

@@ -76,7 +76,10 @@ bool pickFromList(int column, std::string_view extension, bool fullPath, std::st
   toolkit::PickFile(column, 2, "*", extension, changeDirectory, "");
   if (toolkit::escapePressed) return false;
   file = toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
-  if (fullPath) file = toolkit::pickDirectory.str() + file;
+  // A bare name names the file only in the current directory; one chosen
+  // after stepping into another directory of the list keeps its path.
+  if (fullPath || toolkit::pickDirectory.view() != toolkit::CurrentDirectory().view())
+    file = toolkit::pickDirectory.str() + file;
   return true;
 }
 

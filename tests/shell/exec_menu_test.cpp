@@ -231,6 +231,24 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
   EXPECT_FALSE(watchdog.fired());
 }
 
+TEST_F(ExecMenuTest, MainFileWithItsOwnDriveOrRootRunsAsItStands) {
+  // An executable named from the drive or the root is not put behind the
+  // current directory: either way it runs, from its own directory.
+  recorder("bin/tool");
+  const std::string bin = dir.file("bin");
+  const std::string withDrive = dos("bin/tool");
+  for (const std::string& name : {withDrive, withDrive.substr(2)}) {
+    SCOPED_TRACE(name);
+    projectSettings.executeFile = name;
+    forget();
+    keys->type("em");
+    keys->programEnds().type(" ");
+    run();
+    EXPECT_EQ(recorded(), bin + "\n");
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+  }
+}
+
 TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
   recorder("X.EXE");
   recorder("x.exe");

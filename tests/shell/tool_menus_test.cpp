@@ -326,6 +326,27 @@ TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   EXPECT_EQ(keys->keysLeft(), 0u);
 }
 
+// Comp's "List" passes the bare name of a file in the current directory.
+// A directory whose name fits the list's pattern can be stepped into; a
+// file chosen there keeps its path, which the bare name would not name.
+TEST_F(ToolMenusTest, AListedFileOutsideTheCurrentDirectoryKeepsItsPath) {
+  std::filesystem::create_directory(dir.file("old.c"));
+  dir.write("old.c/x.c", "");
+  dir.write("top.c", "");
+  keys->type("cl").key(keys::Enter);  // old.c\ top.c
+  keys->press(keys::Down).press(keys::Down).key(keys::Enter);  // ..\ .\ x.c
+  keys->programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), dir.path() + "\n[" + dir.file("old.c/x.c") + "]\n");
+
+  forget("comp");
+  keys->type("cl").press(keys::Down).key(keys::Enter);
+  keys->programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("comp"), dir.path() + "\n[top.c]\n");
+  EXPECT_EQ(keys->keysLeft(), 0u);
+}
+
 // Names typed or stored in code page 437 and names picked from the list
 // reach the tool as the host's own bytes.
 TEST_F(ToolMenusTest, ToolsGetTheHostNamesOfTypedAndPickedFiles) {
