@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/batch_editor.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
@@ -33,14 +34,7 @@ class BatchEditorTest : public ::testing::Test {
     toolkit::InitToolkit();
     toolkit::StartScreen();
   }
-  bool run(const std::function<void()>& command = shell::batchMenu) {
-    try {
-      command();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool run(const std::function<void()>& command = shell::batchMenu) { return testing_support::RunUntilScriptEnds(command); }
   // Misc -> Batch File Editor -> Create, the name typed and Enter.
   void create(const std::string& name) { keys_->type("c").type(name).key(keys::Enter); }
   // The options pop-up and one of its entries.

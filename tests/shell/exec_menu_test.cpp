@@ -19,6 +19,7 @@
 #include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/dos_menu.h"
 #include "shell/main_menu.h"
@@ -88,11 +89,7 @@ class ExecMenuTest : public ::testing::Test {
   // Runs the main loop until the script runs out (in the bar's key read
   // once the command has finished).
   void run() {
-    try {
-      shell::mainMenuLoop();
-      ADD_FAILURE() << "the main loop ended";
-    } catch (const platform::ScriptExhausted&) {
-    }
+    if (testing_support::RunUntilScriptEnds(shell::mainMenuLoop)) ADD_FAILURE() << "the main loop ended";
     EXPECT_EQ(keys->keysLeft(), 0u);
   }
   static bool desktopShown() {

@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/file_utilities.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
@@ -53,14 +54,7 @@ class FileUtilitiesTest : public ::testing::Test {
     platform::printerDevice = "/dev/lp0";
   }
   // Runs a command; false when it read more keys than the script held.
-  static bool run(const std::function<void()>& command) {
-    try {
-      command();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  static bool run(const std::function<void()>& command) { return testing_support::RunUntilScriptEnds(command); }
   // Prints the main file through the sub-menu's first entry; a box that
   // comes up is answered with PgDn, a key of two codes.
   bool printMainFile(const std::string& name, bool answerBox = false) {

@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/main_menu.h"
@@ -37,14 +38,7 @@ class MainMenuTest : public ::testing::Test {
     shell::drawDesktop();
   }
   // Runs the loop until it ends or the script runs out; true when it ended.
-  bool run() {
-    try {
-      shell::mainMenuLoop();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool run() { return testing_support::RunUntilScriptEnds(shell::mainMenuLoop); }
   testing_support::TempDir dir;
   platform::HeadlessBackend* keys = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
@@ -42,14 +43,7 @@ class MiscMenuTest : public ::testing::Test {
     toolkit::menuNeighbourSwitch = true;
   }
   // Runs the Misc command; false when the script ran out inside it.
-  bool run() {
-    try {
-      shell::miscMenu();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool run() { return testing_support::RunUntilScriptEnds(shell::miscMenu); }
   // A box drawn over the desktop, gone again once the desktop is repainted.
   static void coverDesktop() { toolkit::DrawBox(5, 5, 20, 5, ' ', 15, 4, true, false); }
 

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
@@ -55,14 +56,7 @@ class ProgramEntriesTest : public ::testing::Test {
     toolkit::StartScreen();
     programEntries = {};
   }
-  bool runDialog() {
-    try {
-      shell::editProgramNames();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool runDialog() { return testing_support::RunUntilScriptEnds(shell::editProgramNames); }
   testing_support::TempDir dir;
   testing_support::RecordingBackend* keys_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/project_settings.h"
@@ -54,14 +55,7 @@ class ProjectSettingsTest : public ::testing::Test {
     projectSettings = shell::ProjectSettings{};
   }
   // Runs the dialog; false when it read more keys than the script held.
-  bool runDialog() {
-    try {
-      shell::editFileNames();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool runDialog() { return testing_support::RunUntilScriptEnds(shell::editFileNames); }
   testing_support::TempDir dir;
   testing_support::RecordingBackend* keys_ = nullptr;
 };

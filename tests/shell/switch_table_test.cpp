@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/settings.h"
 #include "shell/tool_menus.h"
 #include "temp_dir.h"
@@ -86,14 +87,7 @@ class SwitchTableTest : public ::testing::Test {
     switchString.clear();
   }
   // Run a dialog; false when it read more keys than the script held.
-  bool run(void (*dialog)()) {
-    try {
-      dialog();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool run(void (*dialog)()) { return testing_support::RunUntilScriptEnds(dialog); }
   testing_support::TempDir dir;
   testing_support::RecordingBackend* keys_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/main_menu.h"
@@ -85,14 +86,7 @@ class ToolMenusTest : public ::testing::Test {
 
   // Runs the main loop until the script runs out (in the bar's key read
   // when a command has finished); true when it ended by Quit instead.
-  bool run() {
-    try {
-      shell::mainMenuLoop();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool run() { return testing_support::RunUntilScriptEnds(shell::mainMenuLoop); }
   testing_support::TempDir dir;
   testing_support::ChildWatchdog watchdog{std::chrono::seconds(20)};
   RecordingBackend* keys = nullptr;

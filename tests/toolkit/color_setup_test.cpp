@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "temp_dir.h"
 #include "toolkit/color_setup.h"
 #include "toolkit/drawing.h"
@@ -54,11 +55,7 @@ class ColorSetupTest : public ::testing::Test {
   }
   // Runs the screen with the keys given so far; every key must be used.
   void runSetup() {
-    try {
-      ColorSetup();
-    } catch (const platform::ScriptExhausted&) {
-      ADD_FAILURE() << "the colour screen read more keys than the script held";
-    }
+    if (!testing_support::RunUntilScriptEnds(ColorSetup)) ADD_FAILURE() << "the colour screen read more keys than the script held";
     EXPECT_EQ(keys->keysLeft(), 0u);
   }
   // Runs the screen until it waits for a key past the script, leaving the

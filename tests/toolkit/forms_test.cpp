@@ -11,6 +11,7 @@
 #include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
@@ -39,11 +40,8 @@ class FormsTest : public ::testing::Test {
   }
   // One editing call on field 1 (row 5, column 10) that must end within the script.
   void editOne(FieldType type, int length, PString<255>& text, int32_t maximum = 0) {
-    try {
-      EditField(1, type, length, 0, 2, 0, 2, text, 10, 5, maximum);
-    } catch (const platform::ScriptExhausted&) {
+    if (!testing_support::RunUntilScriptEnds([&] { EditField(1, type, length, 0, 2, 0, 2, text, 10, 5, maximum); }))
       ADD_FAILURE() << "the field read more keys than the script held";
-    }
   }
   testing_support::RecordingBackend* keys_ = nullptr;
 };

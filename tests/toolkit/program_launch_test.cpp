@@ -13,6 +13,7 @@
 #include "platform/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "temp_dir.h"
 #include "unprivileged_child.h"
 #include "toolkit/drawing.h"
@@ -44,12 +45,7 @@ class ProgramLaunchTest : public ::testing::Test {
   // Runs an operation; false when it wanted more keys than the script held.
   template <typename Operation>
   bool run(Operation operation) {
-    try {
-      operation();
-      return true;
-    } catch (const platform::ScriptExhausted&) {
-      return false;
-    }
+    return testing_support::RunUntilScriptEnds(operation);
   }
   std::string dos(const std::string& name) const { return platform::HostToDos(dir.file(name)); }
 

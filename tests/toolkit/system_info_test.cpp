@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "script_run.h"
 #include "temp_dir.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
@@ -76,11 +77,7 @@ class SystemInfoTest : public ::testing::Test {
     platform::printerStatusOverride = -1;
   }
   void show() {
-    try {
-      ShowSystemInfo();
-    } catch (const platform::ScriptExhausted&) {
-      ADD_FAILURE() << "the box read more keys than the script held";
-    }
+    if (!testing_support::RunUntilScriptEnds(ShowSystemInfo)) ADD_FAILURE() << "the box read more keys than the script held";
   }
   // The text of a box row (0: top frame) as shown while the box waited.
   std::string shownRow(int boxRow, int from = 22, int to = 59) const {
