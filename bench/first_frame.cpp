@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_session.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -51,13 +52,8 @@ int main(int argc, char** argv) {
   std::vector<double> bytes;
   std::vector<double> rssKb;
   for (int run = 0; run < runs; ++run) {
-    testing_support::PtyOptions options;
-    options.directory = dir.path();
-    PtySession s(options);
-    if (!s.started()) {
-      std::fprintf(stderr, "cannot start: %s\n", s.error().c_str());
-      return 1;
-    }
+    PtySession s(InDirectory(dir.path()));
+    if (!Started(s)) return 1;
     if (!s.waitFor([&] { return completeDesktop(s, dirText); }, 5000)) {
       std::fprintf(stderr, "no complete desktop within 5 s:\n%s", s.screenText().c_str());
       return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_session.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -16,13 +17,8 @@ int main() {
   testing_support::TempDir dir;
   std::vector<std::size_t> downBytes, openBytes;
   for (int run = 0; run < 9; ++run) {
-    testing_support::PtyOptions options;
-    options.directory = dir.path();
-    PtySession s(options);
-    if (!s.started()) {
-      std::fprintf(stderr, "cannot start: %s\n", s.error().c_str());
-      return 1;
-    }
+    PtySession s(InDirectory(dir.path()));
+    if (!Started(s)) return 1;
     s.waitFor([&] { return s.rowText(25).find("Tarveno") != std::string::npos; });
     s.waitQuiet(100);
     std::size_t before = s.bytesReceived();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_session.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -42,13 +43,8 @@ int main(int argc, char** argv) {
   testing_support::TempDir dir;
   std::vector<double> cpuShare, bytesPerSecond, bytesPerUpdate, updatesPerSecond;
   for (int run = 0; run < runs; ++run) {
-    testing_support::PtyOptions options;
-    options.directory = dir.path();
-    PtySession s(options);
-    if (!s.started()) {
-      std::fprintf(stderr, "cannot start: %s\n", s.error().c_str());
-      return 1;
-    }
+    PtySession s(InDirectory(dir.path()));
+    if (!Started(s)) return 1;
     s.waitFor([&] { return s.rowText(25).find("Tarveno") != std::string::npos; });
     s.type("m");
     s.waitFor([&] { return s.rowText(3).find("System Info...") != std::string::npos; });
