@@ -9,7 +9,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,12 +45,6 @@ constexpr int64_t DrainLimitMs = 500;
 constexpr size_t ReadChunk = 256 * 1024;
 // Keys not yet taken by the program beyond this are dropped.
 constexpr size_t MaxQueuedInput = 1 << 20;
-
-int64_t nowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 int dosCodeForErrno(int err) {
   switch (err) {
@@ -342,14 +335,14 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   bool terminalOpen = true;   // until reading it gives EIO: nobody holds it
   bool keyboardGone = false;
   bool dirty = false;
-  int64_t lastPresent = nowMs(), lastOutput = 0, endedAt = 0;
+  int64_t lastPresent = MonotonicMs(), lastOutput = 0, endedAt = 0;
 
   auto present = [&] {
     screen.copyToImage();
     SetCursor(screen.cursorVisible() ? visibleShape : CursorShape::Hidden);
     Present();
     dirty = false;
-    lastPresent = nowMs();
+    lastPresent = MonotonicMs();
   };
 
   for (;;) {
@@ -370,11 +363,11 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
       if (ended(pid)) {
         reap(pid);
         childDone = true;
-        endedAt = lastOutput = nowMs();
+        endedAt = lastOutput = MonotonicMs();
         input.clear();
       }
     }
-    int64_t now = nowMs();
+    int64_t now = MonotonicMs();
     if (childDone && (!terminalOpen || now - lastOutput >= QuietAfterExitMs ||
                       now - endedAt >= DrainLimitMs))
       break;
@@ -422,11 +415,11 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
       if (filled > 0) {
         screen.write(buffer.data(), filled);
         dirty = true;
-        lastOutput = nowMs();
+        lastOutput = MonotonicMs();
         if (!childDone) directory.read();
       }
     }
-    if (dirty && (ready == 0 || nowMs() - lastPresent >= PresentIntervalMs)) present();
+    if (dirty && (ready == 0 || MonotonicMs() - lastPresent >= PresentIntervalMs)) present();
   }
   if (!childDone) reap(pid);
 

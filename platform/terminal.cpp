@@ -16,7 +16,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,12 +89,6 @@ bool chooseAsciiLocale() {
   if (!LocaleWantsAscii(name, installed ? nl_langinfo(CODESET) : nullptr)) return false;
   if (!installed) std::setlocale(LC_CTYPE, "C");
   return true;
-}
-
-long long nowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // PC colour order onto the curses colours.
@@ -372,7 +365,7 @@ void TerminalBackend::setUpMouse() {
 void TerminalBackend::mouseCharacter(int ch) {
   MouseReport r;
   if (mouseReport_.feed(ch, &r)) {
-    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, nowMs());
+    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, MonotonicMs());
     if (k.isMouse()) decoder_.deliver(k);
   } else if (!mouseReport_.active()) {
     decoder_.feed(TerminalInput{false, ch});  // not part of a report after all
@@ -691,7 +684,7 @@ void TerminalBackend::handleEvents() {
 bool TerminalBackend::waitKey(int timeoutMs) {
   if (!active_) return false;
   if (!small_ && decoder_.hasKey()) return true;
-  long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+  long long deadline = timeoutMs >= 0 ? MonotonicMs() + timeoutMs : -1;
   bool readable = false;  // the last poll said the terminal had input
   int lateRounds = 0;
   for (;;) {
@@ -711,7 +704,7 @@ bool TerminalBackend::waitKey(int timeoutMs) {
     }
     int wait = -1;
     if (deadline >= 0) {
-      long long left = deadline - nowMs();
+      long long left = deadline - MonotonicMs();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     if (hungUp_) {

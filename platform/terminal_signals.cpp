@@ -14,6 +14,13 @@
 #include "platform/screen.h"
 
 namespace platform {
+
+long long MonotonicMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 namespace {
 
 // --- giving the terminal back from a signal handler ------------------------
@@ -58,20 +65,14 @@ constexpr long HangUpGraceMs = 150;
 constexpr long TerminateGraceMs = 350;
 constexpr long KillWaitMs = 1000;
 
-long monotonicMs() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Reaps pid within ms milliseconds; true when it is gone.
 bool reapWithin(pid_t pid, long ms) {
-  long deadline = monotonicMs() + ms;
+  long long deadline = MonotonicMs() + ms;
   for (;;) {
     int status;
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid || (r < 0 && errno == ECHILD)) return true;
-    if (monotonicMs() >= deadline) return false;
+    if (MonotonicMs() >= deadline) return false;
     struct timespec pause {0, 5 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }

@@ -22,6 +22,10 @@ namespace platform {
 
 class Backend;
 
+// Milliseconds of the monotonic clock, for waits and timeouts.
+// Async-signal-safe.
+long long MonotonicMs();
+
 // Appends a terminfo string without its padding marks ($<5>) to buffer
 // (size bytes, *length of them in use), for writing it directly. Null
 // appends nothing; what does not fit is dropped.
