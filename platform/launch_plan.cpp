@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/command_tail.h"
 #include "platform/cp437.h"
@@ -13,13 +14,28 @@
 #include "platform/process.h"
 
 namespace platform {
-namespace {
 
-// A regular file (links followed) that this user may execute.
-bool isExecutableFile(const std::string& path) {
+std::vector<std::string> PathCandidates(const std::string& name) {
+  const char* pathEnv = getenv("PATH");
+  std::string_view dirs = pathEnv ? pathEnv : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string dir(dirs.substr(start, end - start));
+    candidates.push_back((dir.empty() ? std::string(".") : dir) + "/" + name);
+    start = end + 1;
+  }
+  return candidates;
+}
+
+bool IsExecutableHostFile(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
+
+namespace {
 
 // Host path of the program to run, or "" when there is no such file.
 std::string findProgram(const std::string& host) {
@@ -33,19 +49,11 @@ std::string findProgram(const std::string& host) {
   // A bare name: the file in the current directory, else a PATH search as
   // execvp does it (an empty PATH entry is the current directory).
   if (stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "./" + host;
-  const char* pathEnv = getenv("PATH");
-  std::string_view dirs = pathEnv ? pathEnv : "/bin:/usr/bin";
   std::string firstFound;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string_view::npos) end = dirs.size();
-    std::string dir(dirs.substr(start, end - start));
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + host;
-    if (isExecutableFile(candidate)) return candidate;
+  for (std::string& candidate : PathCandidates(host)) {
+    if (IsExecutableHostFile(candidate)) return candidate;
     if (firstFound.empty() && stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-      firstFound = candidate;  // exists but may not be run: exec reports that
-    start = end + 1;
+      firstFound = std::move(candidate);  // exists but may not be run: exec reports that
   }
   return firstFound;
 }
@@ -88,7 +96,7 @@ constexpr const char* BatchRunner = "eval \"$(tr -d '\\r' < \"$0\")\"";
 bool IsExecutableFile(std::string_view dosPath) {
   if (dosPath.empty()) return false;
   std::string host = DosToHost(dosPath);
-  return !host.empty() && isExecutableFile(host);
+  return !host.empty() && IsExecutableHostFile(host);
 }
 
 int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan) {

@@ -22,4 +22,12 @@ struct LaunchPlan {
 // exec. Allocates, so it may throw std::bad_alloc.
 int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan);
 
+// The files PATH names for a bare name, in the order execvp tries them (an
+// empty entry is the current directory; with no PATH, /bin:/usr/bin).
+std::vector<std::string> PathCandidates(const std::string& name);
+
+// A regular file (links followed) at a host path that this user may
+// execute (IsExecutableFile, process.h, takes a DOS path).
+bool IsExecutableHostFile(const std::string& path);
+
 }  // namespace platform

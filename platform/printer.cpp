@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/launch_plan.h"
+
 extern char** environ;
 
 namespace platform {
@@ -64,23 +66,13 @@ uint8_t deviceStatus(int fd) {
 
 // The host path of the first spooler found in PATH, or "".
 std::string findSpooler(std::string* name) {
-  const char* pathEnv = getenv("PATH");
-  std::string_view dirs = pathEnv ? pathEnv : "/bin:/usr/bin";
   for (const std::string& spooler : printerSpoolers) {
     if (spooler.empty() || spooler.find('/') != std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-      std::size_t end = dirs.find(':', start);
-      if (end == std::string_view::npos) end = dirs.size();
-      std::string dir(dirs.substr(start, end - start));
-      std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + spooler;
-      struct stat st {};
-      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          access(candidate.c_str(), X_OK) == 0) {
+    for (const std::string& candidate : PathCandidates(spooler)) {
+      if (IsExecutableHostFile(candidate)) {
         if (name) *name = spooler;
         return candidate;
       }
-      start = end + 1;
     }
   }
   return "";
