@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "platform/process.h"
@@ -91,17 +92,6 @@ bool chooseProgram(int choice, int column, const std::string& saved, std::string
   }
 }
 
-// The extension against its capital form, letters compared without case.
-bool extensionIs(std::string_view ext, std::string_view wanted) {
-  if (ext.size() != wanted.size()) return false;
-  for (std::size_t i = 0; i < ext.size(); ++i) {
-    char c = ext[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != wanted[i]) return false;
-  }
-  return true;
-}
-
 enum class Start { Direct, Batch, Refused };
 
 // How a file is started. ".COM" and ".EXE" (in any case: on DOS x.exe and
@@ -113,8 +103,9 @@ enum class Start { Direct, Batch, Refused };
 Start startOf(const std::string& program) {
   std::string dir, name, ext;
   platform::FSplit(program, dir, name, ext);
-  if (extensionIs(ext, ".BAT")) return Start::Batch;
-  if (extensionIs(ext, ".COM") || extensionIs(ext, ".EXE")) return Start::Direct;
+  using platform::SameIgnoringCase;
+  if (SameIgnoringCase(ext, ".BAT")) return Start::Batch;
+  if (SameIgnoringCase(ext, ".COM") || SameIgnoringCase(ext, ".EXE")) return Start::Direct;
   uint8_t attr = 0;
   if (!platform::GetFileAttr(program, attr)) return Start::Direct;
   return platform::IsExecutableFile(program) ? Start::Direct : Start::Refused;
