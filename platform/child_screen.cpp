@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -110,10 +111,20 @@ struct ChildScreen::Callbacks {
 
   static int onDamage(VTermRect rect, void* user) {
     auto* self = static_cast<ChildScreen*>(user);
-    self->damageTop_ = std::min(self->damageTop_, std::max(rect.start_row, 0));
-    self->damageBottom_ = std::max(self->damageBottom_, std::min(rect.end_row, ScreenRows));
-    self->damageLeft_ = std::min(self->damageLeft_, std::max(rect.start_col, 0));
-    self->damageRight_ = std::max(self->damageRight_, std::min(rect.end_col, ScreenColumns));
+    int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, self->rows_);
+    int left = std::max(rect.start_col, 0), right = std::min(rect.end_col, self->columns_);
+    if (top >= bottom || left >= right) return 1;
+    if (self->damageTop_ >= self->damageBottom_) {
+      self->damageTop_ = top;
+      self->damageBottom_ = bottom;
+      self->damageLeft_ = left;
+      self->damageRight_ = right;
+      return 1;
+    }
+    self->damageTop_ = std::min(self->damageTop_, top);
+    self->damageBottom_ = std::max(self->damageBottom_, bottom);
+    self->damageLeft_ = std::min(self->damageLeft_, left);
+    self->damageRight_ = std::max(self->damageRight_, right);
     return 1;
   }
 
@@ -129,7 +140,9 @@ ChildScreen::~ChildScreen() {
 }
 
 bool ChildScreen::open() {
-  vt_ = vterm_new(ScreenRows, ScreenColumns);
+  rows_ = ScreenHeight();
+  columns_ = ScreenWidth();
+  vt_ = vterm_new(rows_, columns_);
   if (!vt_) return false;
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::onOutput, this);
@@ -159,7 +172,105 @@ void ChildScreen::write(const char* bytes, size_t length) {
     }
     if (plain_ && skipScrolledText(bytes, length)) return;
   }
-  vterm_input_write(vt_, bytes, length);
+  feed(bytes, length);
+}
+
+// The output to libvterm, with the column-mode switches acted on where
+// they are in it.
+void ChildScreen::feed(const char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    bool found = false;
+    size_t end = columnMode_.next(bytes, done, length, &found);
+    vterm_input_write(vt_, bytes + done, end - done);
+    if (found) columnModeSwitched();
+    done = end;
+  }
+}
+
+// A VT100 switching between 80 and 132 columns clears the screen, resets
+// the scrolling region and homes the cursor. The program keeps the size it
+// has: the terminal's.
+void ChildScreen::columnModeSwitched() {
+  static constexpr char Reset[] = "\033[r\033[2J\033[H";
+  vterm_input_write(vt_, Reset, sizeof Reset - 1);
+}
+
+bool ChildScreen::followImageSize() {
+  if (ScreenHeight() == rows_ && ScreenWidth() == columns_) return false;
+  rows_ = ScreenHeight();
+  columns_ = ScreenWidth();
+  vterm_set_size(vt_, rows_, columns_);
+  vterm_screen_flush_damage(screen_);
+  // The image kept what fitted of the old size; the terminal's cells are
+  // what counts, so all of them are copied.
+  damageTop_ = damageLeft_ = 0;
+  damageBottom_ = rows_;
+  damageRight_ = columns_;
+  return true;
+}
+
+void ChildScreen::resetDamage() { damageTop_ = damageBottom_ = damageLeft_ = damageRight_ = 0; }
+
+size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size_t length,
+                                            bool* found) {
+  for (size_t i = from; i < length; ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    switch (state_) {
+      case State::Ground: {
+        const void* esc = std::memchr(bytes + i, 0x1B, length - i);
+        if (!esc) return length;
+        i = size_t(static_cast<const char*>(esc) - bytes);
+        state_ = State::Escape;
+        break;
+      }
+      case State::Escape:
+        if (c == '[') {
+          state_ = State::Csi;
+          private_ = intermediate_ = modeThree_ = false;
+          parameter_ = 0;
+        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+          state_ = State::String;
+        } else if (c == 0x18 || c == 0x1A || c >= 0x30) {
+          state_ = State::Ground;
+        }
+        // Intermediates (ESC ( B), controls and another ESC keep it going.
+        break;
+      case State::Csi:
+        if (c >= '0' && c <= '9') {
+          parameter_ = std::min(parameter_ * 10 + (c - '0'), 10000);
+        } else if (c == ';' || c == ':') {
+          modeThree_ = modeThree_ || parameter_ == 3;
+          parameter_ = 0;
+        } else if (c == '?' || c == '<' || c == '=' || c == '>') {
+          private_ = c == '?';
+        } else if (c >= 0x20 && c <= 0x2F) {
+          intermediate_ = true;
+        } else if (c >= 0x40 && c <= 0x7E) {
+          state_ = State::Ground;
+          modeThree_ = modeThree_ || parameter_ == 3;
+          if (private_ && !intermediate_ && modeThree_ && (c == 'h' || c == 'l')) {
+            *found = true;
+            return i + 1;
+          }
+        } else if (c == 0x1B) {
+          state_ = State::Escape;
+        } else if (c == 0x18 || c == 0x1A) {
+          state_ = State::Ground;
+        }
+        break;
+      case State::String:
+        if (c == 0x07 || c == 0x18 || c == 0x1A) state_ = State::Ground;
+        if (c == 0x1B) state_ = State::StringEscape;
+        break;
+      case State::StringEscape:
+        // ESC \ ends the string; ESC and anything else begins a sequence.
+        state_ = c == '\\' ? State::Ground : State::Escape;
+        if (c != '\\') --i;  // read again as the byte after ESC (wraps at 0, as size_t does)
+        break;
+    }
+  }
+  return length;
 }
 
 void ChildScreen::key(Key k) {
@@ -198,8 +309,7 @@ void ChildScreen::copyToImage() {
   if (damageTop_ < damageBottom_) {
     for (int row = damageTop_; row < damageBottom_; ++row)
       for (int col = damageLeft_; col < damageRight_; ++col) copyCell(row, col);
-    damageTop_ = damageLeft_ = ScreenRows + ScreenColumns;
-    damageBottom_ = damageRight_ = 0;
+    resetDamage();
   }
   VTermPos pos;
   vterm_state_get_cursorpos(state_, &pos);
@@ -212,12 +322,12 @@ void ChildScreen::copyToImage() {
 void ChildScreen::seed() {
   const uint8_t* image = ScreenBuffer();
   std::string out;
-  out.reserve(ScreenBytes * 3);
-  for (int row = 0; row < ScreenRows; ++row) {
+  out.reserve(size_t(rows_) * size_t(columns_) * 6);
+  for (int row = 0; row < rows_; ++row) {
     out += "\033[" + std::to_string(row + 1) + ";1H";
     int pen = -1;
-    for (int col = 0; col < ScreenColumns; ++col) {
-      const uint8_t* cell = image + (row * ScreenColumns + col) * 2;
+    for (int col = 0; col < columns_; ++col) {
+      const uint8_t* cell = image + (size_t(row) * columns_ + col) * 2;
       if (cell[1] != pen) {
         appendSgr(out, cell[1], textAttr_);
         pen = cell[1];
@@ -229,8 +339,8 @@ void ChildScreen::seed() {
   out += "\033[" + std::to_string(y) + ";" + std::to_string(x) + "H";
   // A cursor parked after a character in the last column: writing that
   // character again leaves the terminal waiting to wrap, as we were.
-  if (PendingWrap() && x == ScreenColumns) {
-    const uint8_t* cell = image + ((y - 1) * ScreenColumns + x - 1) * 2;
+  if (PendingWrap() && x == columns_) {
+    const uint8_t* cell = image + (size_t(y - 1) * columns_ + x - 1) * 2;
     appendSgr(out, cell[1], textAttr_);
     appendUtf8(out, Cp437ToUnicode[cell[0]]);
   }
@@ -238,21 +348,22 @@ void ChildScreen::seed() {
   vterm_input_write(vt_, out.data(), out.size());
   // The seed is in the image already.
   vterm_screen_flush_damage(screen_);
-  damageTop_ = damageLeft_ = ScreenRows + ScreenColumns;
-  damageBottom_ = damageRight_ = 0;
+  resetDamage();
 }
 
 // Text that scrolls off the screen before anyone can see it need not be
 // drawn. While everything the program wrote so far is plain text (no
 // escape sequences, so the whole screen scrolls and the colours are the
-// default ones), a block with more than 25 lines after a point where the
-// cursor is certainly at the start of the bottom row leaves the screen
-// exactly as those last lines alone would: the lines between can be left
-// out. The cut points follow a CR LF, where the column is 0 whatever came
-// before, and the first one follows at least 25 line feeds, after which
-// the cursor is on the bottom row.
+// default ones), a block with more lines than the screen has rows after a
+// point where the cursor is certainly at the start of the bottom row leaves
+// the screen exactly as those last lines alone would: the lines between can
+// be left out. The cut points follow a CR LF, where the column is 0
+// whatever came before, and the first one follows at least as many line
+// feeds as there are rows, after which the cursor is on the bottom row.
+// The lines left out are bytes[first + 1, last + 1); plain text holds no
+// escape sequence, so the column-mode scanner need not see them.
 bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
-  constexpr int Rows = ScreenRows;
+  const int Rows = rows_;
   auto crlfAt = [&](size_t i) { return bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r'; };
   size_t first = 0;
   int feeds = 0;
@@ -280,7 +391,7 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
 void ChildScreen::copyCell(int row, int col) {
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) return;
-  uint8_t* out = ScreenBuffer() + (row * ScreenColumns + col) * 2;
+  uint8_t* out = ScreenBuffer() + (size_t(row) * columns_ + col) * 2;
   uint32_t ch = cell.chars[0];
   uint8_t byte;
   if (ch == 0 || ch == 0xFFFFFFFFu) {
