@@ -317,8 +317,8 @@ void ChildScreen::copyToImage() {
 }
 
 // Writes the image into the terminal: per row a cursor position (a CR LF
-// on the last row would scroll), then the cells as SGR and glyphs; the
-// cursor goes where ours is.
+// on the last row would scroll), then the cells as SGR and glyphs, blanks
+// erased; the cursor goes where ours is.
 void ChildScreen::seed() {
   const uint8_t* image = ScreenBuffer();
   std::string out;
@@ -326,13 +326,27 @@ void ChildScreen::seed() {
   for (int row = 0; row < rows_; ++row) {
     out += "\033[" + std::to_string(row + 1) + ";1H";
     int pen = -1;
-    for (int col = 0; col < columns_; ++col) {
-      const uint8_t* cell = image + (size_t(row) * columns_ + col) * 2;
+    const uint8_t* line = image + size_t(row) * columns_ * 2;
+    for (int col = 0; col < columns_;) {
+      const uint8_t* cell = line + col * 2;
       if (cell[1] != pen) {
         appendSgr(out, cell[1], textAttr_);
         pen = cell[1];
       }
-      appendUtf8(out, Cp437ToUnicode[cell[0]]);
+      if (cell[0] != ' ') {
+        appendUtf8(out, Cp437ToUnicode[cell[0]]);
+        ++col;
+        continue;
+      }
+      // Blanks are erased (ECH) in their colours rather than written: the
+      // terminal then knows them for empty, and a resize to fewer rows
+      // drops empty rows at the bottom before it scrolls text away.
+      int run = 1;
+      while (col + run < columns_ && line[(col + run) * 2] == ' ' && line[(col + run) * 2 + 1] == pen)
+        ++run;
+      out += "\033[" + std::to_string(run) + "X";
+      if (col + run < columns_) out += "\033[" + std::to_string(run) + "C";
+      col += run;
     }
   }
   int x = WhereX(), y = WhereY();
