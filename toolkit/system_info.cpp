@@ -86,11 +86,12 @@ void ShowSystemInfo() {
   OpenWindow(0, 0, 40, 12, true, true, InfoSlot, ' ');
   WriteInWindow(0, AlignCentre, colors.mainHighlight, colors.mainBackground,
                 " System Information ");
-  writeLine(2, "  Usable Memory     : ", FigureText(systemInfoSources.memoryTotalKB(), FigureUnit::KB));
-  writeLine(3, "  Free Memory       : ", FigureText(systemInfoSources.memoryAvailable(), FigureUnit::Bytes));
+  const SystemInfoSources& from = systemInfoSources;
+  writeLine(2, "  Usable Memory     : ", FigureText(from.memoryTotalKB(), FigureUnit::KB));
+  writeLine(3, "  Free Memory       : ", FigureText(from.memoryAvailable(), FigureUnit::Bytes));
   writeLine(4, "  Current Directory : ", platform::ShownText(platform::GetCurrentDir()));
-  writeLine(5, "  Disk Capacity     : ", FigureText(systemInfoSources.diskSize(), FigureUnit::Bytes));
-  writeLine(6, "  Disk Free Space   : ", FigureText(systemInfoSources.diskFree(), FigureUnit::Bytes));
+  writeLine(5, "  Disk Capacity     : ", FigureText(from.diskSize(), FigureUnit::Bytes));
+  writeLine(6, "  Disk Free Space   : ", FigureText(from.diskFree(), FigureUnit::Bytes));
   writeLine(7, "  DOS Version       : ", versionText());
   WriteInWindow(11, AlignCentre, colors.mainHighlight, colors.mainBackground, " Press any key ");
   writeLabel(PrinterRow, "  Printer Status    :");

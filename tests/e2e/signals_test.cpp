@@ -1,7 +1,8 @@
 // The program when the host gets in its way: a hang-up while SIGHUP is
 // ignored, a file-size limit during a save, a started tool that ignores
-// hang-ups and a print spooler that does not finish when Tarveno is ended, suspend and continue from outside, and a
-// terminal that cannot place the cursor.
+// hang-ups and a print spooler that does not finish when Tarveno is ended,
+// suspend and continue from outside, and a terminal that cannot place the
+// cursor.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

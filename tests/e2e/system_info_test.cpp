@@ -1,5 +1,6 @@
 // Misc -> System Info in a real terminal: the real current directory and
-// disk figures inside the box, a clock that ticks, and the desktop as before once a key closed the box.
+// disk figures inside the box, a clock that ticks, and the desktop as
+// before once a key closed the box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +47,8 @@ TEST_F(SystemInfoEndToEnd, RealDirectoryTickingClockAndTheDesktopBack) {
   EXPECT_EQ(cells(s, 10, 44, 59), "..." + dosDir.substr(dosDir.size() - 13));
   // The real disk figures too: nothing of any row runs past the right frame
   // (the shadow beside it keeps the desktop's characters).
-  for (int row = 7; row <= 16; ++row) EXPECT_EQ(cells(s, row, 61, 80), std::string(20, '\xB1')) << row;
+  for (int row = 7; row <= 16; ++row)
+    EXPECT_EQ(cells(s, row, 61, 80), std::string(20, '\xB1')) << row;
   EXPECT_TRUE(s.rowHas(14, "Printer Status    : O")) << s.screenText();
 
   std::string first = cells(s, 15, 44, 51);

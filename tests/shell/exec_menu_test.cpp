@@ -139,7 +139,8 @@ TEST_F(ExecMenuTest, PopupUnderExecWithTheProgramEntriesRebuiltEachTime) {
   // at 80) and the entry keeps its digit, only the name is cut.
   const std::string longName = std::string(100, 'n') + "END";
   programEntries[0].menuName = longName;
-  entries(with({"4  ..." + longName.substr(longName.size() - 60), "5  Make", "@", "@", "8  Tests"}));
+  entries(with(
+      {"4  ..." + longName.substr(longName.size() - 60), "5  Make", "@", "@", "8  Tests"}));
 }
 
 TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {

@@ -273,7 +273,8 @@ TEST_F(SystemInfoTest, EveryValueStaysInsideTheRightFrame) {
       const std::size_t at = static_cast<std::size_t>((row - 1) * 80 + column - 1) * 2;
       ASSERT_EQ(static_cast<uint8_t>(shot.row(row, column, column)[0]),
                 static_cast<uint8_t>(before[at])) << column << "," << row;
-      ASSERT_EQ(shot.attr(column, row), static_cast<uint8_t>(before[at + 1])) << column << "," << row;
+      ASSERT_EQ(shot.attr(column, row), static_cast<uint8_t>(before[at + 1]))
+          << column << "," << row;
     }
 }
 
