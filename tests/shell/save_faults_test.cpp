@@ -159,7 +159,8 @@ struct Outcome {
   bool linkKept = true;          // the link is the same file as the name
 };
 
-Outcome runSave(const SaveKind& kind, Before before, FileFaults& faults, int nth, Fault fault) {
+Outcome runSave(const SaveKind& kind, Before before, FileFaults& faults, int nth, Fault fault,
+                bool sticky = false) {
   testing_support::TempDir dir;
   if (before != Before::None) dir.write(kind.file, kind.old);
   if (before == Before::Linked) link(dir.file(kind.file).c_str(), dir.file(LinkName).c_str());
@@ -169,7 +170,7 @@ Outcome runSave(const SaveKind& kind, Before before, FileFaults& faults, int nth
   toolkit::StartScreen();
   kind.prepare(*out.keys);
 
-  faults.arm(nth, fault);
+  faults.arm(nth, fault, sticky);
   testing_support::RunUntilScriptEnds(kind.run);  // a failure leaves keys waiting or unread
   out.told = out.keys->wasShown(std::string("Cannot save ") + kind.file);
   out.memory = kind.memory();
@@ -272,6 +273,31 @@ TEST_P(SaveFaults, EveryCallOfTheSaveFailsInTurn) {
     for (Call c : cleanCalls) summary += std::string(" ") + testing_support::CallName(c);
   }
   std::printf("%s: %d runs, %d calls faulted%s\n", kind.file, runs, calls, summary.c_str());
+}
+
+// A file rewritten in place on a disk that fills up half way through the
+// new contents: the old ones cannot be put back either, and the backup
+// beside the file is then the whole copy that is left, and the user is told.
+TEST(SaveFaultsInPlace, ABackupStaysWhenTheOldContentsCannotComeBack) {
+  const SaveKind kind = batchFile();
+  FileFaults faults;
+  runSave(kind, Before::Linked, faults, 0, Fault::None);
+  const std::vector<Call> clean = faults.calls();
+  // The rewrite is the write after the backup's directory sync.
+  int rewrite = 0;
+  for (std::size_t i = 2; i < clean.size() && !rewrite; ++i)
+    if (clean[i] == Call::Write && clean[i - 1] == Call::Close && clean[i - 2] == Call::SyncDirectory)
+      rewrite = static_cast<int>(i) + 1;
+  ASSERT_NE(rewrite, 0);
+
+  const Outcome o = runSave(kind, Before::Linked, faults, rewrite, Fault::ShortWrite, true);
+  ASSERT_TRUE(faults.injected());
+  EXPECT_TRUE(o.told);
+  EXPECT_TRUE(o.keys->wasShown(std::strerror(ENOSPC)));
+  EXPECT_NE(o.disk, kind.old);  // half rewritten: why the backup is kept
+  ASSERT_EQ(o.others.size(), 1u);
+  EXPECT_EQ(o.backupBytes, kind.old);
+  EXPECT_TRUE(o.linkKept);
 }
 
 std::string kindName(const ::testing::TestParamInfo<SaveKind (*)()>& info) {

@@ -65,9 +65,11 @@ struct FaultingCalls {
   static Fault next(Call call) {
     FileFaults& f = *active;
     f.calls_.push_back(call);
+    if (f.injected_ && f.sticky_ && call == f.injectedCall_) return Fault::Error;
     if (static_cast<int>(f.calls_.size()) != f.nth_ || !FaultApplies(f.fault_, call))
       return Fault::None;
     f.injected_ = true;
+    f.injectedCall_ = call;
     return f.fault_;
   }
   static int fail(int error) {
@@ -160,10 +162,11 @@ FileFaults::~FileFaults() {
   active = nullptr;
 }
 
-void FileFaults::arm(int nth, Fault fault) {
+void FileFaults::arm(int nth, Fault fault, bool sticky) {
   calls_.clear();
   nth_ = nth;
   fault_ = fault;
+  sticky_ = sticky;
   injected_ = false;
 }
 

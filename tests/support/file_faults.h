@@ -57,8 +57,10 @@ class FileFaults {
   FileFaults& operator=(const FileFaults&) = delete;
 
   // From now on the calls are counted afresh, and call number nth (from 1)
-  // gets the fault, when it applies to its kind. nth 0: no fault.
-  void arm(int nth, Fault fault);
+  // gets the fault, when it applies to its kind. nth 0: no fault. sticky:
+  // every later call of the same kind fails too (Error), as on a disk that
+  // has filled up or gone bad.
+  void arm(int nth, Fault fault, bool sticky = false);
   const std::vector<Call>& calls() const { return calls_; }
   bool injected() const { return injected_; }
 
@@ -67,7 +69,9 @@ class FileFaults {
   std::vector<Call> calls_;
   int nth_ = 0;
   Fault fault_ = Fault::None;
+  bool sticky_ = false;
   bool injected_ = false;
+  Call injectedCall_ = Call::Open;
 };
 
 }  // namespace testing_support
