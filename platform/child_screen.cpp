@@ -157,6 +157,7 @@ bool ChildScreen::open() {
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   textAttr_ = TextAttr();
+  pending_.reserve(PendingLimit);
   seed();
   return true;
 }
@@ -170,9 +171,27 @@ void ChildScreen::write(const char* bytes, size_t length) {
         break;
       }
     }
-    if (plain_ && skipScrolledText(bytes, length)) return;
+    if (plain_) {
+      // Plain text is held until the screen is copied (or there is much of
+      // it), so that what scrolls off meanwhile can be skipped in one go
+      // however small the pieces are in which the program writes.
+      if (pending_.size() + length > PendingLimit) flushPlainText();
+      if (length > PendingLimit) {
+        if (!skipScrolledText(bytes, length)) feed(bytes, length);
+      } else {
+        pending_.append(bytes, length);
+      }
+      return;
+    }
+    flushPlainText();
   }
   feed(bytes, length);
+}
+
+void ChildScreen::flushPlainText() {
+  if (pending_.empty()) return;
+  if (!skipScrolledText(pending_.data(), pending_.size())) feed(pending_.data(), pending_.size());
+  pending_.clear();
 }
 
 // The output to libvterm, with the column-mode switches acted on where
@@ -198,6 +217,7 @@ void ChildScreen::columnModeSwitched() {
 
 bool ChildScreen::followImageSize() {
   if (ScreenHeight() == rows_ && ScreenWidth() == columns_) return false;
+  flushPlainText();  // written before the resize, at the old size
   rows_ = ScreenHeight();
   columns_ = ScreenWidth();
   vterm_set_size(vt_, rows_, columns_);
@@ -305,6 +325,7 @@ void ChildScreen::mouse(Key k) {
 }
 
 void ChildScreen::copyToImage() {
+  flushPlainText();
   vterm_screen_flush_damage(screen_);
   if (damageTop_ < damageBottom_) {
     for (int row = damageTop_; row < damageBottom_; ++row)

@@ -8,9 +8,10 @@
 // terminal follows it. Keys go the other way: a PC key becomes the bytes a
 // terminal sends for it.
 //
-// The program's output reaches libvterm through write(): plain text that
-// would scroll off unseen is skipped there (skipScrolledText), and the
-// column-mode switch libvterm ignores is acted on (ColumnModeScanner).
+// The program's output reaches libvterm through write(): while it is all
+// plain text it is held until the screen is copied, and what would scroll
+// off unseen is skipped (flushPlainText, skipScrolledText); the column-mode
+// switch libvterm ignores is acted on (feed, ColumnModeScanner).
 #pragma once
 
 #include <cstddef>
@@ -79,6 +80,7 @@ class ChildScreen {
 
   void seed();
   void feed(const char* bytes, size_t length);
+  void flushPlainText();
   void columnModeSwitched();
   bool skipScrolledText(const char* bytes, size_t length);
   void resetDamage();
@@ -86,6 +88,9 @@ class ChildScreen {
   void extendedKey(uint8_t code);
   void mouse(Key k);
 
+  // Plain output not yet given to libvterm (see write).
+  static constexpr size_t PendingLimit = 256 * 1024;
+  std::string pending_;
   ColumnModeScanner columnMode_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
