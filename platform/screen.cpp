@@ -97,7 +97,7 @@ void terminalSize(int* rows, int* columns) {
   *columns = ScreenColumns;
   if (auto* b = state().backend.get()) b->terminalSize(rows, columns);
   *rows = std::clamp(*rows, 1, MaxToolRows);
-  *columns = std::clamp(*columns, 1, MaxToolColumns);
+  *columns = std::clamp(*columns, MinToolColumns, MaxToolColumns);
 }
 
 }  // namespace

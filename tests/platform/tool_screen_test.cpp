@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/child_screen.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "support/screen_text.h"
@@ -88,6 +89,28 @@ TEST_F(ToolScreenTest, AResizeKeepsWhatFitsAndTheEndKeepsTheCorner) {
   backend->setTerminalSize(60, 200);
   platform::TerminalResized();
   EXPECT_EQ(platform::ScreenWidth(), 80);
+}
+
+// A terminal of one column gives its programs two: libvterm cannot hold a
+// wide character in one. Larger than the bounds, the programs get the
+// bounds.
+TEST_F(ToolScreenTest, TheSizeStaysWithinTheBounds) {
+  backend->setTerminalSize(5, 1);
+  platform::BeginToolScreen();
+  EXPECT_EQ(platform::ScreenWidth(), platform::MinToolColumns);
+  std::string input;
+  input.reserve(64);
+  platform::ChildScreen screen(&input);
+  ASSERT_TRUE(screen.open());
+  const std::string wide = "a\xe4\xb8\xad\xe4\xb8\xadb";
+  screen.write(wide.data(), wide.size());
+  screen.copyToImage();
+  EXPECT_EQ(platform::CellChar(1, 1), 'a');
+
+  backend->setTerminalSize(5000, 9000);
+  platform::TerminalResized();
+  EXPECT_EQ(platform::ScreenWidth(), platform::MaxToolColumns);
+  EXPECT_EQ(platform::ScreenHeight(), platform::MaxToolRows);
 }
 
 }  // namespace
