@@ -359,22 +359,28 @@ void ShowHelp(std::string_view topic) {
   const uint8_t textAttr = platform::TextAttr();
   const bool pendingWrap = platform::PendingWrap();
   const WindowOrigin origin = windowOrigin;
-  auto* const handler = platform::helpKeyHandler;
-  platform::helpKeyHandler = nullptr;  // F1 now means the index
+  // F1 now means the index. The key comes back however the box ends (a
+  // test's key script can run out inside it).
+  struct KeyBack {
+    void (*handler)() = platform::helpKeyHandler;
+    ~KeyBack() {
+      platform::helpKeyHandler = handler;
+      helpOpen = false;
+    }
+  } keyBack;
+  platform::helpKeyHandler = nullptr;
 
   platform::SetCursor(platform::CursorShape::Hidden);
   Reader reader;
-  reader.open(HelpResolve(topic));
+  reader.open(sameName(topic, HelpIndexName) ? -1 : HelpResolve(topic));
   reader.run();
 
-  platform::helpKeyHandler = handler;
   windowOrigin = origin;
   std::memcpy(platform::ScreenBuffer(), cells.data(), cells.size());
   platform::SetTextAttr(textAttr);
   platform::GotoXY(cursorX, cursorY);
   platform::SetPendingWrap(pendingWrap);
   platform::SetCursor(shape);
-  helpOpen = false;
 }
 
 void InstallHelpKey() { platform::helpKeyHandler = helpKey; }
