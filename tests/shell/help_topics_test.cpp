@@ -92,6 +92,17 @@ TEST_F(HelpTopicsTest, EveryPlaceOfTheColourScreenAndTheBatchEditorHasATopic) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
 }
 
+TEST_F(HelpTopicsTest, FieldsOfSetFileNamesHaveTopicsOfTheirOwn) {
+  // File, File Names: the main field, the next, then Command.com Path.
+  keys_->key(keys::Enter).key(keys::Enter).press(keys::F1).press(keys::Down).press(keys::F1);
+  for (int n = 0; n < 6; ++n) keys_->press(keys::Down);
+  keys_->press(keys::F1).key(keys::Esc);
+  testing_support::RunUntilScriptEnds(shell::mainMenuLoop);
+  EXPECT_EQ(asked, (std::vector<std::string>{"File:File Names:Main", "File:File Names:Execute",
+                                             "File:File Names:Command.com"}));
+  expectEveryAskedTopicExists();
+}
+
 TEST(HelpText, LinksLeadToTopicsAndLinesFitTheBox) {
   const auto& topics = toolkit::HelpTopics();
   ASSERT_FALSE(topics.empty());
