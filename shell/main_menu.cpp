@@ -73,7 +73,7 @@ void mainMenuLoop() {
     toolkit::MenuBar(1, 1);
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;
-    toolkit::HelpPlace help(toolkit::HelpChild("", BarItems[selection]));
+    toolkit::HelpPlace help(toolkit::HelpBelow, BarItems[selection]);
     switch (selection) {
       case 0: fileMenu(); break;
       case 1: execMenu(); break;

@@ -78,7 +78,7 @@ void adjustFromPopup(const ColorEntry (&entries)[N], int column, int16_t high) {
   const ColorEntry& entry = entries[popupChoice - 1];
   if (!entry.field) return;
   if (entry.field == &ColorScheme::borderType) high = BorderTypeHigh;
-  HelpPlace help(HelpChild(helpTopic, entry.text));  // the value box tells of its setting
+  HelpPlace help(HelpBelow, entry.text);  // the value box tells of its setting
   AdjustColorValue(colors.*entry.field, 0, high);
 }
 
@@ -163,7 +163,7 @@ void ColorSetup() {
     for (int i = 0; i < 8; ++i) menuBarItems[i] = BarItems[i];
     MenuBar(1, 1);
     if (escapePressed) break;
-    HelpPlace item(HelpChild(help.topic(), BarItems[menuBarChoice]));
+    HelpPlace item(HelpBelow, BarItems[menuBarChoice]);
     int column = PopupColumns[menuBarChoice];
     switch (menuBarChoice) {
       case Foregrd: adjustFromPopup(ForegroundEntries, column, 15); break;

@@ -150,7 +150,7 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
   };
   show();
   // F1 tells of the field where it has a topic of its own.
-  HelpPlace help(helpTopic);
+  HelpPlace help;
   if (formCurrentField >= 1 && formCurrentField <= formFieldTopics.size() &&
       formFieldTopics[formCurrentField - 1])
     help.moveTo(formFieldTopics[formCurrentField - 1]);

@@ -278,8 +278,6 @@ struct Reader {
 
 bool helpOpen = false;
 
-void helpKey() { ShowHelp(helpTopic); }
-
 // "  Main File  - x" -> "Main File"; "List  (.C)" -> "List";
 // "File Names..." -> "File Names";
 // "A- Main foreground" -> "Main foreground"; "1 List  COM  Files" ->
@@ -308,15 +306,14 @@ std::string partName(std::string_view part) {
 
 }  // namespace
 
-HelpPlace::HelpPlace(std::string topic) : saved_(helpTopic), own_(std::move(topic)) {
-  helpTopic = own_;
+std::string HelpPlace::topic() const {
+  std::string base = own_ ? name_ : HelpChild(outer_ ? outer_->topic() : std::string(), name_);
+  return part_.empty() ? base : HelpChild(base, part_);
 }
 
-HelpPlace::~HelpPlace() { helpTopic = std::move(saved_); }
+std::string CurrentHelpTopic() { return HelpPlace::current() ? HelpPlace::current()->topic() : ""; }
 
-void HelpPlace::moveTo(std::string_view part) { helpTopic = HelpChild(own_, part); }
-
-HelpPlace ChosenHelpPlace() { return HelpPlace(HelpChild(helpTopic, lastChoiceText.view())); }
+void HelpKey() { ShowHelp(CurrentHelpTopic()); }
 
 std::string HelpChild(std::string_view parent, std::string_view part) {
   std::string name = partName(part);
@@ -382,7 +379,5 @@ void ShowHelp(std::string_view topic) {
   platform::SetPendingWrap(pendingWrap);
   platform::SetCursor(shape);
 }
-
-void InstallHelpKey() { platform::helpKeyHandler = helpKey; }
 
 }  // namespace toolkit

@@ -3,8 +3,8 @@
 // if F1 had not been pressed.
 //
 // Each place names its topic once: a screen or dialog holds a HelpPlace for
-// as long as it runs, and the menus, pop-ups and forms move their place's
-// topic to the highlighted item, entry or field (HelpChild). The keyboard
+// as long as it runs, and the menus, pop-ups and forms move their place to
+// the highlighted item, entry or field. The keyboard
 // hands F1 to the help box from whatever key loop is reading, so no loop
 // handles the key itself. A name is a path of parts joined by ':'
 // ("File:File Names:Main"); a name without a topic of its own opens the
@@ -26,27 +26,56 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keyboard.h"
+#include "toolkit/screen_state.h"
+
 namespace toolkit {
 
-// The topic F1 opens now; empty is the overview.
-inline std::string helpTopic;
+inline constexpr struct HelpBelowTag {
+} HelpBelow{};
 
-// Holds a place's topic while the place runs and gives the one before back
-// when it ends. moveTo names a part inside the place (the highlighted entry).
+// A place of the program while it runs: the places alive form a chain, the
+// innermost is where F1 is pressed. Making one, moving it and ending it is
+// a few stores; the topic's name is only put together when F1 asks for it.
 class HelpPlace {
  public:
-  explicit HelpPlace(std::string topic);
-  ~HelpPlace();
+  // A place inside the current one: its topic until moveTo names a part.
+  HelpPlace() : HelpPlace(HelpBelow, {}) {}
+  // A place with a topic of its own, from wherever it is opened.
+  explicit HelpPlace(std::string_view topic) : outer_(current_), name_(topic), own_(true) {
+    current_ = this;
+  }
+  // A place named `part` below the current one ("File Names..." below
+  // "File": "File:File Names").
+  HelpPlace(HelpBelowTag, std::string_view part) : outer_(current_), name_(part), own_(false) {
+    current_ = this;
+  }
+  ~HelpPlace() { current_ = outer_; }
   HelpPlace(const HelpPlace&) = delete;
   HelpPlace& operator=(const HelpPlace&) = delete;
-  // helpTopic becomes the place's own topic with `part` below it.
-  void moveTo(std::string_view part);
-  const std::string& topic() const { return own_; }
+
+  // The highlighted part inside the place (an item, an entry, a field); the
+  // text must stay while the place reads keys. Empty: none.
+  void moveTo(std::string_view part) { part_ = part; }
+  // The topic's whole name.
+  std::string topic() const;
+  static const HelpPlace* current() { return current_; }
 
  private:
-  std::string saved_;
-  std::string own_;
+  inline static HelpPlace* current_ = nullptr;
+  HelpPlace* outer_;
+  std::string name_;
+  std::string_view part_;
+  bool own_;
 };
+
+// The topic F1 opens now; empty is the overview.
+std::string CurrentHelpTopic();
+
+// The place of what was just chosen (the bar item or pop-up entry in
+// lastChoiceText) below the current place, for the command it runs:
+//   auto help = toolkit::ChosenHelpPlace();
+inline HelpPlace ChosenHelpPlace() { return HelpPlace(HelpBelow, lastChoiceText.view()); }
 
 // The name of `part` below `parent`: the part as a menu shows it, made a
 // name ("Main File      - C:\src\a.c" -> "Main File", "File Names..." ->
@@ -54,17 +83,14 @@ class HelpPlace {
 // "Edit", "1 List  COM  Files" -> "List COM Files").
 std::string HelpChild(std::string_view parent, std::string_view part);
 
-// The place of what was just chosen (lastChoiceText: the bar item or the
-// pop-up entry) below helpTopic, for the command it runs:
-//   auto help = toolkit::ChosenHelpPlace();
-HelpPlace ChosenHelpPlace();
-
 // The one entry point: shows the topic (or the nearest one above it) until
 // Esc, then puts the screen, the cursor and the window origin back.
 void ShowHelp(std::string_view topic);
 
-// Makes F1 open help on helpTopic from every key loop (InitToolkit).
-void InstallHelpKey();
+// What F1 runs: help on the current place.
+void HelpKey();
+// Makes F1 open help on the current place from every key loop (InitToolkit).
+inline void InstallHelpKey() { platform::helpKeyHandler = HelpKey; }
 
 // The parsed text, for the index and for tests.
 struct HelpLink {

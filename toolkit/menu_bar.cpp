@@ -84,7 +84,7 @@ void MenuBar(int column, int row) {
   paintItem(column, row, w, k, true);
   menuBarChoice = static_cast<int16_t>(k);
   // F1 tells of the highlighted item.
-  HelpPlace help(helpTopic);
+  HelpPlace help;
   help.moveTo(menuBarItems[k].view());
 
   bool escaped = false;

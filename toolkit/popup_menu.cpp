@@ -120,7 +120,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
   popupChoice = static_cast<int16_t>(current);
   paintEntry(current, true);
   // F1 tells of the highlighted entry.
-  HelpPlace help(helpTopic);
+  HelpPlace help;
   help.moveTo(popupItems[current].view());
 
   bool done = false;

@@ -33,7 +33,7 @@ class HelpTopicsTest : public ::testing::Test {
     shell::drawDesktop();
     // F1 only notes the topic it would open: the walk below reads no box.
     asked.clear();
-    platform::helpKeyHandler = [] { asked.push_back(toolkit::helpTopic); };
+    platform::helpKeyHandler = [] { asked.push_back(toolkit::CurrentHelpTopic()); };
   }
   void TearDown() override { toolkit::InstallHelpKey(); }
 

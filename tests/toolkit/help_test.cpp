@@ -40,12 +40,12 @@ struct HelpVisit {
 std::vector<HelpVisit> visits;
 
 void checkedHelp() {
-  HelpVisit visit{helpTopic};
+  HelpVisit visit{CurrentHelpTopic()};
   const std::string before = Snapshot();
   const int x = platform::WhereX(), y = platform::WhereY();
   const auto shape = platform::Cursor();
   const auto origin = windowOrigin;
-  ShowHelp(helpTopic);
+  ShowHelp(CurrentHelpTopic());
   visit.screenBack = Snapshot() == before;
   visit.cursorBack = platform::WhereX() == x && platform::WhereY() == y && platform::Cursor() == shape;
   visit.originBack = windowOrigin.top == origin.top && windowOrigin.textLeft == origin.textLeft &&
@@ -225,7 +225,7 @@ TEST_F(HelpTest, MenuBarAndPopupTellOfTheHighlightedOneAndKeepIt) {
   keys_->press(keys::Down).press(keys::F1).key(keys::Esc).key(keys::Enter);
   ASSERT_TRUE(testing_support::RunUntilScriptEnds([] { PopupMenu(10, 5, 2, ""); }));
   EXPECT_EQ(popupChoice, 2);
-  EXPECT_EQ(helpTopic, "Exec") << "the pop-up gives its place back";
+  EXPECT_EQ(CurrentHelpTopic(), "Exec") << "the pop-up gives its place back";
 
   ASSERT_EQ(visits.size(), 2u);
   EXPECT_EQ(visits[0].topic, "Exec");
@@ -265,7 +265,7 @@ TEST_F(HelpTest, AFormFieldWithATopicOfItsOwnNamesIt) {
   ASSERT_EQ(visits.size(), 2u);
   EXPECT_EQ(visits[0].topic, "Form:First");
   EXPECT_EQ(visits[1].topic, "Form");
-  EXPECT_EQ(helpTopic, "Form");
+  EXPECT_EQ(CurrentHelpTopic(), "Form");
 }
 
 TEST_F(HelpTest, TheColourValueBoxAndSystemInfoGoOnAfterHelp) {
