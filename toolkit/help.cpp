@@ -15,12 +15,13 @@ namespace {
 
 #include "toolkit/help_text.inc"
 
-// The box: 70 by 20 from column 5, row 3; with its shadow it ends at column
-// 76 and row 23. Text runs from two columns inside the frame.
-constexpr int BoxColumn = 5, BoxRow = 3, BoxWidth = 70, BoxHeight = 20;
+// The box: 70 wide from column 5, row 3, as high as its topic up to 20
+// rows; with its shadow it ends by column 76 and row 23. Text runs from two
+// columns inside the frame.
+constexpr int BoxColumn = 5, BoxRow = 3, BoxWidth = 70;
 constexpr int TextColumn = BoxColumn + 2;
 constexpr int TextRow = BoxRow + 1;
-constexpr int TextRows = BoxHeight - 2;
+constexpr int TextRows = 18, FewestTextRows = 5;
 constexpr std::size_t HistoryDepth = 50;
 constexpr int WheelLines = 3;
 constexpr std::string_view KeyHint = " Esc Close  F1 Index  Tab Next  Enter Go  Bksp Back ";
@@ -122,6 +123,7 @@ struct View {
 };
 
 struct Reader {
+  const uint8_t* under = nullptr;  // the screen beneath the box
   HelpTopicText index;
   bool indexBuilt = false;
   std::vector<View> history;
@@ -136,11 +138,13 @@ struct Reader {
     return index;
   }
   int lineCount() { return static_cast<int>(topic().lines.size()); }
+  // The text rows of the box for this topic.
+  int rows() { return std::clamp(lineCount(), FewestTextRows, TextRows); }
   int maxTop() { return std::max(0, lineCount() - TextRows); }
   bool linkVisible(int k) {
     if (k < 0) return false;
     int line = static_cast<int>(topic().links[static_cast<std::size_t>(k)].line);
-    return line >= view.top && line < view.top + TextRows;
+    return line >= view.top && line < view.top + rows();
   }
   // The first link on the rows shown, or -1.
   int firstVisibleLink() {
@@ -208,18 +212,21 @@ struct Reader {
   void draw() {
     const HelpTopicText& t = topic();
     helpShownTopic = t.names.front();
-    DrawBox(BoxColumn, BoxRow, BoxWidth, BoxHeight, ' ', colors.helpBorder, colors.helpBackground,
+    // A box of another height for another topic: the screen beneath first.
+    std::memcpy(platform::ScreenBuffer(), under, platform::ScreenBytes);
+    const int boxHeight = rows() + 2;
+    DrawBox(BoxColumn, BoxRow, BoxWidth, boxHeight, ' ', colors.helpBorder, colors.helpBackground,
             true, true);
     std::string title = " " + CutFromLeft(t.title, BoxWidth - 6) + " ";
     WriteAt(title, BoxColumn + (BoxWidth - static_cast<int>(title.size())) / 2, BoxRow,
             colors.helpHighlight, colors.helpBackground);
     WriteAt(KeyHint, BoxColumn + (BoxWidth - static_cast<int>(KeyHint.size())) / 2,
-            BoxRow + BoxHeight - 1, colors.helpBorder, colors.helpBackground);
+            BoxRow + boxHeight - 1, colors.helpBorder, colors.helpBackground);
     int right = BoxColumn + BoxWidth - 3;
     if (view.top > 0) WriteAt("\x18", right, BoxRow, colors.helpHighlight, colors.helpBackground);
     if (view.top < maxTop())
-      WriteAt("\x19", right, BoxRow + BoxHeight - 1, colors.helpHighlight, colors.helpBackground);
-    for (int r = 0; r < TextRows && view.top + r < lineCount(); ++r) {
+      WriteAt("\x19", right, BoxRow + boxHeight - 1, colors.helpHighlight, colors.helpBackground);
+    for (int r = 0; r < rows() && view.top + r < lineCount(); ++r) {
       const HelpLine& line = t.lines[static_cast<std::size_t>(view.top + r)];
       std::string_view shown = line.text;
       if (shown.size() > HelpTextWidth) shown = shown.substr(0, HelpTextWidth);
@@ -369,6 +376,7 @@ void ShowHelp(std::string_view topic) {
 
   platform::SetCursor(platform::CursorShape::Hidden);
   Reader reader;
+  reader.under = cells.data();
   reader.open(sameName(topic, HelpIndexName) ? -1 : HelpResolve(topic));
   reader.run();
 

@@ -29,7 +29,7 @@ TEST_P(HelpEndToEnd, HalfTypedNameSurvivesHelpAndItsLinks) {
   const int column = s.cursorColumn(), row = s.cursorRow();
 
   s.press(PtyKey::F1);
-  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, " MAIN file name ") && s.rowHas(22, "Esc Close"); }))
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, " MAIN file name ") && s.shows("Esc Close"); }))
       << s.screenText();
   if (std::string(GetParam()) == "xterm-256color") {
     // The default help colours: dark grey on light grey.
@@ -41,9 +41,10 @@ TEST_P(HelpEndToEnd, HalfTypedNameSurvivesHelpAndItsLinks) {
   s.press(PtyKey::Backspace);
   ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, " MAIN file name "); })) << s.screenText();
   s.press(PtyKey::Esc);
-  ASSERT_TRUE(s.waitFor([&] { return s.screenText() == before; })) << s.screenText();
-  EXPECT_EQ(s.cursorColumn(), column);
-  EXPECT_EQ(s.cursorRow(), row);
+  // Every cell as before and the cursor back in the field.
+  ASSERT_TRUE(s.waitFor([&] {
+    return s.screenText() == before && s.cursorColumn() == column && s.cursorRow() == row;
+  })) << s.screenText() << "cursor " << s.cursorColumn() << "," << s.cursorRow();
 
   s.type("f.c");
   ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5, "- half.c"); })) << s.screenText();
