@@ -10,6 +10,11 @@
 // ("File:File Names:Main"); a name without a topic of its own opens the
 // nearest one above it ("File:File Names"), and at the top the overview.
 //
+// A new screen gets its help with one line before its key loop, e.g. the
+// compiler messages box:
+//   toolkit::HelpPlace help("messages");
+// and F1 in that loop then opens the topic "messages" of help.txt.
+//
 // The topics are toolkit/help.txt, built into the program. Its format:
 //   .topic NAME     starts a topic; further .topic lines right after it give
 //                   the same text more names (a colour set from two menus)

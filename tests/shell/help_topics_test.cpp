@@ -123,6 +123,10 @@ TEST(HelpText, LinksLeadToTopicsAndLinesFitTheBox) {
     }
     EXPECT_FALSE(topic.lines.empty()) << topic.names.front();
   }
+  // Places that name their topic themselves, the messages box among them.
+  for (const char* name : {"Tarveno", "Prompt", "Prompt:Existing File", "Pick List", "Delete Question",
+                           "System Info", "Change Colors", "Batch File Editor", "messages"})
+    EXPECT_GE(toolkit::HelpFind(name), 0) << name;
 }
 
 }  // namespace
