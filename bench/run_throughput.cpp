@@ -122,6 +122,8 @@ double runTmux(const std::string& dir, Size size, const std::string& command) {
   return t;
 }
 
+bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
 int usage() {
   std::fprintf(stderr,
                "usage: run_throughput [lines] [runs]\n"
@@ -132,7 +134,6 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool haveTmux = std::system("command -v tmux >/dev/null 2>&1") == 0;
 
   if (argc > 1 && (std::strcmp(argv[1], "ours") == 0 || std::strcmp(argv[1], "bare") == 0 ||
                    std::strcmp(argv[1], "tmux") == 0)) {
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     if (argv[1][0] == 'o') runOurs(size, seq);
     if (argv[1][0] == 'b') runBare(size, seq);
     if (argv[1][0] == 't') {
-      if (!haveTmux) return 1;
+      if (!haveTmux()) return 1;
       runTmux("/tmp", size, seq);
     }
     return 0;
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   const std::string seq = "seq " + std::to_string(lines);
   char dir[] = "/tmp/tarveno-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
+  const bool tmuxThere = haveTmux();
 
   const Size sizes[] = {{80, 25}, {200, 60}};
   struct Row {
@@ -164,9 +166,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       ours.push_back(runOurs(sizes[s], seq));
       bare.push_back(runBare(sizes[s], seq));
-      if (haveTmux) tmux.push_back(runTmux(dir, sizes[s], seq));
+      if (tmuxThere) tmux.push_back(runTmux(dir, sizes[s], seq));
     }
-    rows[s] = {median(ours), median(bare), haveTmux ? median(tmux) : 0};
+    rows[s] = {median(ours), median(bare), tmuxThere ? median(tmux) : 0};
   }
   for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 2; ++s) {
     const Row& r = rows[s];
     std::printf("%-8s %9.3f %9.3f ", sizeName(sizes[s]).c_str(), r.ours, r.bare);
-    if (haveTmux) {
+    if (tmuxThere) {
       std::printf("%9.3f %12.2f %12.2f\n", r.tmux, r.ours / r.bare, r.ours / r.tmux);
     } else {
       std::printf("%9s %12.2f %12s\n", "-", r.ours / r.bare, "-");
