@@ -201,10 +201,24 @@ void ChildScreen::feed(const char* bytes, size_t length) {
   while (done < length) {
     bool found = false;
     size_t end = columnMode_.next(bytes, done, length, &found);
-    vterm_input_write(vt_, bytes + done, end - done);
+    input(bytes + done, end - done);
     if (found) columnModeSwitched();
     done = end;
   }
+}
+
+// Everything libvterm reads goes through here. libvterm 0.1.4 reads two
+// bytes past the end of what it is given when that ends in a string
+// sequence closed by ESC, a control and "\\": the last bytes are given from
+// a copy with room after it.
+void ChildScreen::input(const char* bytes, size_t length) {
+  if (length > InputTail) {
+    vterm_input_write(vt_, bytes, length - InputTail);
+    bytes += length - InputTail;
+    length = InputTail;
+  }
+  std::memcpy(tail_, bytes, length);
+  vterm_input_write(vt_, tail_, length);
 }
 
 // A VT100 switching between 80 and 132 columns clears the screen, resets
@@ -212,7 +226,7 @@ void ChildScreen::feed(const char* bytes, size_t length) {
 // has: the terminal's.
 void ChildScreen::columnModeSwitched() {
   static constexpr char Reset[] = "\033[r\033[2J\033[H";
-  vterm_input_write(vt_, Reset, sizeof Reset - 1);
+  input(Reset, sizeof Reset - 1);
 }
 
 bool ChildScreen::followImageSize() {
@@ -344,6 +358,10 @@ void ChildScreen::seed() {
   const uint8_t* image = ScreenBuffer();
   std::string out;
   out.reserve(size_t(rows_) * size_t(columns_) * 6);
+  // libvterm 0.1.4 loops for ever on a REP (CSI b) before any character
+  // was printed; one printed here (and erased or overwritten below) keeps
+  // a program's REP from hanging us however blank the screen is.
+  out += ' ';
   for (int row = 0; row < rows_; ++row) {
     out += "\033[" + std::to_string(row + 1) + ";1H";
     int pen = -1;
@@ -380,7 +398,7 @@ void ChildScreen::seed() {
     appendUtf8(out, Cp437ToUnicode[cell[0]]);
   }
   out += "\033[0m";
-  vterm_input_write(vt_, out.data(), out.size());
+  input(out.data(), out.size());
   // The seed is in the image already.
   vterm_screen_flush_damage(screen_);
   resetDamage();
@@ -418,8 +436,8 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  vterm_input_write(vt_, bytes, first + 1);
-  vterm_input_write(vt_, bytes + last + 1, length - last - 1);
+  input(bytes, first + 1);
+  input(bytes + last + 1, length - last - 1);
   return true;
 }
 

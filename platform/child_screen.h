@@ -79,6 +79,7 @@ class ChildScreen {
   };
 
   void seed();
+  void input(const char* bytes, size_t length);
   void feed(const char* bytes, size_t length);
   void flushPlainText();
   void columnModeSwitched();
@@ -88,6 +89,9 @@ class ChildScreen {
   void extendedKey(uint8_t code);
   void mouse(Key k);
 
+  // The end of each input to libvterm, with room after it (see input).
+  static constexpr size_t InputTail = 16;
+  char tail_[InputTail + 16] = {};
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;
   std::string pending_;

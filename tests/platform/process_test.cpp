@@ -499,7 +499,8 @@ TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
 }
 
 // DECCOLM clears the screen, resets the scrolling region and homes the
-// cursor, at the size there is; nothing else that looks like it does.
+// cursor, at the size there is; nothing else that looks like it does. And
+// sequences on which libvterm would hang do not hang us.
 TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
   struct Case {
     std::vector<std::string> writes;
@@ -517,6 +518,9 @@ TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
       // The scrolling region is the whole screen again: a line feed on the
       // last row scrolls.
       {{"\033[5;10r\033[8;1Habc\033[?3h\033[25;1HY\n"}, 24, "Y"},
+      // A REP on a blank screen before anything was written returns.
+      {{"\033[3bX"}, 1, "   X"},
+      {{"\033([b"}, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writes[0]);
@@ -532,6 +536,26 @@ TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
     EXPECT_EQ(screen.rows(), 25);
     EXPECT_EQ(screen.columns(), 80);
   }
+}
+
+// libvterm reads past the end of its input after a string sequence closed
+// by ESC, a control and a backslash; the output is given from buffers of
+// exactly its size here, so that the sanitizers see any such read.
+TEST(ChildScreenTest, OutputIsReadWithinItsBytes) {
+  platform::UseHeadless();
+  platform::SetVideoMode(platform::ColorMode);
+  std::string input;
+  input.reserve(1024);
+  platform::ChildScreen screen(&input);
+  ASSERT_TRUE(screen.open());
+  const std::string writes[] = {std::string("ab\033]l\033\0\\", 8), std::string("\033Px\033\0\\", 6),
+                                std::string(40, 'y') + std::string("\033]2;t\033\0\\", 8)};
+  for (const std::string& text : writes) {
+    std::vector<char> exact(text.begin(), text.end());
+    screen.write(exact.data(), exact.size());
+  }
+  screen.copyToImage();
+  EXPECT_EQ(Trimmed(RowText(1)), "ab" + std::string(40, 'y'));
 }
 
 TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
