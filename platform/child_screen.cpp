@@ -207,15 +207,61 @@ void ChildScreen::feed(const char* bytes, size_t length) {
   }
 }
 
-// Everything libvterm reads goes through here. libvterm 0.1.4 reads two
-// bytes past the end of what it is given when that ends in a string
-// sequence closed by ESC, a control and "\\": the last bytes are given from
-// a copy with room after it.
+// Everything libvterm reads goes through here, for two faults of libvterm
+// 0.1.4: it decodes a UTF-8 character split between two writes as two
+// wrong ones, so the start of a character at the end waits for the rest;
+// and it reads two bytes past the end of what it is given when that ends
+// in a string sequence closed by ESC, a control and "\\", so the last bytes
+// are given from a copy with room after it (deliver).
 void ChildScreen::input(const char* bytes, size_t length) {
+  if (carried_ > 0) {
+    size_t more = 0;
+    while (more < length && more + carried_ < sizeof carry_ &&
+           (static_cast<unsigned char>(bytes[more]) & 0xC0) == 0x80)
+      ++more;
+    char joined[sizeof carry_];
+    std::memcpy(joined, carry_, carried_);
+    std::memcpy(joined + carried_, bytes, more);
+    const size_t joinedLength = carried_ + more;
+    carried_ = 0;
+    bytes += more;
+    length -= more;
+    if (length == 0 && incompleteEnd(joined, joinedLength) == joinedLength) {
+      std::memcpy(carry_, joined, joinedLength);  // still waiting for its end
+      carried_ = joinedLength;
+      return;
+    }
+    deliver(joined, joinedLength);
+  }
+  carried_ = incompleteEnd(bytes, length);
+  std::memcpy(carry_, bytes + length - carried_, carried_);
+  deliver(bytes, length - carried_);
+}
+
+// How many bytes at the end are the start of a UTF-8 character whose
+// other bytes have not come yet.
+size_t ChildScreen::incompleteEnd(const char* bytes, size_t length) {
+  for (size_t back = 1; back <= 3 && back <= length; ++back) {
+    auto c = static_cast<unsigned char>(bytes[length - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c < 0xC0) return 0;
+    size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    return size > back ? back : 0;
+  }
+  return 0;
+}
+
+void ChildScreen::deliver(const char* bytes, size_t length) {
+  if (length == 0) return;
   if (length > InputTail) {
-    vterm_input_write(vt_, bytes, length - InputTail);
-    bytes += length - InputTail;
-    length = InputTail;
+    // Cut before a character, not inside one.
+    size_t cut = length - InputTail;
+    while (cut > 0 && length - cut < InputTail + 3 &&
+           (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+      --cut;
+    vterm_input_write(vt_, bytes, cut);
+    bytes += cut;
+    length -= cut;
   }
   std::memcpy(tail_, bytes, length);
   vterm_input_write(vt_, tail_, length);

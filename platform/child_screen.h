@@ -80,6 +80,8 @@ class ChildScreen {
 
   void seed();
   void input(const char* bytes, size_t length);
+  static size_t incompleteEnd(const char* bytes, size_t length);
+  void deliver(const char* bytes, size_t length);
   void feed(const char* bytes, size_t length);
   void flushPlainText();
   void columnModeSwitched();
@@ -89,9 +91,12 @@ class ChildScreen {
   void extendedKey(uint8_t code);
   void mouse(Key k);
 
-  // The end of each input to libvterm, with room after it (see input).
+  // The end of each input to libvterm, with room after it, and the start
+  // of a character whose rest is still to come (see input).
   static constexpr size_t InputTail = 16;
   char tail_[InputTail + 16] = {};
+  char carry_[4] = {};
+  size_t carried_ = 0;
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;
   std::string pending_;

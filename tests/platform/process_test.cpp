@@ -538,6 +538,34 @@ TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
   }
 }
 
+// The terminal hands over output in pieces of any size: a character split
+// between two of them is still one character.
+TEST(ChildScreenTest, ACharacterSplitBetweenWritesIsOneCharacter) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string row1;
+  } cases[] = {
+      {{"caf\xc3", "\xa9!"}, "caf\x82!"},
+      {{"a\xe2", "\x80", "\x99" "b"}, "a'b"},
+      // Cut where libvterm is handed the end of a long piece.
+      {{std::string(30, '-') + "\xe2\x80\x98q\xe2\x80\x99" + std::string(14, '-')},
+       std::string(30, '-') + "'q'" + std::string(14, '-')},
+      {{"\033[1mx\xc3", "\033[0my"}, "xy"},  // a character cut off for good
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row1);
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+    std::string input;
+    input.reserve(1024);
+    platform::ChildScreen screen(&input);
+    ASSERT_TRUE(screen.open());
+    for (const std::string& w : c.writes) screen.write(w.data(), w.size());
+    screen.copyToImage();
+    EXPECT_EQ(Trimmed(RowText(1)), c.row1);
+  }
+}
+
 // libvterm reads past the end of its input after a string sequence closed
 // by ESC, a control and a backslash; the output is given from buffers of
 // exactly its size here, so that the sanitizers see any such read.
