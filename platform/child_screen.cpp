@@ -195,15 +195,16 @@ void ChildScreen::flushPlainText() {
 }
 
 // The output to libvterm, with the column-mode switches acted on where
-// they are in it.
+// they are in it and the controls inside string sequences left out.
 void ChildScreen::feed(const char* bytes, size_t length) {
   size_t done = 0;
   while (done < length) {
-    bool found = false;
-    size_t end = columnMode_.next(bytes, done, length, &found);
+    auto found = OutputScanner::Found::Nothing;
+    size_t end = scanner_.next(bytes, done, length, &found);
     input(bytes + done, end - done);
-    if (found) columnModeSwitched();
     done = end;
+    if (found == OutputScanner::Found::ColumnMode) columnModeSwitched();
+    if (found == OutputScanner::Found::Ignored) ++done;
   }
 }
 
@@ -292,8 +293,13 @@ bool ChildScreen::followImageSize() {
 
 void ChildScreen::resetDamage() { damageTop_ = damageBottom_ = damageLeft_ = damageRight_ = 0; }
 
-size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size_t length,
-                                            bool* found) {
+size_t ChildScreen::OutputScanner::next(const char* bytes, size_t from, size_t length,
+                                        Found* found) {
+  // CAN and SUB end any sequence; inside a string, the other controls but
+  // BEL (an end) and ESC are ignored, and so are NUL and DEL.
+  auto ignoredInString = [](unsigned char c) {
+    return (c < 0x20 && c != 0x07 && c != 0x18 && c != 0x1A && c != 0x1B) || c == 0x7F;
+  };
   for (size_t i = from; i < length; ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
@@ -307,8 +313,8 @@ size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size
       case State::Escape:
         if (c == '[') {
           state_ = State::Csi;
-          private_ = intermediate_ = modeThree_ = false;
-          parameter_ = 0;
+          private_ = intermediate_ = modeThree_ = tooMany_ = false;
+          parameter_ = separators_ = 0;
         } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
           state_ = State::String;
         } else if (c == 0x18 || c == 0x1A || c >= 0x30) {
@@ -317,11 +323,21 @@ size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size
         // Intermediates (ESC ( B), controls and another ESC keep it going.
         break;
       case State::Csi:
+        // libvterm 0.1.4 writes arguments past the 16th beyond its array:
+        // they are left out, as a terminal ignores arguments it has no
+        // room for.
+        if (separators_ >= MaxCsiArguments - 1 &&
+            ((c >= '0' && c <= '9' && tooMany_) || c == ';' || c == ':')) {
+          tooMany_ = true;
+          *found = Found::Ignored;
+          return i;
+        }
         if (c >= '0' && c <= '9') {
           parameter_ = std::min(parameter_ * 10 + (c - '0'), 10000);
         } else if (c == ';' || c == ':') {
           modeThree_ = modeThree_ || parameter_ == 3;
           parameter_ = 0;
+          ++separators_;
         } else if (c == '?' || c == '<' || c == '=' || c == '>') {
           private_ = c == '?';
         } else if (c >= 0x20 && c <= 0x2F) {
@@ -330,7 +346,7 @@ size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size
           state_ = State::Ground;
           modeThree_ = modeThree_ || parameter_ == 3;
           if (private_ && !intermediate_ && modeThree_ && (c == 'h' || c == 'l')) {
-            *found = true;
+            *found = Found::ColumnMode;
             return i + 1;
           }
         } else if (c == 0x1B) {
@@ -340,11 +356,21 @@ size_t ChildScreen::ColumnModeScanner::next(const char* bytes, size_t from, size
         }
         break;
       case State::String:
+        if (ignoredInString(c)) {
+          *found = Found::Ignored;
+          return i;
+        }
         if (c == 0x07 || c == 0x18 || c == 0x1A) state_ = State::Ground;
         if (c == 0x1B) state_ = State::StringEscape;
         break;
       case State::StringEscape:
-        // ESC \ ends the string; ESC and anything else begins a sequence.
+        if (ignoredInString(c)) {
+          *found = Found::Ignored;
+          return i;
+        }
+        // ESC \ ends the string, another ESC leaves it waiting for the byte
+        // after that; anything else ends it and begins a sequence.
+        if (c == 0x1B) break;
         state_ = c == '\\' ? State::Ground : State::Escape;
         if (c != '\\') --i;  // read again as the byte after ESC (wraps at 0, as size_t does)
         break;

@@ -11,7 +11,8 @@
 // The program's output reaches libvterm through write(): while it is all
 // plain text it is held until the screen is copied, and what would scroll
 // off unseen is skipped (flushPlainText, skipScrolledText); the column-mode
-// switch libvterm ignores is acted on (feed, ColumnModeScanner).
+// switch libvterm ignores is acted on, and what libvterm would mishandle
+// is kept from it (feed, OutputScanner, input).
 #pragma once
 
 #include <cstddef>
@@ -63,19 +64,27 @@ class ChildScreen {
  private:
   struct Callbacks;  // libvterm's callbacks
 
-  // Follows the escape sequences of the output across writes and finds
-  // DECSET/DECRST of mode 3 (DECCOLM), which libvterm 0.1.4 ignores.
-  class ColumnModeScanner {
+  // Follows the escape sequences of the output across writes. It finds
+  // DECSET/DECRST of mode 3 (DECCOLM), which libvterm 0.1.4 ignores, and
+  // what libvterm 0.1.4 would read or write out of bounds on, which is left
+  // out: the controls inside a string sequence (OSC, DCS and the like),
+  // which terminals ignore there, and the arguments of a CSI sequence past
+  // the 16th.
+  class OutputScanner {
    public:
-    // The offset just past the next such sequence in bytes[from, length)
-    // with *found set, or length when there is none.
-    size_t next(const char* bytes, size_t from, size_t length, bool* found);
+    enum class Found : uint8_t { Nothing, ColumnMode, Ignored };
+    // The end of the next piece of bytes[from, length) to give libvterm,
+    // and what follows it: the end of a column-mode sequence (the piece
+    // includes it), a byte to leave out (the piece ends before it), or
+    // nothing (the piece is the rest).
+    size_t next(const char* bytes, size_t from, size_t length, Found* found);
 
    private:
     enum class State : uint8_t { Ground, Escape, Csi, String, StringEscape };
+    static constexpr int MaxCsiArguments = 16;
     State state_ = State::Ground;
-    bool private_ = false, intermediate_ = false, modeThree_ = false;
-    int parameter_ = 0;
+    bool private_ = false, intermediate_ = false, modeThree_ = false, tooMany_ = false;
+    int parameter_ = 0, separators_ = 0;
   };
 
   void seed();
@@ -100,7 +109,7 @@ class ChildScreen {
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;
   std::string pending_;
-  ColumnModeScanner columnMode_;
+  OutputScanner scanner_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;

@@ -518,9 +518,15 @@ TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
       // The scrolling region is the whole screen again: a line feed on the
       // last row scrolls.
       {{"\033[5;10r\033[8;1Habc\033[?3h\033[25;1HY\n"}, 24, "Y"},
-      // A REP on a blank screen before anything was written returns.
+      // Sequences libvterm 0.1.4 hangs or crashes on: a REP before anything
+      // was written, more than 16 arguments, controls inside a string and
+      // its end split between writes.
       {{"\033[3bX"}, 1, "   X"},
       {{"\033([b"}, 1, ""},
+      {{"\033[" + std::string(60, ':') + "PX"}, 1, "X"},
+      {{"\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mX"}, 1, "X"},
+      {{std::string("\033]0;a\002b\033\0", 9), "\\X"}, 1, "X"},
+      {{std::string("\033P\033\033\0", 5), "\\X"}, 1, "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writes[0]);
