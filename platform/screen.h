@@ -31,11 +31,12 @@ enum class CursorShape : uint8_t { Hidden = 0, Underline = 1, Block = 2, HalfBlo
 
 // The largest tool screen: a bigger terminal gives its programs this much
 // of itself (the top-left part), which keeps the memory of the screen
-// copies bounded. The narrowest is 2 columns: libvterm 0.1.4 crashes on a
-// wide character in a terminal of one.
+// copies bounded. The narrowest is 8 columns (the left part of a narrower
+// terminal): libvterm 0.1.4 crashes on a wide character in a terminal of
+// one column, and on some output after growing from two.
 inline constexpr int MaxToolColumns = 1024;
 inline constexpr int MaxToolRows = 512;
-inline constexpr int MinToolColumns = 2;
+inline constexpr int MinToolColumns = 8;
 
 // What the mouse did, where the terminal reports it.
 enum class MouseAction : uint8_t { None, Press, Release, WheelUp, WheelDown };

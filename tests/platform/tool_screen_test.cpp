@@ -91,8 +91,8 @@ TEST_F(ToolScreenTest, AResizeKeepsWhatFitsAndTheEndKeepsTheCorner) {
   EXPECT_EQ(platform::ScreenWidth(), 80);
 }
 
-// A terminal of one column gives its programs two: libvterm cannot hold a
-// wide character in one. Larger than the bounds, the programs get the
+// A terminal of one column gives its programs eight: libvterm cannot hold
+// a wide character in one. Larger than the bounds, the programs get the
 // bounds.
 TEST_F(ToolScreenTest, TheSizeStaysWithinTheBounds) {
   backend->setTerminalSize(5, 1);
