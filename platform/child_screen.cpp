@@ -317,10 +317,11 @@ size_t ChildScreen::OutputScanner::next(const char* bytes, size_t from, size_t l
           parameter_ = separators_ = 0;
         } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
           state_ = State::String;
-        } else if (c == 0x18 || c == 0x1A || c >= 0x30) {
+        } else if (c == 0x18 || c == 0x1A || (c >= 0x30 && c < 0x7F)) {
           state_ = State::Ground;
         }
-        // Intermediates (ESC ( B), controls and another ESC keep it going.
+        // Intermediates (ESC ( B), controls, another ESC, DEL and bytes
+        // from 0x80 up keep it going, as libvterm takes them.
         break;
       case State::Csi:
         // libvterm 0.1.4 writes arguments past the 16th beyond its array:
@@ -351,8 +352,8 @@ size_t ChildScreen::OutputScanner::next(const char* bytes, size_t from, size_t l
           }
         } else if (c == 0x1B) {
           state_ = State::Escape;
-        } else if (c == 0x18 || c == 0x1A) {
-          state_ = State::Ground;
+        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
+          state_ = State::Ground;  // as libvterm ends it there
         }
         break;
       case State::String:
