@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 
 namespace toolkit {
 namespace {
@@ -82,6 +83,9 @@ void MenuBar(int column, int row) {
   int k = menuBarCurrent;
   paintItem(column, row, w, k, true);
   menuBarChoice = static_cast<int16_t>(k);
+  // F1 tells of the highlighted item.
+  HelpPlace help;
+  help.moveTo(menuBarItems[k].view());
 
   bool escaped = false;
   int chosen = -1;
@@ -115,6 +119,7 @@ void MenuBar(int column, int row) {
         menuBarCurrent = static_cast<int16_t>(next);
         menuBarChoice = static_cast<int16_t>(next);
         paintItem(column, row, w, next, true);
+        help.moveTo(menuBarItems[next].view());
       }
     } else {
       for (int i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -51,22 +52,6 @@ std::string rowName(std::string_view name, std::size_t sizeLength) {
   if (name.size() <= room) return std::string(name);
   if (isDirectory(name)) return std::string(name.substr(0, room - 2)) + "~\\";
   return std::string(name.substr(0, room - 1)) + "~";
-}
-
-// The directory as it fits on the bottom frame. It is centred on the box and
-// may overhang both sides, as far as it stays between columns 1 and 80; a
-// path longer than that shows its last part after "...", still centred.
-std::string framePath(std::string_view path) {
-  int left = windowOrigin.textLeft;
-  int width = windowOrigin.textWidth;
-  auto fits = [&](int length) {
-    int start = left + (width - length) / 2;
-    return start >= 1 && start + length - 1 <= platform::ScreenColumns;
-  };
-  int length = static_cast<int>(path.size());
-  if (fits(length)) return std::string(path);
-  while (length > 4 && !fits(length)) --length;
-  return "..." + std::string(path.substr(path.size() - static_cast<std::size_t>(length - 3)));
 }
 
 // One entry kept while a directory is read: its name as the table will
@@ -213,8 +198,10 @@ void SortFileList(int n) {
 
 void DrawFileListRows(int from, int to) {
   pickDirectory = platform::FExpand(pickDirectory.view());
+  // Centred on the bottom frame; a longer path keeps its end, inside the
+  // frame's corners.
   WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                framePath(platform::ShownText(pickDirectory.view())));
+                CutFromLeft(platform::ShownText(pickDirectory.view()), InnerWidth));
   const std::string blanks(InnerWidth, ' ');
   for (int r = 1; r <= to - from - 1; ++r) {
     const FileEntry& entry = FileList[from + r];
@@ -229,6 +216,7 @@ void DrawFileListRows(int from, int to) {
 
 void BrowseDirectory(int x, int y, std::string_view directory, std::string_view namePattern,
                      std::string_view extensionPattern, std::string_view title) {
+  HelpPlace help("Pick List");
   levelUnreadable = false;
   for (int i = 1; i <= FileListCapacity; ++i) {
     FileList[i].name.clear();
