@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/child_process.h"
 #include "platform/launch_plan.h"
@@ -16,9 +17,23 @@
 
 namespace platform {
 
+void RunCapture::addLine(std::string line) {
+  if (line.size() > LineBytes) line.resize(LineBytes);
+  if (lines.size() >= LineLimit) {
+    lines.pop_front();
+    ++droppedLines;
+  }
+  lines.push_back(std::move(line));
+}
+
 int RunProcess(std::string_view programPath, std::string_view commandTail,
-               std::string* childDirectory) {
+               std::string* childDirectory, RunCapture* capture) {
   if (childDirectory) childDirectory->clear();
+  if (capture) {
+    capture->lines.clear();
+    capture->droppedLines = 0;
+    capture->runDirectory = GetCurrentDir();
+  }
   // The child's status must reach us: nobody else may reap it meanwhile.
   struct sigaction dfl{}, oldChld{};
   dfl.sa_handler = SIG_DFL;

@@ -32,7 +32,11 @@ int itemClicked(const platform::Key& click, int column, int row, int width, int 
 
 }  // namespace
 
-void ResetMenuBar() { menuAutoOpen = false; }
+void ResetMenuBar() {
+  menuAutoOpen = false;
+  menuBarCommandKeys = {};
+  menuBarCommandKey = 0;
+}
 
 bool HotLetterMatches(uint8_t key, char hot) {
   return platform::SameIgnoringCase(static_cast<char>(key), hot);
@@ -40,6 +44,9 @@ bool HotLetterMatches(uint8_t key, char hot) {
 
 void MenuBar(int column, int row) {
   lastChoiceText.clear();
+  menuBarCommandKey = 0;
+  const auto commandKeys = menuBarCommandKeys;
+  menuBarCommandKeys = {};
   SetCursorShape(0);
   escapePressed = false;
   if (menuBarCurrent < 0) menuBarCurrent = 0;
@@ -85,7 +92,7 @@ void MenuBar(int column, int row) {
 
   bool escaped = false;
   int chosen = -1;
-  while (chosen < 0 && !escaped) {
+  while (chosen < 0 && !escaped && menuBarCommandKey == 0) {
     // An automatic opening takes the remembered item itself rather than its
     // hot letter, which a later item could share. The request is used up
     // here, so a branch that opens no pop-up cannot make the bar reopen it
@@ -116,6 +123,10 @@ void MenuBar(int column, int row) {
         menuBarChoice = static_cast<int16_t>(next);
         paintItem(column, row, w, next, true);
       }
+      for (uint8_t command : commandKeys) {
+        if (command == 0) break;
+        if (command == code) menuBarCommandKey = code;
+      }
     } else {
       for (int i = 0; i < n; ++i)
         if (HotLetterMatches(key, hot[i])) chosen = i;
@@ -124,6 +135,8 @@ void MenuBar(int column, int row) {
 
   if (escaped) {
     escapePressed = true;
+    menuBarChoice = -1;
+  } else if (menuBarCommandKey != 0) {
     menuBarChoice = -1;
   } else {
     paintItem(column, row, w, menuBarCurrent, false);
