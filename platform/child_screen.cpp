@@ -80,6 +80,17 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// A cell's characters as UTF-8: an empty cell a blank, the right half of
+// a wide character nothing.
+void appendCellText(std::string& out, const VTermScreenCell& cell) {
+  if (cell.chars[0] == 0xFFFFFFFFu) return;
+  if (cell.chars[0] == 0) {
+    out += ' ';
+    return;
+  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(out, cell.chars[i]);
+}
+
 // SGR that gives a cell the attribute `attr`. The current text colours
 // become the terminal's default colours, so that cells in them are flagged
 // "default" and stay in the text colours when they come back.
@@ -117,6 +128,21 @@ struct ChildScreen::Callbacks {
     return 1;
   }
 
+  // Row 0 scrolled off the top: its text for the capture.
+  static int onPushLine(int cols, const VTermScreenCell* cells, void* user) {
+    auto* self = static_cast<ChildScreen*>(user);
+    if (!self->capture_) return 0;
+    std::string text;
+    try {
+      text.reserve(static_cast<size_t>(cols) + 8);
+      for (int col = 0; col < cols; ++col) appendCellText(text, cells[col]);
+    } catch (...) {
+      text.clear();
+    }
+    self->capture_->rowScrolledOff(text);
+    return 1;
+  }
+
   static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ChildScreen*>(user)->cursorVisible_ = value->boolean;
     if (prop == VTERM_PROP_MOUSE) static_cast<ChildScreen*>(user)->mouseWanted_ = value->number != VTERM_PROP_MOUSE_NONE;
@@ -148,6 +174,48 @@ bool ChildScreen::open() {
   return true;
 }
 
+void ChildScreen::startCapture(RunCapture* capture) {
+  if (!capture || !vt_) return;
+  OutputCapture::Terminal& terminal = *this;
+  capture_ = std::make_unique<OutputCapture>(*capture, terminal, ScreenRows, ScreenColumns);
+  static const VTermScreenCallbacks callbacks = {
+      &Callbacks::onDamage, nullptr, nullptr, &Callbacks::onTermProp,
+      nullptr,              nullptr, &Callbacks::onPushLine, nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+}
+
+void ChildScreen::finishCapture() {
+  if (capture_) capture_->finish();
+}
+
+void ChildScreen::feed(const char* bytes, size_t length) {
+  if (capture_) capture_->feed(bytes, length);
+  else vterm_input_write(vt_, bytes, length);
+}
+
+void ChildScreen::input(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+
+int ChildScreen::cursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.row;
+}
+
+int ChildScreen::cursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.col;
+}
+
+std::string ChildScreen::rowText(int row) const {
+  std::string text;
+  VTermScreenCell cell;
+  for (int col = 0; col < ScreenColumns; ++col)
+    if (vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) appendCellText(text, cell);
+  return text;
+}
+
 void ChildScreen::write(const char* bytes, size_t length) {
   if (plain_) {
     for (size_t i = 0; i < length; ++i) {
@@ -159,7 +227,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
     }
     if (plain_ && skipScrolledText(bytes, length)) return;
   }
-  vterm_input_write(vt_, bytes, length);
+  feed(bytes, length);
 }
 
 void ChildScreen::key(Key k) {
@@ -272,8 +340,10 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  vterm_input_write(vt_, bytes, first + 1);
-  vterm_input_write(vt_, bytes + last + 1, length - last - 1);
+  feed(bytes, first + 1);
+  // The lines left out still count as written.
+  if (capture_) capture_->skippedText(bytes + first + 1, last - first);
+  feed(bytes + last + 1, length - last - 1);
   return true;
 }
 

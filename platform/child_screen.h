@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/output_capture.h"
 #include "platform/screen.h"
 
 struct VTerm;
@@ -19,7 +21,7 @@ struct VTermState;
 
 namespace platform {
 
-class ChildScreen {
+class ChildScreen : private OutputCapture::Terminal {
  public:
   // Keys and the terminal's answers to the program's queries are appended
   // to *input, but only into the room it has reserved: what does not fit
@@ -32,6 +34,13 @@ class ChildScreen {
   // Creates the terminal and seeds it from the image and the current text
   // attribute. False when libvterm has no memory for it.
   bool open();
+
+  // Keeps the text of the program's output in *capture from here on
+  // (output_capture.h); called after open(). Without it nothing is kept and
+  // nothing is spent on it.
+  void startCapture(RunCapture* capture);
+  // Adds the rows left on the screen to the capture, at the end of the run.
+  void finishCapture();
 
   // The program's output.
   void write(const char* bytes, size_t length);
@@ -49,6 +58,12 @@ class ChildScreen {
   struct Callbacks;  // libvterm's callbacks
 
   void seed();
+  void feed(const char* bytes, size_t length);
+  // OutputCapture::Terminal
+  void input(const char* bytes, size_t length) override;
+  int cursorRow() const override;
+  int cursorColumn() const override;
+  std::string rowText(int row) const override;
   bool skipScrolledText(const char* bytes, size_t length);
   void copyCell(int row, int col);
   void extendedKey(uint8_t code);
@@ -58,6 +73,7 @@ class ChildScreen {
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
   std::string* input_;
+  std::unique_ptr<OutputCapture> capture_;
   uint8_t textAttr_ = 0x07;
   bool plain_ = true;
   bool cursorVisible_ = true;

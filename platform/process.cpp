@@ -47,7 +47,7 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
     LaunchPlan plan;
     rc = PrepareLaunch(programPath, commandTail, plan);
     if (rc == ErrFileNotFound) hostErrno = ENOENT;
-    if (rc == 0) rc = RunInTerminal(plan, &hostErrno, childDirectory);
+    if (rc == 0) rc = RunInTerminal(plan, &hostErrno, childDirectory, capture);
   } catch (const std::bad_alloc&) {
     rc = ErrNotEnoughMemory;
     hostErrno = ENOMEM;

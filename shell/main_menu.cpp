@@ -67,6 +67,12 @@ void quitMenu() {
 
 }  // namespace
 
+void drawMenuBar() {
+  for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
+  toolkit::DrawMenuBar(1, 1);
+  for (int i = 1; i < 9; ++i) toolkit::menuBarItems[i].clear();
+}
+
 void mainMenuLoop() {
   do {
     for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/os_services.h"
 #include "shell/desktop.h"
+#include "shell/main_menu.h"
 #include "shell/project_settings.h"
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
@@ -43,6 +44,7 @@ std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic
 void showMessages() {
   if (lastMessages.empty()) return;
   for (;;) {
+    drawMenuBar();  // a tool may have written over it
     toolkit::MessagesBox(lastMessages, lastDroppedLines);
     if (toolkit::escapePressed) break;
     const toolkit::Diagnostic& entry = lastMessages[static_cast<std::size_t>(toolkit::messagesIndex)];

@@ -29,6 +29,10 @@ void ResetMenuBar();
 
 void MenuBar(int column, int row);
 
+// Draws the bar of the items in menuBarItems as MenuBar shows it, the item
+// menuBarCurrent highlighted, without reading a key; the items stay.
+void DrawMenuBar(int column, int row);
+
 // True when a typed key chooses an item or entry with this hot letter: the
 // letters a-z match either case, every other character only itself.
 bool HotLetterMatches(uint8_t key, char hot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -34,6 +35,25 @@ void drawRow(const Diagnostic& entry, int row, bool highlighted) {
   if (kindLength > 0) PaintCells(column + 1 + static_cast<int>(kindStart), y, static_cast<int>(kindLength), hi, bg);
 }
 
+// Quotation marks that code page 437 lacks, as tools write them in a UTF-8
+// locale (gcc puts them around names), become the plain ones.
+std::string plainQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) == "\xE2\x80" && i + 2 < text.size()) {
+      auto c = static_cast<unsigned char>(text[i + 2]);
+      if (c == 0x98 || c == 0x99 || c == 0x9C || c == 0x9D) {
+        out += c <= 0x99 ? '\'' : '"';
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& kindStart,
@@ -46,7 +66,7 @@ std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& 
   }
   std::string kind = platform::ShownText(entry.kindWord);
   std::string rest = kind.empty() ? "" : kind + ": ";
-  rest += platform::ShownText(entry.text);
+  rest += platform::ShownText(plainQuotes(entry.text));
   std::string row = place + rest;
   if (row.size() > width) row = row.substr(0, width - 3) + "...";
   kindStart = place.size();

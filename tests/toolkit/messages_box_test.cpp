@@ -97,6 +97,9 @@ TEST_F(MessagesBoxTest, LongNamesKeepTheirEndAndLongTextsAreCut) {
   // A UTF-8 name shows its code page 437 letters.
   d = entry("caf\xC3\xA9.c", 2, DiagnosticKind::Note, "note", "n");
   EXPECT_EQ(MessageRow(d, 72, kindStart, kindLength), "caf\x82.c:2: note: n");
+  // gcc's curly quotes, which code page 437 lacks, as plain ones.
+  d.text = "\xE2\x80\x98y\xE2\x80\x99 undeclared, \xE2\x80\x9Cs\xE2\x80\x9D";
+  EXPECT_EQ(MessageRow(d, 72, kindStart, kindLength), "caf\x82.c:2: note: 'y' undeclared, \"s\"");
 }
 
 TEST_F(MessagesBoxTest, KeysAndMouseMoveTheBar) {
