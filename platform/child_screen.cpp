@@ -178,6 +178,14 @@ void ChildScreen::startCapture(RunCapture* capture) {
   if (!capture || !vt_) return;
   OutputCapture::Terminal& terminal = *this;
   capture_ = std::make_unique<OutputCapture>(*capture, terminal, ScreenRows, ScreenColumns);
+  if (!plain_) {
+    capture_->leavePlainText();
+    readScrolledRows();
+  }
+}
+
+// The rows that scroll off are handed over from here on.
+void ChildScreen::readScrolledRows() {
   static const VTermScreenCallbacks callbacks = {
       &Callbacks::onDamage, nullptr, nullptr, &Callbacks::onTermProp,
       nullptr,              nullptr, &Callbacks::onPushLine, nullptr,
@@ -190,7 +198,7 @@ void ChildScreen::finishCapture() {
 }
 
 void ChildScreen::feed(const char* bytes, size_t length) {
-  if (capture_) capture_->feed(bytes, length);
+  if (capture_ && !capture_->plain()) capture_->feed(bytes, length);
   else vterm_input_write(vt_, bytes, length);
 }
 
@@ -218,14 +226,29 @@ std::string ChildScreen::rowText(int row) const {
 
 void ChildScreen::write(const char* bytes, size_t length) {
   if (plain_) {
-    for (size_t i = 0; i < length; ++i) {
-      auto c = static_cast<unsigned char>(bytes[i]);
+    size_t plainBytes = 0;
+    for (; plainBytes < length; ++plainBytes) {
+      auto c = static_cast<unsigned char>(bytes[plainBytes]);
       if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
         plain_ = false;
         break;
       }
     }
-    if (plain_ && skipScrolledText(bytes, length)) return;
+    if (plain_) {
+      if (capture_) capture_->plainText(bytes, length);
+      if (!skipScrolledText(bytes, length)) vterm_input_write(vt_, bytes, length);
+      return;
+    }
+    if (capture_) {
+      // The plain text before the first escape sequence still counts as
+      // plain; from there on the rows are read.
+      capture_->plainText(bytes, plainBytes);
+      vterm_input_write(vt_, bytes, plainBytes);
+      capture_->leavePlainText();
+      readScrolledRows();
+      bytes += plainBytes;
+      length -= plainBytes;
+    }
   }
   feed(bytes, length);
 }
@@ -340,10 +363,8 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  feed(bytes, first + 1);
-  // The lines left out still count as written.
-  if (capture_) capture_->skippedText(bytes + first + 1, last - first);
-  feed(bytes + last + 1, length - last - 1);
+  vterm_input_write(vt_, bytes, first + 1);
+  vterm_input_write(vt_, bytes + last + 1, length - last - 1);
   return true;
 }
 

@@ -59,6 +59,7 @@ class ChildScreen : private OutputCapture::Terminal {
 
   void seed();
   void feed(const char* bytes, size_t length);
+  void readScrolledRows();
   // OutputCapture::Terminal
   void input(const char* bytes, size_t length) override;
   int cursorRow() const override;

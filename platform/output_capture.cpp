@@ -135,10 +135,7 @@ void OutputCapture::rowScrolledOff(std::string_view text) noexcept {
   bool continues = continues_.front() != 0;
   continues_.erase(continues_.begin());
   continues_.push_back(0);
-  if (suppressed_ > 0) {
-    --suppressed_;
-    return;
-  }
+  if (plain_) return;
   if (seedRows_ > 0) {
     --seedRows_;
     return;
@@ -156,29 +153,62 @@ void OutputCapture::rowsOnScreen(int count) {
     endLine(terminal_.rowText(row), continues_[static_cast<std::size_t>(row)] != 0);
 }
 
-void OutputCapture::skippedText(const char* bytes, std::size_t length) {
-  rowsOnScreen(rows_ - 1);
-  if (!pending_.empty()) endLine("", false);
-  std::fill(continues_.begin(), continues_.end(), 0);
-  suppressed_ = rows_ - 1;  // the seed's rows among them
-  seedRows_ = 0;
-  std::string line;
+// A line of plain text is what it shows: a CR goes back to the start of
+// the row the cursor is on (of a line wider than the screen, its last row),
+// later characters overwrite, a backspace steps back, a tab goes on to the
+// next tab stop.
+void OutputCapture::plainText(const char* bytes, std::size_t length) {
+  const auto columns = static_cast<std::size_t>(columns_);
   for (std::size_t i = 0; i < length; ++i) {
     char c = bytes[i];
     if (c == '\n') {
-      capture_.addLine(std::string(trimmedRight(line)));
-      line.clear();
-    } else if (c == '\t') {
-      line.append(static_cast<std::size_t>(TabWidth - static_cast<int>(line.size() % TabWidth)), ' ');
+      capture_.addLine(std::string(trimmedRight(partial_)));
+      partial_.clear();
+      partialColumn_ = 0;
+    } else if (c == '\r') {
+      // Right after the last column of a row the cursor is still on it.
+      if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
+      else partialColumn_ -= partialColumn_ % columns;
     } else if (c == '\b') {
-      if (!line.empty()) line.pop_back();
-    } else if (c != '\r' && line.size() < RunCapture::LineBytes) {
-      line += c;
+      if (partialColumn_ % columns != 0) --partialColumn_;
+    } else if (partialColumn_ < RunCapture::LineBytes) {
+      if (c == '\t') {
+        std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+        std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
+        if (partial_.size() < next) partial_.resize(next, ' ');
+        partialColumn_ = next;
+        continue;
+      }
+      if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
+      else partial_ += c;
+      ++partialColumn_;
     }
   }
 }
 
+void OutputCapture::leavePlainText() {
+  if (!plain_) return;
+  plain_ = false;
+  // The rows above the cursor's hold lines kept already; the line being
+  // written goes on from its rows before the cursor's row.
+  seedRows_ = std::clamp(terminal_.cursorRow(), 0, rows_ - 1);
+  const auto columns = static_cast<std::size_t>(columns_);
+  std::size_t rowsBefore = partialColumn_ / columns;
+  if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
+  pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
+  column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
+  knownColumn_ = true;
+  std::fill(continues_.begin(), continues_.end(), 0);
+  partial_.clear();
+  partialColumn_ = 0;
+}
+
 void OutputCapture::finish() {
+  if (plain_) {
+    if (!trimmedRight(partial_).empty()) capture_.addLine(std::string(trimmedRight(partial_)));
+    partial_.clear();
+    return;
+  }
   // Blank rows below the last text are no lines: they are not added, so
   // that none of the program's lines is dropped for them.
   int end = rows_;

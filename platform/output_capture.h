@@ -5,8 +5,11 @@
 // off unseen. A row the program's text ran past the right margin of is
 // joined with the row the text went on on.
 //
-// The emulator does not tell which rows were wrapped, so the output is
-// followed on its way in: the column the text has reached (a character
+// While the output is plain text (no escape sequences: the common case of
+// a build's output) its lines are taken from the bytes themselves, and the
+// emulator is not asked for anything. From the first escape sequence on
+// the lines are taken from the emulator's rows. It does not tell which
+// rows were wrapped, so the output is followed on its way in: the column the text has reached (a character
 // written at the margin with a wrap pending starts the next row), taken
 // again from the emulator's cursor after every escape sequence that may
 // move it. At each wrap the bytes before it are given to the emulator
@@ -38,23 +41,26 @@ class OutputCapture {
 
   OutputCapture(RunCapture& capture, Terminal& terminal, int rows, int columns);
 
-  // The program's output, passed on to the terminal.
+  // Plain text of the program's output (printable ASCII, CR, LF, tab,
+  // backspace), which the caller gives to the terminal itself.
+  void plainText(const char* bytes, std::size_t length);
+  // The output is plain text no longer: from here on the rows are read.
+  // The rows the screen shows now were kept from the bytes already (or are
+  // what the screen showed before the program).
+  void leavePlainText();
+  bool plain() const { return plain_; }
+
+  // The program's output, passed on to the terminal (after leavePlainText).
   void feed(const char* bytes, std::size_t length);
 
   // Row 0 scrolled off the top with this text; called by the terminal,
   // from inside feed(). Nothing is thrown out of it.
   void rowScrolledOff(std::string_view text) noexcept;
 
-  // Plain text (no escape sequences, starting at column 0 of a blank
-  // bottom row, ending in CR LF) that the caller leaves out of the
-  // terminal: the rows on the screen above the bottom one would scroll off
-  // before it, so they are kept first, and the terminal's next rows-1 rows
-  // to scroll off are those.
-  void skippedText(const char* bytes, std::size_t length);
-
-  // The rows left on the screen at the end of the run; blank rows at the
-  // end are no lines. The rows above the cursor's row at the start are
-  // what the screen showed before the program and are not kept.
+  // The rows left on the screen at the end of the run (or the plain text's
+  // last line); blank rows at the end are no lines. The rows above the
+  // cursor's row at the start are what the screen showed before the
+  // program and are not kept.
   void finish();
 
  private:
@@ -74,7 +80,9 @@ class OutputCapture {
   Escape escape_ = Escape::None;
   std::vector<char> continues_;  // per row: its text goes on on the next row
   std::string pending_;          // rows of a line whose end has not scrolled off yet
-  int suppressed_ = 0;           // rows to scroll off that were kept already
+  bool plain_ = true;
+  std::string partial_;          // plain text: the line being written
+  std::size_t partialColumn_ = 0;  // where in it the next character goes
   int seedRows_ = 0;             // rows at the top the screen had before the program
 };
 

@@ -70,6 +70,27 @@ TEST_F(OutputCaptureTest, WrappedLinesAreJoinedAndFullLinesAreNot) {
   EXPECT_EQ(run(body), expected);
 }
 
+TEST_F(OutputCaptureTest, LinesAreWhatTheScreenShows) {
+  const std::string a100(100, 'a'), b30(30, 'b');
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // A CR goes back to the start of the row and overwrites, also on the
+      // second row of a long line; a tab goes to the next stop.
+      {"printf '10%%\r50%%\r100%%\n'; printf '" + a100 + "\rxy\n'; printf 'a\tb\n'\n",
+       {"100%", std::string(80, 'a') + "xy" + std::string(18, 'a'), "a       b"}},
+      // Plain text that turns into colour in the middle of a line, and of
+      // a line wider than the screen.
+      {"printf 'plain start '; printf '\033[1mbold\033[m end\n'\n", {"plain start bold end"}},
+      {"printf '" + a100 + "'; printf '\033[1m" + b30 + "\033[m\nnext\n'\n", {a100 + b30, "next"}},
+  };
+  for (const Case& c : cases) {
+    platform::ClrScr();
+    EXPECT_EQ(run(c.body), c.lines) << c.body;
+  }
+}
+
 TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
   std::vector<std::string> lines = run("seq 1 12500\n");
   ASSERT_EQ(lines.size(), platform::RunCapture::LineLimit);
