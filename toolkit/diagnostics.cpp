@@ -151,6 +151,12 @@ class Recogniser {
   std::vector<Diagnostic> take() { return std::move(entries_); }
 
  private:
+  // A line 0 is no line to go to: the file alone, as without one.
+  void add(Diagnostic d) {
+    if (d.line <= 0) d.line = d.column = 0;
+    entries_.push_back(std::move(d));
+  }
+
   // The directory relative names are looked up in: the one make said it
   // entered last, else the run's.
   const std::string& currentHost() const { return makeDirs_.empty() ? runHost_ : makeDirs_.back(); }
@@ -221,7 +227,7 @@ class Recogniser {
           d.line = *line;
           d.kind = DiagnosticKind::Error;
           d.text = std::string(place.substr(pos + 2)) + ": " + std::string(trim(inner.substr(close + 2)));
-          entries_.push_back(std::move(d));
+          add(std::move(d));
           return true;
         }
       }
@@ -245,7 +251,7 @@ class Recogniser {
     d.kind = DiagnosticKind::Error;
     d.text = std::string(trim(t.substr(pos).starts_with(", ") ? t.substr(pos + 2) : t.substr(pos)));
     pendingFrames_.push_back(entries_.size());
-    entries_.push_back(std::move(d));
+    add(std::move(d));
     return true;
   }
 
@@ -302,7 +308,7 @@ class Recogniser {
     if (!resolve(t.substr(0, before), d)) return true;
     d.line = *line;
     d.column = *column;
-    entries_.push_back(std::move(d));
+    add(std::move(d));
     return true;
   }
 
@@ -323,7 +329,7 @@ class Recogniser {
       return true;
     Diagnostic d;
     takeKind(rest, d);
-    entries_.push_back(std::move(d));
+    add(std::move(d));
     return true;
   }
 
@@ -336,7 +342,7 @@ class Recogniser {
     Diagnostic d;
     if (!resolve(s.substr(0, at), d)) return false;
     takeKind(s.substr(close + 3), d);
-    entries_.push_back(std::move(d));
+    add(std::move(d));
     return true;
   }
 
@@ -361,7 +367,7 @@ class Recogniser {
       d.line = *line;
       d.column = column.value_or(0);
       takeKind(s.substr(pos), d);
-      entries_.push_back(std::move(d));
+      add(std::move(d));
       return true;
     }
     return false;
@@ -395,7 +401,7 @@ class Recogniser {
       d.line = *line;
       d.column = column.value_or(0);
       takeKind(t.substr(pos + 1), d);
-      entries_.push_back(std::move(d));
+      add(std::move(d));
       return true;
     }
     return false;
