@@ -1,5 +1,6 @@
-// Files: text files read by lines, text and record files written whole
-// through a temporary file, opening probed, and deletion.
+// Files: text files read by lines, text and record files replaced whole
+// and durably (through a temporary file, or in place where the file's owner,
+// group or links must stay), opening probed, and deletion.
 #include "platform/os_services.h"
 
 #include <fcntl.h>
@@ -10,10 +11,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
+#include "platform/file_calls.h"
 #include "platform/os_services_internal.h"
 
 namespace platform {
+
+namespace {
+
+int hostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+}  // namespace
+
+// Both tables are set before any code runs (constant initialisation).
+#define TARVENO_HOST_FILE_CALLS \
+  { hostOpen, ::read, ::write, ::fsync, ::fchmod, ::ftruncate, ::close, ::rename, ::unlink }
+const FileCalls hostFileCalls = TARVENO_HOST_FILE_CALLS;
+FileCalls fileCalls = TARVENO_HOST_FILE_CALLS;
+#undef TARVENO_HOST_FILE_CALLS
 
 namespace {
 
@@ -59,11 +75,47 @@ int openRegularForReading(const std::string& host) {
   return fd;
 }
 
+// --- replacing a file ----------------------------------------------------
+//
+// Every call goes through fileCalls (file_calls.h) so that the tests can
+// make each one fail in turn. An interrupted call is made again, except
+// close, which on Linux has closed the descriptor even when interrupted.
+
+template <typename Call>
+auto retrying(Call call) {
+  decltype(call()) result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int openFile(const std::string& path, int flags, mode_t mode = 0) {
+  return retrying([&] { return fileCalls.open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode); });
+}
+
+bool closeFile(int fd) { return fileCalls.close(fd) == 0 || errno == EINTR; }
+
+// Closes a descriptor whose result no longer matters, keeping errno.
+void discard(int fd) {
+  int reason = errno;
+  fileCalls.close(fd);
+  errno = reason;
+}
+
+void removeQuietly(const std::string& path) {
+  int reason = errno;
+  retrying([&] { return fileCalls.unlink(path.c_str()); });
+  errno = reason;
+}
+
+bool syncFile(int fd) { return retrying([&] { return fileCalls.fsync(fd); }) == 0; }
+
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    ssize_t n = retrying([&] { return fileCalls.write(fd, data, size); });
+    if (n < 0) return false;
+    if (n == 0) {  // nothing written and no reason given: a full device
+      errno = ENOSPC;
       return false;
     }
     data += n;
@@ -72,9 +124,143 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Replaces a file by the bytes given: written to a temporary file in the
-// same directory, flushed, then renamed over the old name. On any failure
-// the temporary file is removed and the old file is left as it was.
+bool readAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = retrying([&] { return fileCalls.read(fd, buffer, sizeof buffer); });
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Makes the directory's entries (a rename, a new or removed file) durable:
+// until then a power cut can bring back what the directory held before. A
+// file system that cannot sync a directory says so (EINVAL and the like),
+// which is no failure; nor is a directory this user may write in but not
+// read, which cannot be opened to be synced.
+bool syncDirectory(const std::string& dir) {
+  int fd = openFile(dir.empty() ? std::string(".") : dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno == EACCES;
+  bool ok = syncFile(fd) || errno == EINVAL || errno == EROFS || errno == ENOTSUP ||
+            errno == EOPNOTSUPP;
+  discard(fd);  // opened for reading: nothing depends on the close
+  return ok;
+}
+
+// Creates a new file beside the target, ".<name><tag>" and six random
+// letters, readable and writable by this user only.
+int createBeside(const std::string& dir, const std::string& base, const char* tag,
+                 std::string& path) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand random(static_cast<unsigned>(std::random_device{}()) ^
+                                 static_cast<unsigned>(getpid()));
+  // A long name leaves room for the tag and the letters within NAME_MAX.
+  const std::string stem = dir + "." + base.substr(0, 200) + tag;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = stem;
+    for (int i = 0; i < 6; ++i) path += letters[random() % (sizeof letters - 1)];
+    int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
+}
+
+// The group a file made in dir gets: the directory's when it is set-group-ID,
+// else this process's.
+gid_t newFileGroup(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && (st.st_mode & S_ISGID)) return st.st_gid;
+  return getegid();
+}
+
+// The bytes go to a temporary file beside the target, which is synced and
+// renamed over it; the directory is synced after. On a failure before the
+// rename the temporary file goes and the old file is as it was.
+bool replaceByRename(const std::string& host, const std::string& dir, const std::string& base,
+                     const std::string& bytes, mode_t mode) {
+  std::string temp;
+  int fd = createBeside(dir, base, ".tmp-", temp);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes.data(), bytes.size()) &&
+            retrying([&] { return fileCalls.fchmod(fd, mode); }) == 0 && syncFile(fd);
+  if (ok) {
+    ok = closeFile(fd);
+  } else {
+    discard(fd);
+  }
+  ok = ok && retrying([&] { return fileCalls.rename(temp.c_str(), host.c_str()); }) == 0;
+  if (!ok) {
+    removeQuietly(temp);
+    return false;
+  }
+  // The new file is there, but only the synced directory keeps it there.
+  return syncDirectory(dir);
+}
+
+// The bytes are written into the file itself, which keeps its owner, group,
+// mode and hard links. A synced backup of the old contents beside it holds
+// a whole copy while the file is rewritten; it goes once the file is synced.
+// A failure while rewriting puts the old contents back.
+bool rewriteInPlace(int fd, const std::string& host, const std::string& dir,
+                    const std::string& base, const std::string& bytes, mode_t mode) {
+  std::string old;
+  int in = openFile(host, O_RDONLY | O_NONBLOCK);
+  bool ok = in >= 0 && readAll(in, old);
+  if (in >= 0) discard(in);
+  std::string backup;
+  int copy = ok ? createBeside(dir, base, ".bak-", backup) : -1;
+  if (copy < 0) {
+    discard(fd);
+    return false;
+  }
+  // The backup may be read by those who may read the file.
+  ok = writeAll(copy, old.data(), old.size()) &&
+       retrying([&] { return fileCalls.fchmod(copy, mode & 0666); }) == 0 && syncFile(copy);
+  if (ok) {
+    ok = closeFile(copy);
+  } else {
+    discard(copy);
+  }
+  ok = ok && syncDirectory(dir);
+  if (!ok) {
+    removeQuietly(backup);
+    discard(fd);
+    return false;
+  }
+
+  const auto truncateTo = [&](std::size_t size) {
+    return retrying([&] { return fileCalls.ftruncate(fd, static_cast<off_t>(size)); }) == 0;
+  };
+  ok = writeAll(fd, bytes.data(), bytes.size()) && truncateTo(bytes.size()) && syncFile(fd);
+  if (!ok) {
+    int reason = errno;
+    bool restored = lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, old.data(), old.size()) &&
+                    truncateTo(old.size()) && syncFile(fd);
+    discard(fd);
+    // Restored, the backup is not needed; otherwise it is the whole copy.
+    if (restored) {
+      removeQuietly(backup);
+      syncDirectory(dir);
+    }
+    errno = reason;
+    return false;
+  }
+  // Synced, the new contents are on the disk: the close and the removal of
+  // the backup cannot take them away (a crash before the backup's removal
+  // is durable leaves a spare copy, never a lost one).
+  discard(fd);
+  removeQuietly(backup);
+  syncDirectory(dir);
+  return true;
+}
+
+// Replaces a file by the bytes given. A file this user may not write is
+// not replaced, whatever its directory allows (errno EACCES). A file whose
+// owner, group or hard links a new file would not keep is rewritten in
+// place; any other through a temporary file renamed over it. Either way a
+// failure leaves the old file whole and nothing else behind, and true means
+// the new contents are durably on the disk.
 bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string host;
   if (!HostPathOf(dosPath, host) || host.empty()) {
@@ -103,32 +289,25 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
     errno = EISDIR;
     return false;
   }
-  std::string temp = dir + "." + base + ".tmp-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (!existed) {
+    mode_t mask = umask(0);
+    umask(mask);
+    return replaceByRename(host, dir, base, bytes, 0666 & ~mask);
+  }
 
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  if (ok) {
-    if (existed) {
-      if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Only possible for a privileged user; the file then belongs to us.
-      }
-      ok = fchmod(fd, st.st_mode & 07777) == 0;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      ok = fchmod(fd, 0666 & ~mask) == 0;
-    }
+  // Opening the file for writing asks what its permission bits, its ACL and
+  // its file system allow; it changes nothing in it.
+  int fd = openFile(host, O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    discard(fd);
+    errno = EEXIST;  // replaced by something else meanwhile
+    return false;
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), host.c_str()) == 0;
-  if (!ok) {
-    int reason = errno;  // the caller may tell the user why
-    unlink(temp.c_str());
-    errno = reason;
-  }
-  return ok;
+  if (st.st_uid != geteuid() || st.st_gid != newFileGroup(dir) || st.st_nlink > 1)
+    return rewriteInPlace(fd, host, dir, base, bytes, st.st_mode);
+  discard(fd);
+  return replaceByRename(host, dir, base, bytes, st.st_mode & 07777);
 }
 
 }  // namespace

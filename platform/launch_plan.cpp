@@ -1,5 +1,6 @@
 #include "platform/launch_plan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,42 @@ std::vector<std::string> PathCandidates(const std::string& name) {
 bool IsExecutableHostFile(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string MissingInterpreterReason(const std::string& hostPath) {
+  // A file that cannot be read, or an executable whose loader is missing.
+  static constexpr const char* NoLoader = "Its interpreter or loader was not found";
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    struct stat st{};
+    return stat(hostPath.c_str(), &st) == 0 ? NoLoader : "";
+  }
+  // The "#!" line as the kernel reads it: within its first 256 bytes, the
+  // interpreter is the word after "#!" and any blanks, up to a blank, the
+  // line's end or a NUL; a CR is part of the name.
+  char head[256];
+  ssize_t n;
+  while ((n = read(fd, head, sizeof head)) < 0 && errno == EINTR) {
+  }
+  close(fd);
+  std::string_view text(head, n > 0 ? static_cast<size_t>(n) : 0);
+  if (!text.starts_with("#!")) return NoLoader;
+  size_t start = 2;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+  size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+         text[end] != '\0')
+    ++end;
+  std::string name;
+  for (char c : text.substr(start, end - start)) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      name += '^';
+      name += static_cast<char>(c ^ 0x40);
+    } else {
+      name += c;
+    }
+  }
+  return "Interpreter " + ShownText(HostNameToText(name)) + " not found";
 }
 
 namespace {

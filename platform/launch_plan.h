@@ -26,6 +26,14 @@ int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPla
 // empty entry is the current directory; with no PATH, /bin:/usr/bin).
 std::vector<std::string> PathCandidates(const std::string& name);
 
+// Why a program file that is there could not be executed for a file the
+// host did not find (execve's ENOENT): the interpreter its "#!" line names
+// is missing ("Interpreter /usr/bin/python9 not found", the name as the
+// screen shows it, a control character such as the CR of a DOS line end
+// as ^M); for a file without "#!" (or one that cannot be read) "Its
+// interpreter or loader was not found". Empty when the file itself is gone.
+std::string MissingInterpreterReason(const std::string& hostPath);
+
 // A regular file (links followed) at a host path that this user may
 // execute (IsExecutableFile, process.h, takes a DOS path).
 bool IsExecutableHostFile(const std::string& path);

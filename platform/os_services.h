@@ -180,10 +180,16 @@ class TextReader {
 };
 
 // Writes lines, each followed by CR LF. The file is written to a temporary
-// file in the same directory and renamed over the old one, so a failed
-// write leaves the previous file whole (and no temporary file behind). An
-// old file keeps its permission bits; a symbolic link keeps pointing at the
-// file, which is replaced. False on failure, with errno telling why.
+// file in the same directory, synced and renamed over the old one, and the
+// directory is synced, so a failed write leaves the previous file whole
+// (and no temporary file behind) and true means the new file is on the
+// disk for good. An old file keeps its permission bits; a symbolic link
+// keeps pointing at the file, which is replaced. A file this user may not
+// write is not replaced (EACCES), even in a directory that would let a
+// rename through. A file the rename would give to this user or this user's
+// group, or whose hard links it would cut, is rewritten in place instead,
+// with a synced backup of the old contents beside it until the new ones are
+// synced. False on failure, with errno telling why.
 bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or

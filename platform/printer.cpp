@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "platform/launch_plan.h"
+#include "platform/terminal_signals.h"
 
 extern char** environ;
 
@@ -27,6 +30,7 @@ namespace {
 constexpr uint8_t SpoolerStatus = PrinterNotBusy | PrinterSelected;   // 0x90
 constexpr uint8_t NoPrinterStatus = PrinterAcknowledge;               // 0x40
 constexpr std::size_t MaxErrorLength = 60;
+constexpr std::string_view NotReady = "Printer not ready";
 
 struct Job {
   enum Kind { None, Device, Spooler } kind = None;
@@ -92,11 +96,49 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-// Waits for the spooler; its wait status, or -1.
+// Waits for the spooler to end, at most printerWaitMs. True with its wait
+// status (-1 when it was lost to someone else's wait) once it has ended;
+// false when it is still running.
+bool waitForSpooler(int* status) {
+  *status = -1;
+  if (job.pid <= 0) return true;
+  const long long deadline = MonotonicMs() + printerWaitMs;
+  // Its end makes the pidfd readable; without pidfds it is looked for
+  // every few milliseconds.
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
+  bool ended = false;
+  for (;;) {
+    pid_t r = waitpid(job.pid, status, WNOHANG);
+    if (r == job.pid || (r < 0 && errno != EINTR)) {
+      if (r != job.pid) *status = -1;
+      ended = true;
+      break;
+    }
+    const long long left = deadline - MonotonicMs();
+    if (left <= 0) break;
+    if (pidFd >= 0) {
+      struct pollfd p = {pidFd, POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left));
+    } else {
+      struct timespec pause {0, 5 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  if (pidFd >= 0) close(pidFd);
+  return ended;
+}
+
+// Waits for the spooler; its wait status, or -1. One that has not ended
+// within printerWaitMs (an lp that hangs) is ended with its process group,
+// as an ending signal would end it, and gives -2.
 int reapSpooler() {
   int status = -1;
   if (job.pid > 0) {
-    while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    if (waitForSpooler(&status)) {
+      ForgetRunningChild();
+    } else {
+      EndRunningChild();  // signals its group, then reaps it
+      status = -2;
     }
   }
   job.pid = -1;
@@ -116,7 +158,7 @@ bool finishSpooler(std::string* error) {
   int status = reapSpooler();
   bool ok = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!ok) {
-    std::string reason = spoolerMessage();
+    std::string reason = status == -2 ? std::string(NotReady) : spoolerMessage();
     if (reason.empty()) {
       if (status >= 0 && WIFEXITED(status))
         reason = job.name + " ended with code " + std::to_string(WEXITSTATUS(status));
@@ -137,6 +179,9 @@ bool startSpooler(const std::string& path, std::string* error) {
     setError(error, std::strerror(errno));
     return false;
   }
+  // Only our end waits no longer than printerWaitMs for a spooler that
+  // stops reading; the spooler reads as usual.
+  fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
   int errorFd = memfd_create("tarveno-spooler-errors", MFD_CLOEXEC);
 
   posix_spawn_file_actions_t actions;
@@ -166,7 +211,13 @@ bool startSpooler(const std::string& path, std::string* error) {
   std::string argv0 = job.name;
   char* argv[] = {argv0.data(), nullptr};
   pid_t pid = -1;
+  // The ending signals wait until the spooler is noted, so that an end of
+  // ours never leaves it behind.
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  if (rc == 0) NoteRunningChild(pid);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(pipeFds[0]);
@@ -280,8 +331,16 @@ bool PrintLine(std::string_view bytes, std::string* error) {
   int rc = writeAll(job.fd, line);
   if (rc == 0) return true;
   if (job.kind == Job::Device) {
-    setError(error, rc == ETIMEDOUT ? "Printer not ready" : std::strerror(rc));
+    setError(error, rc == ETIMEDOUT ? NotReady : std::strerror(rc));
     forgetJob();
+    return false;
+  }
+  if (rc == ETIMEDOUT) {
+    // The spooler took nothing for printerWaitMs: it is ended.
+    if (job.pid > 0) EndRunningChild();
+    job.pid = -1;
+    forgetJob();
+    setError(error, NotReady);
     return false;
   }
   // The spooler stopped reading: its end or its message says why.

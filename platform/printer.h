@@ -8,7 +8,9 @@
 //     ("lp", then "lpr") found as an executable file in PATH. It is started
 //     directly (no shell, no arguments) once per print job and gets the
 //     lines on its standard input; its standard output is discarded, and
-//     the first line of its error output explains a failure;
+//     the first line of its error output explains a failure. It runs in a
+//     process group of its own, which an ending signal or exit of ours
+//     ends with us, as it ends a started program (NoteRunningChild);
 //  3. otherwise there is no printer: the status says off and a print job
 //     fails.
 //
@@ -58,12 +60,14 @@ uint8_t PcPrinterStatus(int statusRegister);
 // the device cannot be opened or the spooler cannot be started. A job
 // still open is ended first.
 bool BeginPrintJob(std::string* error);
-// Sends the bytes unchanged, followed by CR LF. A device that takes
-// nothing for printerWaitMs is "Printer not ready".
+// Sends the bytes unchanged, followed by CR LF. A device or a spooler that
+// takes nothing for printerWaitMs is "Printer not ready" (the spooler is
+// then ended).
 bool PrintLine(std::string_view bytes, std::string* error);
 // Ends the job: closes the device, or closes the spooler's input and waits
 // for it to end; a spooler that ends with a non-zero code or by a signal
-// is an error.
+// is an error, and one that has not ended after printerWaitMs (an lp that
+// hangs) is ended with its process group and is "Printer not ready".
 bool EndPrintJob(std::string* error);
 
 // Where LPT1 goes. Tests point printerDevice at a file of their own (it
@@ -73,7 +77,9 @@ bool EndPrintJob(std::string* error);
 inline std::string printerDevice = "/dev/lp0";
 inline std::vector<std::string> printerSpoolers = {"lp", "lpr"};
 inline int printerStatusOverride = -1;
-// How long a device may take no data before the job fails.
+// How long a device or a spooler may take no data, and a spooler may take
+// to finish after its last line, before the job fails: a printer's time
+// to answer. Tests shorten it.
 inline int printerWaitMs = 10000;
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "platform/child_process.h"
@@ -43,16 +44,26 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
   // Everything that allocates happens before the child is started.
   int rc;
   int hostErrno = 0;
+  std::string reason;
   try {
     LaunchPlan plan;
     rc = PrepareLaunch(programPath, commandTail, plan);
     if (rc == ErrFileNotFound) hostErrno = ENOENT;
-    if (rc == 0) rc = RunInTerminal(plan, &hostErrno, childDirectory, capture);
+    if (rc == 0) {
+      rc = RunInTerminal(plan, &hostErrno, childDirectory, capture);
+      // A file that is there but "not found" when it was executed: what is
+      // missing is its interpreter, which the user is told by name.
+      if (rc == ErrFileNotFound && hostErrno == ENOENT) {
+        reason = MissingInterpreterReason(plan.path);
+        if (!reason.empty()) rc = ErrBadFormat;
+      }
+    }
   } catch (const std::bad_alloc&) {
     rc = ErrNotEnoughMemory;
     hostErrno = ENOMEM;
   }
-  runFailureReason = rc == 0 ? "" : std::strerror(hostErrno != 0 ? hostErrno : EINVAL);
+  if (reason.empty() && rc != 0) reason = std::strerror(hostErrno != 0 ? hostErrno : EINVAL);
+  runFailureReason = reason;
 
   sigaction(SIGCHLD, &oldChld, nullptr);
   if (Backend* backend = CurrentBackend()) backend->programEnded();

@@ -44,7 +44,9 @@ struct RunCapture {
 // code: 0 when the program ran (its own exit code is not reported),
 // 2 when the program file does not exist (also for an empty path),
 // 5 when it may not be executed, 8 when there is not enough memory to start
-// it, 11 when it has a format nothing can run, 31 for other failures.
+// it, 11 when it has a format nothing can run or when the interpreter its
+// "#!" line names is missing (runFailureReason names it), 31 for other
+// failures.
 //
 // The program path is a DOS path. A bare name (no "\" or "/") that names no
 // file in the current directory is looked up in PATH as a shell would

@@ -12,7 +12,6 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +37,8 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_events.h"
 #include "platform/terminal_glyphs.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_locale.h"
 #include "platform/terminal_signals.h"
 
 namespace platform {
@@ -48,57 +48,9 @@ constexpr int EscapeDelayMs = 25;
 constexpr const char* TooSmallNotice =
     "Please make the window at least 80 columns and 25 rows.";
 
-// --- helpers -------------------------------------------------------------------
-
-// A terminfo string, or nullptr when the terminal has none.
-const char* capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
-  return s;
-}
-
-bool utf8Locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// The terminal side always speaks UTF-8: the user's character type when it
-// is a UTF-8 one, C.UTF-8 otherwise. Only LC_CTYPE is touched.
-void chooseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (utf8Locale()) return;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) && utf8Locale()) return;
-  }
-}
-
-// The user's own locale (LC_ALL, LC_CTYPE, LANG) names a character set
-// other than UTF-8: the terminal is then drawn in ASCII and its line-drawing
-// set. The character type stays that locale (or "C" when it is not
-// installed), so ncurses speaks the terminal's own set too.
-bool chooseAsciiLocale() {
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) {
-      name = value;
-      break;
-    }
-  }
-  bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
-  if (!LocaleWantsAscii(name, installed ? nl_langinfo(CODESET) : nullptr)) return false;
-  if (!installed) std::setlocale(LC_CTYPE, "C");
-  return true;
-}
-
 // PC colour order onto the curses colours.
 constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Private key codes for sequences we bind ourselves; far above the codes
-// ncurses hands out for terminfo's extended keys.
-constexpr int PrivateKeyBase = 0x7000;
-constexpr int PrivateMouseBase = 0x7100;
 
 // Mouse reports: presses and releases (1000), in the SGR form where the
 // terminal has it (1006). Each mode is set on its own, as some terminals
@@ -123,7 +75,6 @@ class TerminalBackend : public Backend {
   void useEndingHandlers() { handlers_ = true; }
 
  private:
-  void setUpKeys();
   void setUpRestoreSequence();
   void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const;
   void drawImage();
@@ -188,17 +139,6 @@ class TerminalBackend : public Backend {
   bool suspended_ = false;  // given back for a stop, set up again on continue
 };
 
-// The capability without which the screen cannot be shown (cursor
-// addressing) when the terminal type name (nullptr: $TERM) lacks it;
-// nullptr when it has it or is unknown to terminfo (newterm says so).
-const char* missingCapability(const char* name, int fd) {
-  int status = 0;
-  if (setupterm(name, fd, &status) != OK) return nullptr;
-  const char* missing = capability("cup") ? nullptr : "cup";
-  del_curterm(cur_term);
-  return missing;
-}
-
 bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::string* error) {
   fd_ = fd;
   ownsFd_ = ownsFd;
@@ -206,18 +146,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     if (error) *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  ascii_ = chooseAsciiLocale();
-  if (!ascii_) chooseUtf8Locale();
-
-  // A terminal that cannot place the cursor would show garbage.
-  if (const char* missing = missingCapability(termName, fd_)) {
-    const char* name = termName ? termName : std::getenv("TERM");
-    if (error) {
-      *error = std::string("the terminal \"") + (name ? name : "") +
-               "\" cannot place the cursor (no " + missing + " capability)";
-    }
-    return false;
-  }
+  ascii_ = ChooseTerminalLocale();
 
   // Resizes come through a pipe, watched from before newterm on.
   if (!WatchResizes(error)) return false;
@@ -235,6 +164,14 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     return false;
   }
 
+  // What a failure after this point hands back.
+  auto closeStreams = [this] {
+    fclose(out_);
+    fclose(in_);
+    out_ = in_ = nullptr;
+    StopWatchingResizes();
+  };
+
   // The window's real size, even when LINES or COLUMNS are set.
   use_tioctl(TRUE);
   screen_ = newterm(termName, out_, in_);
@@ -244,13 +181,26 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
       *error = (name && *name) ? std::string("unknown terminal type \"") + name + "\""
                                : std::string("the terminal type is not set (TERM)");
     }
-    fclose(out_);
-    fclose(in_);
-    out_ = in_ = nullptr;
-    StopWatchingResizes();
+    closeStreams();
     return false;
   }
   set_term(screen_);
+  // A terminal that cannot place the cursor would show garbage. Asked of the
+  // entry newterm has read, so that the terminal description is read once.
+  if (!TerminfoString("cup")) {
+    const char* name = termName ? termName : std::getenv("TERM");
+    if (error) {
+      *error = std::string("the terminal \"") + (name ? name : "") +
+               "\" cannot place the cursor (no cup capability)";
+    }
+    // Nothing was drawn yet: the screen goes without endwin (which would
+    // move the cursor), and the modes newterm set are taken back.
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(fd_, TCSADRAIN, &saved_);
+    closeStreams();
+    return false;
+  }
   active_ = true;
   raw();
   noecho();
@@ -300,9 +250,9 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   small_ = tooSmall();
 
   setUpGlyphs();
-  setShape_ = capability("Ss");
-  resetShape_ = capability("Se");
-  setUpKeys();
+  setShape_ = TerminfoString("Ss");
+  resetShape_ = TerminfoString("Se");
+  BindTerminalKeys(CursesKeyBindings(), &decoder_);
   setUpRestoreSequence();
   return true;
 }
@@ -342,21 +292,10 @@ void TerminalBackend::setUpColourPairs() {
                 static_cast<short>(XtermIndexForPcColour(bg)));
 }
 
-// The mouse is read by us rather than by ncurses, which would merge a
-// press and a release that arrive together into one event. ncurses only
-// recognises the prefix of a report as a key; the rest arrives as
-// characters for MouseReportReader. Terminals whose entry names no mouse
-// (kmous) are not asked for reports.
+// ncurses recognises the prefix of a mouse report as a key; the rest
+// arrives as characters for MouseReportReader.
 void TerminalBackend::setUpMouse() {
-  if (!capability("kmous")) return;
-  const std::pair<const char*, MouseFormat> prefixes[] = {{"\033[<", MouseFormat::Sgr},
-                                                          {"\033[M", MouseFormat::X10}};
-  int next = PrivateMouseBase;
-  for (const auto& [seq, format] : prefixes) {
-    int code = key_defined(seq);
-    if (code == 0 && define_key(seq, next) == OK) code = next++;
-    if (code > 0) mousePrefixes_.emplace_back(code, format);
-  }
+  mousePrefixes_ = BindMousePrefixes(CursesKeyBindings());
   if (mousePrefixes_.empty()) return;
   sendSequence(MouseOn);
   mouseOn_ = true;
@@ -383,62 +322,10 @@ void TerminalBackend::repaint() {
   present();
 }
 
-void TerminalBackend::setUpKeys() {
-  struct Named {
-    const char* cap;
-    uint8_t code;
-  };
-  // Modified cursor keys from the terminfo entry (xterm-style names).
-  const Named named[] = {{"kLFT5", keys::CtrlLeft}, {"kRIT5", keys::CtrlRight},
-                         {"kHOM5", keys::CtrlHome}, {"kEND5", keys::CtrlEnd},
-                         {"kPRV5", keys::CtrlPgUp}, {"kNXT5", keys::CtrlPgDn}};
-  for (const auto& n : named) {
-    const char* seq = capability(n.cap);
-    if (!seq) continue;
-    int code = key_defined(seq);
-    if (code > 0) decoder_.mapKeyCode(code, n.code);
-  }
-  // Ctrl+Left/Right and the other modified keys as the common terminals send
-  // them, for entries that do not name them (screen, linux, rxvt).
-  struct Sequence {
-    const char* seq;
-    uint8_t code;
-  };
-  const Sequence common[] = {{"\033[1;5D", keys::CtrlLeft}, {"\033[1;5C", keys::CtrlRight},
-                             {"\033Od", keys::CtrlLeft},    {"\033Oc", keys::CtrlRight},
-                             {"\033[1;5H", keys::CtrlHome}, {"\033[1;5F", keys::CtrlEnd},
-                             {"\033[5;5~", keys::CtrlPgUp}, {"\033[6;5~", keys::CtrlPgDn},
-                             // Cursor keys in the other cursor-key mode, for
-                             // terminals that ignore the mode ncurses sets.
-                             {"\033[A", keys::Up},   {"\033[B", keys::Down},
-                             {"\033[C", keys::Right}, {"\033[D", keys::Left},
-                             {"\033[H", keys::Home}, {"\033[F", keys::End},
-                             {"\033OA", keys::Up},   {"\033OB", keys::Down},
-                             {"\033OC", keys::Right}, {"\033OD", keys::Left},
-                             {"\033OH", keys::Home}, {"\033OF", keys::End},
-                             // Home and End as tmux, screen and PuTTY send
-                             // them (1, 4) and as rxvt does (7, 8).
-                             {"\033[1~", keys::Home}, {"\033[4~", keys::End},
-                             {"\033[7~", keys::Home}, {"\033[8~", keys::End}};
-  int next = PrivateKeyBase;
-  for (const auto& s : common) {
-    int code = key_defined(s.seq);
-    if (code > 0) {
-      // Already a key of the entry: only add a meaning if it has none.
-      Key k;
-      if (!PcKeyForCursesCode(code, &k)) decoder_.mapKeyCode(code, s.code);
-      continue;
-    }
-    if (code < 0) continue;  // would hide a longer key of the entry
-    if (define_key(s.seq, next) == OK) decoder_.mapKeyCode(next, s.code);
-    ++next;
-  }
-}
-
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
-                          {capability("sgr0"), capability("cnorm"), capability("rmkx"),
-                           mouseOn_ ? MouseOff : nullptr, capability("rmcup")},
+                          {TerminfoString("sgr0"), TerminfoString("cnorm"), TerminfoString("rmkx"),
+                           mouseOn_ ? MouseOff : nullptr, TerminfoString("rmcup")},
                           resetShape_);
 }
 
@@ -623,7 +510,7 @@ void TerminalBackend::giveBack() {
   if (mouseOn_) sendSequence(MouseOff);
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
-  if (const char* cnorm = capability("cnorm")) {
+  if (const char* cnorm = TerminfoString("cnorm")) {
     char seq[128];
     sig_atomic_t n = 0;
     AppendCap(seq, sizeof seq, &n, cnorm);

@@ -1,9 +1,5 @@
 #include "platform/terminal_glyphs.h"
 
-#include <cctype>
-#include <cstring>
-#include <string>
-
 namespace platform {
 
 const uint32_t PcColourRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -128,26 +124,6 @@ char AsciiForCp437(uint8_t ch) {
   if (ch == 0x7F) return '^';
   if (ch < 0x80) return static_cast<char>(ch);
   return HighAscii[ch - 0x80];
-}
-
-bool LocaleWantsAscii(const char* localeName, const char* codeset) {
-  if (!localeName || !*localeName) return false;
-  if (std::strcmp(localeName, "C") == 0 || std::strcmp(localeName, "POSIX") == 0) return false;
-  auto isUtf8 = [](std::string name) {
-    std::string folded;
-    for (char c : name)
-      if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded == "utf8";
-  };
-  if (codeset) return !isUtf8(codeset);
-  // Not installed: the name tells its character set, if it has one
-  // ("de_DE.ISO-8859-1", "en_US.UTF-8@euro").
-  std::string name(localeName);
-  std::size_t dot = name.find('.');
-  if (dot == std::string::npos) return false;
-  std::string set = name.substr(dot + 1);
-  set = set.substr(0, set.find('@'));
-  return !isUtf8(set);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // the PC's own glyphs or colours as they are: the 256-colour palette entry
 // nearest to each PC colour, and for terminals without UTF-8 the line-drawing
 // set (ACS) for frames and shading and plain ASCII for everything else.
+// Which of the two a terminal gets is terminal_locale's choice.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,5 @@ char AcsForCp437(uint8_t ch);
 // The ASCII character nearest to a code page 437 byte (é is e, ½ is 2,
 // the PC pictures become ASCII marks); ASCII bytes stay themselves.
 char AsciiForCp437(uint8_t ch);
-
-// Whether the user's locale, as named in the environment (LC_ALL, LC_CTYPE,
-// LANG: the first one set and not empty) with the character set it has
-// (nullptr: the locale is not installed), asks for output without UTF-8.
-// An unset, "C" or "POSIX" locale does not: it keeps UTF-8 output.
-bool LocaleWantsAscii(const char* localeName, const char* codeset);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 //
 // A signal handler may only make plain system calls (write, tcsetattr,
 // kill, waitpid), so what it sends is prepared beforehand as plain bytes.
-// Used by the terminal backend and the program runner only.
+// Used by the terminal backend, the program runner and the printer only.
 #pragma once
 
 #include <sys/types.h>
@@ -43,12 +43,14 @@ void InstallEndingHandlers();
 // gives, also when SIGHUP is ignored, since nothing can reach us any more.
 [[noreturn]] void EndAfterHangUp();
 
-// The started program that an end must not leave behind. Its pid is also
-// its process group (it leads its own session). Noted with the ending
-// signals blocked, right after the fork; forgotten before it is reaped.
+// The child that an end must not leave behind: a started program or the
+// print spooler, never both at once. Its pid is also its process group (a
+// program leads its own session, the spooler its own group). Noted with
+// the ending signals blocked, right after it is started; forgotten before
+// it is reaped.
 void NoteRunningChild(pid_t pid);
 void ForgetRunningChild();
-// Ends the running program's process group: SIGHUP, then SIGTERM, then
+// Ends the running child's process group: SIGHUP, then SIGTERM, then
 // SIGKILL, each after a short grace, and reaps it. Async-signal-safe; does
 // nothing when no program runs.
 void EndRunningChild();

@@ -15,9 +15,11 @@ void drawDesktop() {
   toolkit::ClearField(1, 25, 80, colors.menuBackground);
   toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
   toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
-  std::string dir = platform::ShownText(platform::GetCurrentDir());
-  if (dir.size() > 31) dir.resize(31);  // columns 50 to 80
-  toolkit::WriteAt(dir, 50, 25, colors.menuHighlight, colors.menuBackground);
+  // Columns 50 to 80: a deeper directory keeps its end, the part that
+  // changes as the user moves about.
+  const std::string dir = toolkit::CutFromLeft(platform::ShownText(platform::GetCurrentDir()),
+                                               StatusDirectoryColumns);
+  toolkit::WriteAt(dir, StatusDirectoryColumn, 25, colors.menuHighlight, colors.menuBackground);
 }
 
 }  // namespace shell

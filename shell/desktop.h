@@ -1,13 +1,18 @@
 // The desktop below the menu bar with its status line.
 #pragma once
 
+#include <cstddef>
+
 namespace shell {
 
 // The notice text of the status line (columns 11 to 49).
 inline constexpr const char* StatusNotice = "Press the first letter of a menu";
+// Where the current directory stands on the status line: columns 50 to 80.
+inline constexpr int StatusDirectoryColumn = 50;
+inline constexpr std::size_t StatusDirectoryColumns = 31;
 
 // Paints rows 2 to 25: the shaded desktop and the status line with the
-// current directory.
+// current directory ("..." and its end when it is longer than 31 columns).
 void drawDesktop();
 
 }  // namespace shell

@@ -140,9 +140,11 @@ void AdjustColorValue(int16_t& setting, int16_t low, int16_t high) {
     if (key == platform::keys::Enter) break;
     if (key != 0 || (extended != platform::keys::Left && extended != platform::keys::Right))
       continue;  // Esc included: a value is only stepped back with the arrows
-    int value = setting + (extended == platform::keys::Left ? -1 : 1);
-    if (value < low) value = high;
-    if (value > high) value = low;
+    // Each arrow wraps at its own end only: a value read from a file
+    // outside the bounds steps towards them (20 and Left is 19).
+    int value = setting;
+    if (extended == platform::keys::Left && --value < low) value = high;
+    if (extended == platform::keys::Right && ++value > high) value = low;
     setting = static_cast<int16_t>(value);
     DrawColorSamples();
   }

@@ -53,22 +53,6 @@ std::string rowName(std::string_view name, std::size_t sizeLength) {
   return std::string(name.substr(0, room - 1)) + "~";
 }
 
-// The directory as it fits on the bottom frame. It is centred on the box and
-// may overhang both sides, as far as it stays between columns 1 and 80; a
-// path longer than that shows its last part after "...", still centred.
-std::string framePath(std::string_view path) {
-  int left = windowOrigin.textLeft;
-  int width = windowOrigin.textWidth;
-  auto fits = [&](int length) {
-    int start = left + (width - length) / 2;
-    return start >= 1 && start + length - 1 <= platform::ScreenColumns;
-  };
-  int length = static_cast<int>(path.size());
-  if (fits(length)) return std::string(path);
-  while (length > 4 && !fits(length)) --length;
-  return "..." + std::string(path.substr(path.size() - static_cast<std::size_t>(length - 3)));
-}
-
 // One entry kept while a directory is read: its name as the table will
 // hold it (a directory marked) and what the search reported.
 struct Kept {
@@ -203,8 +187,10 @@ void SortFileList(int n) {
 
 void DrawFileListRows(int from, int to) {
   pickDirectory = platform::FExpand(pickDirectory.view());
+  // Centred on the bottom frame; a longer path keeps its end, inside the
+  // frame's corners.
   WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                framePath(platform::ShownText(pickDirectory.view())));
+                CutFromLeft(platform::ShownText(pickDirectory.view()), InnerWidth));
   const std::string blanks(InnerWidth, ' ');
   for (int r = 1; r <= to - from - 1; ++r) {
     const FileEntry& entry = FileList[from + r];

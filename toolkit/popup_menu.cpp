@@ -37,18 +37,26 @@ int entryClicked(const platform::Key& click, int n) {
   return onText && !popupDisabled[k] ? k : -1;
 }
 
-// An entry as it fits into `room` columns. The label of an entry that
-// names a file ("Main File      - C:\src\prog.c") stays whole, with its hot
-// letter, and the name after it is cut keeping its end; any other entry is
-// cut keeping its end.
-std::string fitEntry(std::string_view text, std::size_t room) {
+// The start of an entry that stays whole when the entry is cut: the label
+// of an entry that names a file, up to " - " ("Main File      - "), or else
+// a hot key with the blanks after it ("4  " of a program entry), so that
+// the user still sees which key chooses it. 0 when there is neither.
+std::size_t entryLabel(std::string_view text) {
   constexpr std::string_view labelEnd = " - ";
-  const std::size_t name = text.find(labelEnd);
-  if (name != std::string_view::npos) {
-    const std::size_t label = name + labelEnd.size();
-    if (label + 4 <= room)
-      return std::string(text.substr(0, label)) + CutFromLeft(text.substr(label), room - label);
-  }
+  if (const std::size_t name = text.find(labelEnd); name != std::string_view::npos)
+    return name + labelEnd.size();
+  std::size_t blanks = 1;
+  while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+  return text.size() > 1 && text[0] != ' ' && blanks > 1 ? blanks : 0;
+}
+
+// An entry as it fits into `room` columns: its label whole and the rest cut
+// keeping its end; an entry without a label, or with one that leaves no
+// room, cut keeping its end.
+std::string fitEntry(std::string_view text, std::size_t room) {
+  const std::size_t label = entryLabel(text);
+  if (label > 0 && label + 4 <= room)
+    return std::string(text.substr(0, label)) + CutFromLeft(text.substr(label), room - label);
   return CutFromLeft(text, room);
 }
 

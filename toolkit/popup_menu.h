@@ -31,7 +31,8 @@ inline uint8_t popupStartEntry = 1;
 // menuAutoOpen). Column or row 0 centres the box. The box with its shadow
 // stays inside column 80 and row 25: a wider one gets its entries and title
 // cut ("..." and the end kept; the label before " - " of an entry naming a
-// file stays whole), a taller one shows only the entries that fit.
+// file stays whole, as does a leading hot key and its blanks, "4  "), a
+// taller one shows only the entries that fit.
 void PopupMenu(int column, int row, int slot, std::string_view title);
 
 // Empties both tables and sets the start entry to 1 (also called by

@@ -18,12 +18,25 @@ constexpr int ClockRow = 9;
 // The wait for the next second ends this much after it has begun, so the
 // clock reads the new second rather than the end of the old one.
 constexpr int SecondMarginMs = 2;
+// Every label is 22 columns ("  Usable Memory     : "); its value has the
+// other 16 of the 38-column text area.
+constexpr std::size_t LabelColumns = 22;
+constexpr std::size_t ValueColumns = 38 - LabelColumns;
 
 std::string decimal(int64_t value) { return std::to_string(value); }
 
 void writeLabel(int row, std::string_view text) {
   WriteInWindow(row, AlignLeft, colors.mainForeground, colors.mainBackground, text);
 }
+
+// A label and its value, which stays inside the right frame: a longer one
+// keeps its end.
+void writeLine(int row, std::string_view label, std::string_view value) {
+  writeLabel(row, std::string(label) + CutFromLeft(value, ValueColumns));
+}
+
+constexpr const char* Units[] = {"Bytes", "KB", "MB", "GB", "TB"};
+constexpr int UnitCount = sizeof Units / sizeof Units[0];
 
 void writeValue(int row, std::string_view text) {
   WriteInWindow(row, AlignRight, colors.mainHighlight, colors.mainBackground, text);
@@ -47,6 +60,22 @@ std::string timeText(const platform::DateTime& now) {
 
 }  // namespace
 
+std::string FigureText(int64_t value, FigureUnit given) {
+  int unit = static_cast<int>(given);
+  std::string exact = decimal(value) + " " + Units[unit];
+  if (exact.size() <= ValueColumns || value < 0) return exact;
+  // In 1024s, as the KB of the memory figure: the unit in which the figure
+  // is below 1024 (or terabytes), with one decimal cut, never rounded up,
+  // so a free space is not shown larger than it is.
+  int64_t divisor = 1;
+  while (unit + 1 < UnitCount && value / divisor >= 1024) {
+    divisor *= 1024;
+    ++unit;
+  }
+  const int64_t tenths = value % divisor * 10 / divisor;
+  return decimal(value / divisor) + "." + decimal(tenths) + " " + Units[unit];
+}
+
 std::string TimeOfDayText() { return timeText(systemInfoSources.now()); }
 
 bool PrinterOnline(int printer) {
@@ -57,13 +86,13 @@ void ShowSystemInfo() {
   OpenWindow(0, 0, 40, 12, true, true, InfoSlot, ' ');
   WriteInWindow(0, AlignCentre, colors.mainHighlight, colors.mainBackground,
                 " System Information ");
-  writeLabel(2, "  Usable Memory     : " + decimal(systemInfoSources.memoryTotalKB()) + " KB");
-  writeLabel(3, "  Free Memory       : " + decimal(systemInfoSources.memoryAvailable()) + " Bytes");
-  // A long directory runs over the right frame; the row ends at column 80.
-  writeLabel(4, "  Current Directory : " + platform::ShownText(platform::GetCurrentDir()));
-  writeLabel(5, "  Disk Capacity     : " + decimal(systemInfoSources.diskSize()) + " Bytes");
-  writeLabel(6, "  Disk Free Space   : " + decimal(systemInfoSources.diskFree()) + " Bytes");
-  writeLabel(7, "  DOS Version       : " + versionText());
+  const SystemInfoSources& from = systemInfoSources;
+  writeLine(2, "  Usable Memory     : ", FigureText(from.memoryTotalKB(), FigureUnit::KB));
+  writeLine(3, "  Free Memory       : ", FigureText(from.memoryAvailable(), FigureUnit::Bytes));
+  writeLine(4, "  Current Directory : ", platform::ShownText(platform::GetCurrentDir()));
+  writeLine(5, "  Disk Capacity     : ", FigureText(from.diskSize(), FigureUnit::Bytes));
+  writeLine(6, "  Disk Free Space   : ", FigureText(from.diskFree(), FigureUnit::Bytes));
+  writeLine(7, "  DOS Version       : ", versionText());
   WriteInWindow(11, AlignCentre, colors.mainHighlight, colors.mainBackground, " Press any key ");
   writeLabel(PrinterRow, "  Printer Status    :");
   writeLabel(ClockRow, "  Time of Day       :");

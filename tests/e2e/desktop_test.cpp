@@ -57,10 +57,10 @@ TEST_F(DesktopEndToEnd, DesktopAndStatusLineThenACleanExit) {
       EXPECT_EQ(s.cell(col, 25).fg, 0) << "column " << col;
     }
   }
-  // The directory from column 50, cut at column 80.
+  // The directory from column 50: "..." and its end up to column 80.
   std::string expected = testing_support::DosPathOf(deep);
   ASSERT_GT(expected.size(), 31u);
-  EXPECT_EQ(status.substr(49), expected.substr(0, 31));
+  EXPECT_EQ(status.substr(49), "..." + expected.substr(expected.size() - 28));
   for (int col = 50; col <= 80; ++col) EXPECT_EQ(s.cell(col, 25).fg, 4) << "column " << col;
 
   ASSERT_TRUE(QuitThroughTheMenu(s));

@@ -1,7 +1,9 @@
 // The program when the host gets in its way: a hang-up while SIGHUP is
 // ignored, a file-size limit during a save, a started tool that ignores
-// hang-ups when Tarveno is ended, suspend and continue from outside, and a
-// terminal that cannot place the cursor.
+// hang-ups and a print spooler that does not finish when Tarveno is ended,
+// suspend and continue from outside, and a terminal that cannot place the
+// cursor.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -117,6 +121,48 @@ TEST_F(SignalsEndToEnd, EndingSignalEndsAToolThatIgnoresHangUps) {
     EXPECT_EQ(s.exitSignal(), SIGTERM);
     ExpectTerminalGivenBack(s);
     EXPECT_TRUE(processGone(tool)) << "the tool " << tool << " is still there";
+  }
+}
+
+// Print Files with a spooler that does not finish: an end of Tarveno meanwhile
+// ends the spooler too.
+TEST_F(SignalsEndToEnd, EndingSignalEndsAPrintSpoolerThatDoesNotFinish) {
+  int device = open("/dev/lp0", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (device >= 0) {
+    close(device);
+    GTEST_SKIP() << "/dev/lp0 would print instead of the spooler";
+  }
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::create_directories(dir.file("bin"));
+    std::filesystem::remove(dir.file("spool.pid"));
+    dir.write("bin/lp", "#!/bin/sh\necho $$ > " + dir.file("spool.new") + "\n/bin/mv " +
+                            dir.file("spool.new") + " " + dir.file("spool.pid") +
+                            "\nexec /bin/sleep 1000\n");
+    chmod(dir.file("bin/lp").c_str(), 0755);
+    dir.write("in.txt", "a line to print\r\n");
+    std::string text = "in.txt\r\n";
+    for (int i = 1; i < 13; ++i) text += i == 11 ? ".txt\r\n" : "\r\n";
+    dir.write("tea.cnf", text);
+    auto options = this->options();
+    const char* path = getenv("PATH");
+    options.env = {{"PATH", dir.file("bin") + ":" + (path ? path : "/bin:/usr/bin")}};
+    PtySession s(options);
+    ASSERT_TRUE(WaitForDesktop(s));
+    s.type("f");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("Print Files..."); })) << s.screenText();
+    s.press(PtyKey::Up);  // from the first entry round to the last, Print Files
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("in.txt"); })) << s.screenText();
+    s.type("m");
+    ASSERT_TRUE(s.waitFor([&] { return dir.exists("spool.pid"); })) << s.screenText();
+    pid_t spooler = std::stoi(dir.read("spool.pid"));
+    KillAtEnd guard{spooler};
+    s.signal(sig);
+    ASSERT_TRUE(s.waitExit(5000));
+    EXPECT_EQ(s.exitSignal(), sig);
+    ExpectTerminalGivenBack(s);
+    EXPECT_TRUE(processGone(spooler)) << "the spooler " << spooler << " is still there";
   }
 }
 

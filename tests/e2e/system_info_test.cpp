@@ -1,5 +1,6 @@
-// Misc -> System Info in a real terminal: the real current directory, a
-// clock that ticks, and the desktop as before once a key closed the box.
+// Misc -> System Info in a real terminal: the real current directory and
+// disk figures inside the box, a clock that ticks, and the desktop as
+// before once a key closed the box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ std::string cells(const PtySession& s, int row, int from, int to) {
 class SystemInfoEndToEnd : public testing_support::EndToEndTest {};
 
 TEST_F(SystemInfoEndToEnd, RealDirectoryTickingClockAndTheDesktopBack) {
-  // Long enough to run over the box's right frame to column 80.
+  // Longer than the 16 columns after its label: it keeps its end.
   std::string deep = dir.path() + "/a-directory-whose-name-is-long";
   std::filesystem::create_directory(deep);
   std::string dosDir = testing_support::DosPathOf(deep);
@@ -43,8 +44,11 @@ TEST_F(SystemInfoEndToEnd, RealDirectoryTickingClockAndTheDesktopBack) {
            s.rowHas(15, "Time of Day       : ");
   })) << s.screenText();
   EXPECT_EQ(cells(s, 10, 22, 43), "  Current Directory : ");
-  EXPECT_EQ(cells(s, 10, 44, 80), dosDir.substr(0, 37));
-  EXPECT_EQ(s.cell(1, 11).cp437, 0xB1);  // nothing wrapped onto the next row
+  EXPECT_EQ(cells(s, 10, 44, 59), "..." + dosDir.substr(dosDir.size() - 13));
+  // The real disk figures too: nothing of any row runs past the right frame
+  // (the shadow beside it keeps the desktop's characters).
+  for (int row = 7; row <= 16; ++row)
+    EXPECT_EQ(cells(s, row, 61, 80), std::string(20, '\xB1')) << row;
   EXPECT_TRUE(s.rowHas(14, "Printer Status    : O")) << s.screenText();
 
   std::string first = cells(s, 15, 44, 51);

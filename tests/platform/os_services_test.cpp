@@ -653,6 +653,60 @@ TEST(OsWrite, ReadOnlyDirectoryLeavesTheOldFileWhole) {
   EXPECT_EQ(leftovers(dir.file("ro"), {"tea.cnf"}), std::set<std::string>{});
 }
 
+// A save keeps the file the user's, as user nobody in a directory anyone
+// may write to (where a rename would get through): a file the user may not
+// write is not saved; one whose owner or second name a rename would lose
+// is rewritten in place and keeps them, its group and its mode.
+TEST(OsWrite, ASaveKeepsTheFileTheUsers) {
+  TempDir dir;
+  dir.openToOthers();
+  const uid_t nobody = testing_support::NobodyId;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool linked;
+    bool saved;
+  } cases[] = {
+      {"read-only file of the user's", nobody, 0444, false, false},
+      {"another user's file the user's group may write", 4321, 0664, false, true},
+      {"the user's file with a second name", nobody, 0640, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("f.cnf", "old\r\n");
+    ASSERT_EQ(chown(dir.file("f.cnf").c_str(), c.owner, nobody), 0);
+    ASSERT_EQ(chmod(dir.file("f.cnf").c_str(), c.mode), 0);
+    if (c.linked) {
+      ASSERT_EQ(link(dir.file("f.cnf").c_str(), dir.file("f.link").c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(dir.file("f.cnf").c_str(), &before), 0);
+
+    EXPECT_TRUE(RunUnprivileged([&] {
+      errno = 0;
+      EXPECT_EQ(WriteTextFile("f.cnf", {"new"}), c.saved);
+      if (!c.saved) {
+        EXPECT_EQ(errno, EACCES);
+      }
+    }));
+
+    EXPECT_EQ(dir.read("f.cnf"), c.saved ? "new\r\n" : "old\r\n");
+    struct stat after;
+    ASSERT_EQ(stat(dir.file("f.cnf").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, nobody);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_nlink, c.linked ? 2u : 1u);
+    std::set<std::string> expected = {"f.cnf"};
+    if (c.linked) expected.insert("f.link");
+    EXPECT_EQ(leftovers(dir.path(), expected), std::set<std::string>{});  // no backup left
+    fs::remove(dir.file("f.cnf"));
+    fs::remove(dir.file("f.link"));
+  }
+}
+
 TEST(OsWrite, Records) {
   TempDir dir;
   unsigned char out[870];

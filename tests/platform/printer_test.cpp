@@ -2,13 +2,19 @@
 // the lines on its input, failures that come back as short texts, and the
 // status byte of each kind of printer.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/printer.h"
 #include "temp_dir.h"
@@ -141,6 +147,68 @@ TEST_F(PrinterTest, SpoolerThatStopsReadingFailsTheLineNotTheProgram) {
   ASSERT_TRUE(failed);  // and no SIGPIPE ended the test
   EXPECT_EQ(error, "lp: scheduler not responding");
   EXPECT_TRUE(EndPrintJob(&error));
+}
+
+// True once the process has ended: no process has the pid, or only its
+// zombie is left for init to reap (how soon it does is not ours to test).
+// A generous bound, since the end is what is checked, not its speed.
+bool processEnded(pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::string stat;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+      char buffer[512] = {};
+      stat.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+      std::fclose(f);
+    }
+    // "pid (name) state ...": the state follows the name's closing bracket.
+    std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A spooler that hangs, before reading or after it, is ended with the
+// process it started after printerWaitMs, the job fails as "Printer not
+// ready", and the next job runs.
+TEST_F(PrinterTest, SpoolerThatDoesNotFinishIsEndedWithItsGroup) {
+  struct Case {
+    const char* name;
+    const char* reads;   // what it does with its input first
+    int lines;           // how many 1000-byte lines the job has
+  } cases[] = {
+      {"reads nothing: the lines find no room", "", 1000},
+      {"reads everything, then does not end", "/bin/cat > /dev/null\n", 3},
+  };
+  printerWaitMs = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.file("pids"));
+    spooler("lp", "/bin/sleep 1000 &\necho $$ $! > '" + dir_.file("pids.new") + "'\n/bin/mv '" +
+                      dir_.file("pids.new") + "' '" + dir_.file("pids") + "'\n" + c.reads + "wait");
+    std::string error;
+    ASSERT_TRUE(BeginPrintJob(&error)) << error;
+    // Both processes are there before the wait for them begins.
+    for (int i = 0; i < 1000 && !dir_.exists("pids"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool ok = true;
+    for (int i = 0; i < c.lines && ok; ++i) ok = PrintLine(std::string(1000, 'x'), &error);
+    if (ok) ok = EndPrintJob(&error);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "Printer not ready");
+    ASSERT_TRUE(dir_.exists("pids"));
+    pid_t shell = 0, sleeper = 0;
+    ASSERT_EQ(std::sscanf(dir_.read("pids").c_str(), "%d %d", &shell, &sleeper), 2);
+    EXPECT_TRUE(processEnded(shell));
+    EXPECT_TRUE(processEnded(sleeper)) << "the spooler's own child was left behind";
+  }
+  recordingSpooler("lp");
+  std::string error;
+  EXPECT_TRUE(print({"after"}, &error)) << error;
+  EXPECT_EQ(dir_.read("printed"), "after\r\n");
 }
 
 TEST_F(PrinterTest, NoPrinter) {

@@ -161,6 +161,7 @@ TEST_F(ProcessTest, ShellSwitchRunsOtherTextAsOneCommand) {
 
 TEST_F(ProcessTest, ReportsWhyAProgramCouldNotRun) {
   script("noperm.sh", "#!/bin/sh\n", false);
+  script("noshell.sh", "#!/nonexistent/tool\n");
   ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
   struct Case {
     std::string path;
@@ -173,6 +174,7 @@ TEST_F(ProcessTest, ReportsWhyAProgramCouldNotRun) {
       {"D:\\bin\\sh", platform::ErrFileNotFound},
       {dos("noperm.sh"), platform::ErrAccessDenied},
       {dos("adir"), platform::ErrAccessDenied},
+      {dos("noshell.sh"), platform::ErrBadFormat},  // its interpreter is missing
       {"/bin/sh", 0},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The batch file editor: the Create / Edit pop-up, the fifteen fields, the
 // options pop-up with its line moves, and how the file is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_state.h"
+#include "unprivileged_child.h"
 
 namespace {
 using shell::batchLines;
@@ -221,6 +224,33 @@ TEST_F(BatchEditorTest, FailedSaveKeepsTheLinesAndTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left
+}
+
+// A batch file the user made read-only is not replaced, though the
+// directory would let a rename through: the save is refused and said.
+TEST_F(BatchEditorTest, SaveRefusesAReadOnlyFile) {
+  dir.openToOthers();
+  dir.write("t.bat", "echo old\r\n");
+  ASSERT_EQ(chown(dir.file("t.bat").c_str(), testing_support::NobodyId, testing_support::NobodyId), 0);
+  ASSERT_EQ(chmod(dir.file("t.bat").c_str(), 0444), 0);
+  keys_->type("echo new ");
+  option('s');
+  keys_->key(' ');  // the error box
+  keys_->key('a');  // back in the options: Abort
+  EXPECT_TRUE(testing_support::RunUnprivileged([&] {
+    ASSERT_TRUE(editLines({"echo old"}));
+    EXPECT_TRUE(keys_->wasShown("Cannot save t.bat"));
+    EXPECT_TRUE(keys_->wasShown("Permission denied"));
+    EXPECT_EQ(buffer()[0], "echo new echo old");
+  }));
+  EXPECT_EQ(dir.read("t.bat"), "echo old\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("t.bat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_uid, testing_support::NobodyId);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(BatchEditorTest, F7RefusesLineBreaksSoEveryLineStaysALine) {

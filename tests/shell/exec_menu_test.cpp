@@ -98,7 +98,7 @@ class ExecMenuTest : public ::testing::Test {
   }
   // The status line shows the directory (as much of it as fits).
   static std::string statusDirectory() { return Trimmed(RowText(25, 50, 80)); }
-  static std::string shown(const std::string& dosDir) { return dosDir.substr(0, 31); }
+  static std::string shown(const std::string& dosDir) { return toolkit::CutFromLeft(dosDir, 31); }
 
   testing_support::TempDir dir;
   testing_support::ChildWatchdog watchdog{std::chrono::seconds(30)};
@@ -135,6 +135,12 @@ TEST_F(ExecMenuTest, PopupUnderExecWithTheProgramEntriesRebuiltEachTime) {
   programEntries[1].menuName = "Make";
   programEntries[4].menuName = "Tests";
   entries(with({"@", "5  Make", "@", "@", "8  Tests"}));
+  // A name too long for the screen: the box ends at column 78 (its shadow
+  // at 80) and the entry keeps its digit, only the name is cut.
+  const std::string longName = std::string(100, 'n') + "END";
+  programEntries[0].menuName = longName;
+  entries(with(
+      {"4  ..." + longName.substr(longName.size() - 60), "5  Make", "@", "@", "8  Tests"}));
 }
 
 TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {

@@ -52,6 +52,7 @@ class FileUtilitiesTest : public ::testing::Test {
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
     platform::printerDevice = "/dev/lp0";
+    platform::printerWaitMs = 10000;
   }
   // Runs a command; false when it read more keys than the script held.
   static bool run(const std::function<void()>& command) { return testing_support::RunUntilScriptEnds(command); }
@@ -129,6 +130,13 @@ TEST_F(FileUtilitiesTest, PrintingThatCannotHappenIsSaid) {
          spooler("/bin/cat >/dev/null; echo 'lp: printer is on fire' >&2; exit 1");
        },
        "in.txt", "printer is on fire", "The file was not printed"},
+      {"a spooler that does not finish",
+       [&] {
+         platform::printerDevice = dir.file("none");
+         platform::printerWaitMs = 100;
+         spooler("exec /bin/sleep 1000");
+       },
+       "in.txt", "Printer not ready", "The file was not printed"},
       {"a file that cannot be read", [] {}, "pipe", "Cannot read pipe", ""},
   };
   for (const Case& c : cases) {

@@ -61,8 +61,27 @@ TEST_F(MainMenuTest, StatusLineShowsTheDirectoryInItsLetters) {
   ASSERT_EQ(::mkdir("\xC3\xA9/\xC5\x82", 0755), 0);       // l with stroke
   ASSERT_EQ(platform::ChangeDir("\x82\\\xC5\x82"), 0);  // as typed, and as kept
   shell::drawDesktop();
-  std::string shown = (here + "\\\x82\\?").substr(0, 31);
+  std::string shown = toolkit::CutFromLeft(here + "\\\x82\\?", 31);
   EXPECT_EQ(RowText(25, 50, 49 + static_cast<int>(shown.size())), shown);
+}
+
+// A 200-character directory: "..." and its end in columns 50 to 80, so
+// that two sub-directories of one deep directory read apart; nothing else
+// of the screen changes.
+TEST_F(MainMenuTest, StatusLineShowsTheEndOfADeepDirectory) {
+  const std::string before = Snapshot();
+  const std::string deep = std::string(100, 'p') + "/" + std::string(100, 'q');
+  ASSERT_EQ(::mkdir(dir.file(deep.substr(0, 100)).c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file(deep).c_str(), 0755), 0);
+  for (const char* sub : {"/one", "/two"}) {
+    ASSERT_EQ(::mkdir(dir.file(deep + sub).c_str(), 0755), 0);
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.file(deep + sub))), 0);
+    const std::string shown = platform::GetCurrentDir();
+    ASSERT_GE(shown.size(), 200u);
+    shell::drawDesktop();
+    EXPECT_EQ(RowText(25, 50, 80), "..." + shown.substr(shown.size() - 28)) << sub;
+    EXPECT_TRUE(testing_support::UnchangedOutside(before, 50, 25, 80, 25)) << sub;
+  }
 }
 
 TEST_F(MainMenuTest, BarHighlightsFileAtStart) {

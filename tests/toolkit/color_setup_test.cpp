@@ -85,8 +85,26 @@ TEST_F(ColorSetupTest, AdjustStepsAndWrapsAtBothEnds) {
        [](auto& k) { k.press(Right).press(Right).press(Right).press(Left); }, 6},
       {"Esc, letters and other keys do nothing", &ColorScheme::errorBorder, 3, 0, 15,
        [](auto& k) { k.key(Esc).type("x+").press(Up).press(platform::keys::F3); }, 3},
-      {"a value from a file above the range wraps to low", &ColorScheme::dataBackground, 12, 0, 7,
+      // Values read from a file outside the bounds: each arrow wraps at its
+      // own end only.
+      {"foreground 20 and Left", &ColorScheme::mainForeground, 20, 0, 15,
+       [](auto& k) { k.press(Left); }, 19},
+      {"foreground 20 and Right", &ColorScheme::mainForeground, 20, 0, 15,
        [](auto& k) { k.press(Right); }, 0},
+      {"background 12 and Left", &ColorScheme::dataBackground, 12, 0, 7,
+       [](auto& k) { k.press(Left); }, 11},
+      {"background 12 and Right", &ColorScheme::dataBackground, 12, 0, 7,
+       [](auto& k) { k.press(Right); }, 0},
+      {"border type 7 and Left", &ColorScheme::borderType, 7, 0, 5, [](auto& k) { k.press(Left); },
+       6},
+      {"foreground -3 and Right", &ColorScheme::menuForeground, -3, 0, 15,
+       [](auto& k) { k.press(Right); }, -2},
+      {"foreground -3 and Left", &ColorScheme::menuForeground, -3, 0, 15,
+       [](auto& k) { k.press(Left); }, 15},
+      {"the 16-bit ends", &ColorScheme::helpForeground, 32767, 0, 15,
+       [](auto& k) { k.press(Right); }, 0},
+      {"the 16-bit ends", &ColorScheme::helpForeground, -32768, 0, 15,
+       [](auto& k) { k.press(Left); }, 15},
   };
   for (auto& c : cases) {
     start();

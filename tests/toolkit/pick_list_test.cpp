@@ -347,7 +347,8 @@ TEST_F(PickList, ASubDirectoryShowsItsPathAndAShorterBoxLeavesNothingBehind) {
   EXPECT_EQ(pickDirectory.str(), dosDir() + "SUB\\");
   EXPECT_EQ(FileList[pickIndex].name.str(), "A.TXT");
   EXPECT_EQ(innerRow(3), rowFor("A.TXT", "3"));
-  EXPECT_NE(RowText(Y + 4, 1, 80).find(dosDir() + "SUB\\"), std::string::npos);
+  EXPECT_NE(RowText(Y + 4, X + 1, X + 30).find(CutFromLeft(dosDir() + "SUB\\", 30)),
+            std::string::npos);
   // Rows 7 and 8 held the first level's box; they are as before the pick
   // (row 6 is the new box's shadow).
   const std::string after = Snapshot();
@@ -501,49 +502,38 @@ TEST_F(PickList, LongNamesAreCutBeforeTheSizeColumn) {
   EXPECT_EQ(lastChoiceText.str(), longFile);
 }
 
-TEST_F(PickList, ALongPathStaysOnTheScreenAndShowsItsEnd) {
-  const std::string deep(40, 'd');
-  makeDir(deep);
-  dir_.write(deep + "/" + "F.TXT", "");
-  // In the sub-directory: ..\ .\ F.TXT
-  keys_->press(keys::End).key(keys::Enter).press(keys::End).key(keys::Enter);
-  const std::string frameRight = RowText(Y + 4, 52, 80);
-  const std::string rowBelow = RowText(Y + 5, 1, 80);
-  PickFile(X, Y, "*", ".*", false, "");
-
-  ASSERT_FALSE(escapePressed);
-  const std::string path = dosDir() + deep + "\\";
-  ASSERT_EQ(pickDirectory.str(), path);
-  ASSERT_GT(path.size(), 51u);
-  // Centred on a box at column 10, at most 51 characters fit between
-  // column 1 and the mirror position on the right.
-  EXPECT_EQ(RowText(Y + 4, 1, 51), "..." + path.substr(path.size() - 48));
-  EXPECT_EQ(RowText(Y + 4, 52, 80), frameRight);
-  EXPECT_EQ(RowText(Y + 5, 1, 80), rowBelow);
-}
-
-TEST_F(PickList, APathLongerThanTheScreenStaysOnItsRow) {
-  std::string rel;
-  for (int i = 0; i < 4; ++i) {
-    rel += (rel.empty() ? "" : "/") + std::string(30, char('p' + i));
-    makeDir(rel);
+// A directory longer than the 30 inner columns, 40 or 200 characters,
+// shows "..." and its end inside the bottom frame's corners; no cell
+// outside the box changes.
+TEST_F(PickList, ALongPathIsCutInsideTheBottomFrame) {
+  std::string rel = std::string(40, 'd');
+  makeDir(rel);
+  dir_.write(rel + "/z.txt", "");
+  rel += "/" + std::string(100, 'e');
+  makeDir(rel);
+  rel += "/" + std::string(60, 'f');
+  makeDir(rel);
+  dir_.write(rel + "/z.txt", "");
+  for (int depth : {1, 3}) {
+    SCOPED_TRACE(depth);
+    std::string at = rel;
+    for (int up = 3; up > depth; --up) at = at.substr(0, at.rfind('/'));
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir_.file(at))), 0);
+    const std::string shown = platform::HostToDos(dir_.file(at)) + "\\";
+    ASSERT_GE(shown.size(), depth == 3 ? 200u : 40u);
+    const std::string before = Snapshot();
+    keys_->press(keys::End).key(keys::Enter);  // z.txt, the last name
+    PickFile(X, Y, "*", ".*", false, "");
+    ASSERT_FALSE(escapePressed);
+    ASSERT_EQ(pickDirectory.str(), shown);
+    const int bottom = Y + (depth == 1 ? 4 : 3) + 1;  // ..\ .\ (eee\) z.txt
+    EXPECT_EQ(RowText(bottom, X + 1, X + 30), "..." + shown.substr(shown.size() - 27));
+    EXPECT_EQ(platform::CellChar(X, bottom), BorderChar(bottomLeft));
+    EXPECT_EQ(platform::CellChar(X + 31, bottom), BorderChar(bottomRight));
+    EXPECT_EQ(platform::CellAttr(X + 1, bottom), attr(colors.menuHighlight, colors.menuBackground));
+    // The box, and its shadow two columns to the right and one row below.
+    EXPECT_TRUE(testing_support::UnchangedOutside(before, X, Y, X + 33, bottom + 1));
   }
-  dir_.write(rel + "/F.TXT", "");
-  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir_.file(rel))), 0);
-  const std::string row25 = RowText(25, 1, 80);
-  keys_->press(keys::End).key(keys::Enter);
-  PickFile(40, 20, "*", ".*", false, "");  // bottom frame on row 24
-
-  const std::string shown = platform::HostToDos(dir_.file(rel)) + "\\";
-  ASSERT_EQ(pickDirectory.str(), shown);
-  std::string frame = RowText(24, 1, 80);
-  std::size_t dots = frame.find("...");
-  ASSERT_NE(dots, std::string::npos);
-  std::string tail = frame.substr(dots + 3);
-  tail = tail.substr(0, tail.find_last_not_of(' ') + 1);
-  EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
-  EXPECT_EQ(frame.size() - dots, 50u) << "centred on the box as far as column 80 allows";
-  EXPECT_EQ(RowText(25, 1, 80), row25) << "nothing ran onto row 25";
 }
 
 TEST_F(PickList, KeepsTheFirstFiveHundredNamesOfALargerDirectory) {

@@ -314,12 +314,19 @@ TEST_F(ProgramLaunchTest, MissingProgramIsReportedAndWaitsForAKey) {
 TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
   dir.write("plain.txt", "echo never\n");  // no execute permission
   std::filesystem::create_directory(dir.file("tools"));
+  // Scripts that are there but whose interpreter is not: named, not "File
+  // not found"; a DOS line end makes the CR part of the name.
+  dir.write("tool.sh", "#!/nonexistent/tool -x\necho never\n");
+  dir.write("crlf.sh", "#! /bin/sh\r\necho never\r\n");
+  for (const char* script : {"tool.sh", "crlf.sh"}) chmod(dir.file(script).c_str(), 0755);
   struct Case {
     std::string path;
     std::string reason;
   } cases[] = {
       {dos("plain.txt"), "Permission denied"},
       {dos("tools"), "Is a directory"},
+      {dos("tool.sh"), "Interpreter /nonexistent/tool not found"},
+      {dos("crlf.sh"), "Interpreter /bin/sh^M not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -329,6 +336,7 @@ TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
     EXPECT_EQ(keys_->keysLeft(), 0u);  // one whole key press
     EXPECT_TRUE(OnScreen("Cannot start " + c.path)) << screenText();
     EXPECT_TRUE(OnScreen(c.reason)) << screenText();
+    EXPECT_FALSE(OnScreen("File not found")) << screenText();
   }
   // A name too long for the box keeps its end and the box stays on the screen.
   std::string deep = "d" + std::string(90, 'x');

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,7 @@ TEST_F(SystemInfoTest, RowsColoursAndTheScreenGivenBack) {
   EXPECT_EQ(shownRow(1), std::string(38, ' '));
   EXPECT_EQ(shownRow(2), padded("  Usable Memory     : 640 KB"));
   EXPECT_EQ(shownRow(3), padded("  Free Memory       : 123456 Bytes"));
-  EXPECT_EQ(shownRow(4, 22, 43), "  Current Directory : ");
-  EXPECT_EQ(shownRow(4, 44, 43 + static_cast<int>(directory.size())), directory);
+  EXPECT_EQ(shownRow(4), padded("  Current Directory : " + CutFromLeft(directory, 16)));
   EXPECT_EQ(shownRow(5), padded("  Disk Capacity     : 1000000 Bytes"));
   EXPECT_EQ(shownRow(6), padded("  Disk Free Space   : 500 Bytes"));
   EXPECT_EQ(shownRow(7), padded("  DOS Version       : 5.0"));
@@ -219,17 +219,63 @@ TEST_F(SystemInfoTest, ClockAndPrinterChangeEverySecondWhileTheBoxSleeps) {
   }
 }
 
-TEST_F(SystemInfoTest, LongDirectoryRunsOverTheFrameToColumn80) {
-  std::string name(70, 'd');
-  ASSERT_EQ(mkdir(dir_.file(name).c_str(), 0755), 0);
-  ASSERT_EQ(chdir(dir_.file(name).c_str()), 0);
-  std::string directory = platform::GetCurrentDir();
-  ASSERT_GT(directory.size(), 37u);
+TEST(FigureText, ATooWideFigureTakesALargerUnitWithOneDecimal) {
+  struct Case {
+    int64_t value;
+    FigureUnit unit;
+    const char* shown;
+  } cases[] = {
+      {123456, FigureUnit::Bytes, "123456 Bytes"},
+      {9999999999, FigureUnit::Bytes, "9999999999 Bytes"},  // 16 columns: fits
+      {10000000000, FigureUnit::Bytes, "9.3 GB"},
+      {270553174016, FigureUnit::Bytes, "251.9 GB"},        // 251.97: cut, not rounded
+      {3 * (int64_t{1} << 40), FigureUnit::Bytes, "3.0 TB"},
+      {1023 * (int64_t{1} << 40), FigureUnit::Bytes, "1023.0 TB"},
+      {INT64_MAX, FigureUnit::Bytes, "8388607.9 TB"},       // TB is the largest unit
+      {-1, FigureUnit::Bytes, "-1 Bytes"},
+      {640, FigureUnit::KB, "640 KB"},
+      {9999999999999, FigureUnit::KB, "9999999999999 KB"},
+      {100000000000000, FigureUnit::KB, "93132.2 TB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FigureText(c.value, c.unit), c.shown) << c.value;
+}
+
+// Host-sized values: terabytes, a 200-character directory, a version of
+// two ten-digit numbers. Each stays inside the right frame, and no cell
+// outside the box and its shadow changes.
+TEST_F(SystemInfoTest, EveryValueStaysInsideTheRightFrame) {
+  std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e');
+  std::filesystem::create_directories(dir_.file(deep));
+  ASSERT_EQ(chdir(dir_.file(deep).c_str()), 0);
+  const std::string directory = platform::GetCurrentDir();
+  ASSERT_GE(directory.size(), 200u);
+  systemInfoSources.memoryTotalKB = [] { return int64_t{100000000000000}; };
+  systemInfoSources.memoryAvailable = [] { return int64_t{68719476736}; };
+  systemInfoSources.diskSize = [] { return int64_t{270553174016}; };
+  systemInfoSources.diskFree = [] { return 3 * (int64_t{1} << 40); };
+  systemInfoSources.systemVersion = [](int& major, int& minor) { major = minor = 2147483647; };
+  const std::string before = testing_support::Snapshot();
   keys_->type("x");
   show();
-  EXPECT_EQ(shownRow(4, 44, 80), directory.substr(0, 37));
-  EXPECT_EQ(shownRow(5, 1, 20), std::string(20, '\xB1'));  // nothing ran onto the next row
-  EXPECT_EQ(shownRow(5, 22, 43), "  Disk Capacity     : ");
+  auto padded = [](std::string s) { return s + std::string(38 - s.size(), ' '); };
+  EXPECT_EQ(shownRow(2), padded("  Usable Memory     : 93132.2 TB"));
+  EXPECT_EQ(shownRow(3), padded("  Free Memory       : 64.0 GB"));
+  EXPECT_EQ(shownRow(4), "  Current Directory : ..." + directory.substr(directory.size() - 13));
+  EXPECT_EQ(shownRow(5), padded("  Disk Capacity     : 251.9 GB"));
+  EXPECT_EQ(shownRow(6), padded("  Disk Free Space   : 3.0 TB"));
+  EXPECT_EQ(shownRow(7), "  DOS Version       : ...47.2147483647");
+  const testing_support::Shot& shot = keys_->shots.back();
+  for (int row = 7; row <= 16; ++row)  // the right frame, whole
+    EXPECT_EQ(static_cast<uint8_t>(shot.row(row, 60, 60)[0]), BorderChar(vertical)) << row;
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+      if (row >= 6 && row <= 18 && column >= 21 && column <= 62) continue;
+      const std::size_t at = static_cast<std::size_t>((row - 1) * 80 + column - 1) * 2;
+      ASSERT_EQ(static_cast<uint8_t>(shot.row(row, column, column)[0]),
+                static_cast<uint8_t>(before[at])) << column << "," << row;
+      ASSERT_EQ(shot.attr(column, row), static_cast<uint8_t>(before[at + 1]))
+          << column << "," << row;
+    }
 }
 
 }  // namespace
