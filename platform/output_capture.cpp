@@ -203,6 +203,16 @@ void OutputCapture::leavePlainText() {
   partialColumn_ = 0;
 }
 
+// The wraps noted no longer hold once the terminal reflows to a new width;
+// the rows that are the seed's stay so, as far as they are still there.
+void OutputCapture::resized(int rows, int columns) {
+  rows_ = std::max(rows, 1);
+  columns_ = std::max(columns, 1);
+  continues_.assign(static_cast<std::size_t>(rows_), 0);
+  seedRows_ = std::min(seedRows_, rows_ - 1);
+  if (!plain_) resync();
+}
+
 void OutputCapture::finish() {
   if (plain_) {
     if (!trimmedRight(partial_).empty()) capture_.addLine(std::string(trimmedRight(partial_)));

@@ -57,6 +57,9 @@ class OutputCapture {
   // from inside feed(). Nothing is thrown out of it.
   void rowScrolledOff(std::string_view text) noexcept;
 
+  // The terminal has a new size (after the terminal followed a resize).
+  void resized(int rows, int columns);
+
   // The rows left on the screen at the end of the run (or the plain text's
   // last line); blank rows at the end are no lines. The rows above the
   // cursor's row at the start are what the screen showed before the
