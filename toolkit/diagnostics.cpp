@@ -348,7 +348,9 @@ class Recogniser {
 
   // hello.c(3): error C2065: ...   p.pas(3,11) Error: ...
   bool microsoftForm(string_view s) {
-    for (std::size_t open = s.find('('); open != string_view::npos && open > 0; open = s.find('(', open + 1)) {
+    int tries = 0;  // a few names looked up at the most, whatever the line holds
+    for (std::size_t open = s.find('('); open != string_view::npos && open > 0 && tries < 4;
+         open = s.find('(', open + 1)) {
       std::size_t pos = open + 1;
       auto line = number(s, pos);
       if (!line) continue;
@@ -362,6 +364,7 @@ class Recogniser {
       ++pos;
       if (pos < s.size() && s[pos] == ':') ++pos;
       if (pos < s.size() && s[pos] != ' ') continue;
+      ++tries;
       Diagnostic d;
       if (!resolve(s.substr(0, open), d)) continue;
       d.line = *line;
