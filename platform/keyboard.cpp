@@ -14,12 +14,20 @@ int pendingExtended = -1;
 // rather than on every poll.
 std::chrono::steady_clock::time_point lastPollPresent{};
 
-// Takes what the backend has ready, drawing the screen again for Ctrl+L.
-// False when nothing but repaint requests was there.
+bool isRepaint(const Key& k) { return !k.isMouse() && !k.extended && k.code == RepaintKey; }
+bool isHelp(const Key& k) { return helpKeyHandler && !k.isMouse() && k.extended && k.code == keys::F1; }
+
+// Takes what the backend has ready, drawing the screen again for Ctrl+L and
+// running the help handler for F1. False when nothing but those was there.
 bool takeInput(Backend* b, Key* out) {
   Key k = b->takeKey();
-  if (!k.isMouse() && !k.extended && k.code == RepaintKey) {
+  if (isRepaint(k)) {
     b->repaint();
+    return false;
+  }
+  if (isHelp(k)) {
+    helpKeyHandler();
+    b->present();
     return false;
   }
   *out = k;
@@ -46,13 +54,13 @@ Key nextInput() {
 
 // Whether what the backend has ready (waitKey said so) starts with a key
 // or, when clicks count, a left click: what waits in front of it and is
-// none goes, a repaint request carried out, a mouse event dropped.
+// none goes, a repaint request or F1 carried out, a mouse event dropped.
 bool keyInFront(Backend* b, bool clicksCount) {
   do {
     Key k;
     if (!b->peekKey(&k)) return true;
-    bool repaint = !k.isMouse() && !k.extended && k.code == RepaintKey;
-    if (!repaint && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
+    bool handledHere = isRepaint(k) || isHelp(k);
+    if (!handledHere && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
     takeInput(b, &k);
   } while (b->waitKey(0));
   return false;

@@ -23,6 +23,14 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
 // ReadKey and KeyPressed pass over them.
 inline constexpr uint8_t RepaintKey = 12;  // Ctrl+L
 
+// F1 goes the same way when a handler is set: the readers below never see
+// it; the handler runs (the toolkit shows help over the screen and puts the
+// screen back) and the reader reads on, so that every key loop answers F1
+// without knowing of it. The handler reads its own keys; it clears this
+// pointer while it runs so that F1 then reaches it. Keys a started program
+// reads do not pass here: F1 goes on to the program.
+inline void (*helpKeyHandler)() = nullptr;
+
 // Blocks until a key is there; presents the screen first.
 uint8_t ReadKey();
 // True when a key can be read without waiting; reads nothing.

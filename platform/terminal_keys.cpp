@@ -68,7 +68,14 @@ void BindTerminalKeys(KeyBindingHost& host, KeyDecoder* decoder) {
                              // Home and End as tmux, screen and PuTTY send
                              // them (1, 4) and as rxvt does (7, 8).
                              {"\033[1~", keys::Home}, {"\033[4~", keys::End},
-                             {"\033[7~", keys::Home}, {"\033[8~", keys::End}};
+                             {"\033[7~", keys::Home}, {"\033[8~", keys::End},
+                             // F1-F4 as xterm sends them whatever its entry
+                             // says (xterm-mono names the VT220 forms), and
+                             // in the VT220 form rxvt and PuTTY send.
+                             {"\033OP", keys::F1},  {"\033OQ", keys::F2},
+                             {"\033OR", keys::F3},  {"\033OS", keys::F4},
+                             {"\033[11~", keys::F1}, {"\033[12~", keys::F2},
+                             {"\033[13~", keys::F3}, {"\033[14~", keys::F4}};
   int next = PrivateKeyBase;
   for (const auto& s : common) {
     int code = host.keyDefined(s.seq);

@@ -10,6 +10,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -144,6 +145,7 @@ bool saveBatchFile() {
 }
 
 void editBatchFile() {
+  toolkit::HelpPlace help("Batch File Editor");
   drawEditor();
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, BatchLineCount,
                      platform::keys::F3);
@@ -182,6 +184,7 @@ void batchMenu() {
   popupItems[1] = "Create Batch File";
   popupItems[2] = "Edit Batch File";
   toolkit::PopupMenu(49, 2, 2, "");
+  auto help = toolkit::ChosenHelpPlace();
   if (toolkit::popupChoice == 1) {
     const auto name = toolkit::PromptNewFile("Enter new file name");
     if (toolkit::escapePressed || name.empty()) return;

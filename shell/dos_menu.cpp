@@ -9,6 +9,7 @@
 #include "shell/tool_menus.h"
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/program_launch.h"
 
@@ -18,6 +19,7 @@ void dosShell() {
   toolkit::popupItems[1] = "Shell to DOS";
   toolkit::PopupMenu(popupColumn(), 2, 2, "");
   if (toolkit::popupChoice != 1) return;  // the pop-up put back what it covered
+  auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, false);
   platform::WriteLine("Type EXIT to return to Tarveno");
   toolkit::SetCursorShape(1);

@@ -15,6 +15,7 @@
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
@@ -158,6 +159,7 @@ void execMenu() {
   fillExecEntries();
   toolkit::PopupMenu(column, 2, 2, "");
   const int choice = toolkit::popupChoice;
+  auto help = toolkit::ChosenHelpPlace();
   // Taken after the pop-up, before a pick list can change it.
   const std::string saved = toolkit::CurrentDirectory().str();
   std::string program, command;

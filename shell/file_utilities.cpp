@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
@@ -44,6 +45,7 @@ void fillFileChoiceEntries() {
 bool chooseFile(std::string_view title, std::string_view prompt, std::string& file) {
   fillFileChoiceEntries();
   toolkit::PopupMenu(0, 0, 2, title);
+  auto help = toolkit::ChosenHelpPlace();
   switch (toolkit::popupChoice) {
     case 0:
       toolkit::escapePressed = true;

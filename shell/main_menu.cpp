@@ -13,6 +13,7 @@
 #include "shell/tool_menus.h"
 #include "platform/keyboard.h"
 #include "toolkit/menu_bar.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"
 
@@ -30,6 +31,7 @@ void fileMenu() {
                             "Delete Files...",  "Print Files..."};
   for (int i = 0; i < 8; ++i) popupItems[i + 1] = entries[i];
   toolkit::PopupMenu(1, 2, 2, "");
+  auto help = toolkit::ChosenHelpPlace();
   switch (toolkit::popupChoice) {
     case 0:
       return;  // the pop-up put back what it covered
@@ -85,6 +87,7 @@ void mainMenuLoop() {
     }
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;
+    toolkit::HelpPlace help(toolkit::HelpBelow, BarItems[selection]);
     switch (selection) {
       case 0: fileMenu(); break;
       case 1: execMenu(); break;

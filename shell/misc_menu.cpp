@@ -4,6 +4,7 @@
 #include "shell/desktop.h"
 #include "shell/switch_table.h"
 #include "toolkit/color_setup.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"
 #include "toolkit/system_info.h"
@@ -17,6 +18,7 @@ void miscMenu() {
   popupItems[3] = "Batch File Editor";
   popupItems[4] = "Configure Switches..";
   toolkit::PopupMenu(49, 2, 2, "");
+  auto help = toolkit::ChosenHelpPlace();
   switch (toolkit::popupChoice) {
     case 0:
       return;  // the pop-up put back what it covered

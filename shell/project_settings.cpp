@@ -54,6 +54,12 @@ const DialogField DialogFields[FieldCount] = {
     {18, " Debugger Path       - ", false},
 };
 
+// Each field's help topic, below the dialog's.
+const char* const FieldTopics[FieldCount] = {
+    "Main",   "Execute",  "Include",   "Include",  "Include",  "Include",  "Include",
+    "Command.com", "Editor", "Linker", "Compiler", "Extension", "Debugger",
+};
+
 constexpr int FieldColumn = 36;
 constexpr int FieldLength = 32;
 
@@ -85,6 +91,7 @@ void editFileNames() {
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
                      platform::keys::F3);
   toolkit::formLineFile = true;  // each value is a line of "tea.cnf"
+  toolkit::formFieldTopics = FieldTopics;
   toolkit::SetCursorShape(1);
   const auto values = dialogOrder(projectSettings);
   do {

@@ -11,6 +11,7 @@
 #include "shell/tool_screen.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
@@ -105,6 +106,7 @@ void editMenu() {
   toolkit::PopupMenu(column, 2, 2, "");
   int choice = toolkit::popupChoice;
   if (choice == 0) return;
+  auto help = toolkit::ChosenHelpPlace();
 
   std::string file;
   switch (choice) {
@@ -141,6 +143,7 @@ void compMenu() {
   toolkit::PopupMenu(column, 2, 2, "");
   int choice = toolkit::popupChoice;
   if (choice == 0) return;
+  auto help = toolkit::ChosenHelpPlace();
 
   // A compile of a chosen file runs in the data colours; set at once so the
   // prompt and the pick list find them set, as the compile always did.
@@ -193,6 +196,7 @@ void linkMenu() {
   popupItems[2] = "Cancel";
   toolkit::PopupMenu(popupColumn(), 2, 2, "");
   if (toolkit::popupChoice != 1) return;
+  auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, true);
   platform::RunCapture capture;
   toolkit::RunProgram(projectSettings.linkerPath.view(), "", nullptr, &capture);
@@ -212,6 +216,7 @@ void debugMenu() {
   toolkit::PopupMenu(column, 2, 2, "");
   int choice = toolkit::popupChoice;
   if (choice == 0) return;
+  auto help = toolkit::ChosenHelpPlace();
 
   std::string file;
   switch (choice) {

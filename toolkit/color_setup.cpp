@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/prompts.h"
@@ -77,6 +78,7 @@ void adjustFromPopup(const ColorEntry (&entries)[N], int column, int16_t high) {
   const ColorEntry& entry = entries[popupChoice - 1];
   if (!entry.field) return;
   if (entry.field == &ColorScheme::borderType) high = BorderTypeHigh;
+  HelpPlace help(HelpBelow, entry.text);  // the value box tells of its setting
   AdjustColorValue(colors.*entry.field, 0, high);
 }
 
@@ -154,6 +156,7 @@ void AdjustColorValue(int16_t& setting, int16_t low, int16_t high) {
 }
 
 void ColorSetup() {
+  HelpPlace help("Change Colors");
   OpenWindow(1, 1, 80, 25, false, false, 1, 0xB1);
   DrawColorSamples();
 
@@ -162,6 +165,7 @@ void ColorSetup() {
     for (int i = 0; i < 8; ++i) menuBarItems[i] = BarItems[i];
     MenuBar(1, 1);
     if (escapePressed) break;
+    HelpPlace item(HelpBelow, BarItems[menuBarChoice]);
     int column = PopupColumns[menuBarChoice];
     switch (menuBarChoice) {
       case Foregrd: adjustFromPopup(ForegroundEntries, column, 15); break;

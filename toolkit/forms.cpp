@@ -8,6 +8,7 @@
 #include "platform/os_services.h"
 #include "platform/screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
 
@@ -148,6 +149,11 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
     showField(text, column, row, length, cursor);
   };
   show();
+  // F1 tells of the field where it has a topic of its own.
+  HelpPlace help;
+  if (formCurrentField >= 1 && formCurrentField <= formFieldTopics.size() &&
+      formFieldTopics[formCurrentField - 1])
+    help.moveTo(formFieldTopics[formCurrentField - 1]);
   bool leave = false;
   while (!leave) {
     platform::Key input = platform::ReadInput();
@@ -285,6 +291,7 @@ void BeginForm(int foreground, int background, int startField, int firstField, i
   formFirstPass = true;
   insertMode = true;
   formLineFile = false;
+  formFieldTopics = {};
   fieldPlaces.fill(FieldPlace{});
   clickedField = 0;
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,13 +53,17 @@ inline uint8_t cursorColumn = 1;      // cursor position inside the edited field
 // of a text file: F7 then refuses the codes that would break a line or end
 // the file there (10, 13 and 26).
 inline bool formLineFile = false;
+// Set by the caller after BeginForm where a field's own help topic helps:
+// entry n-1 names field n's part below the form's topic (see toolkit/help.h);
+// a field without one (or an empty name) has the form's topic.
+inline std::span<const char* const> formFieldTopics{};
 
 // The start values of the form state above (called by InitToolkit).
 void ResetForms();
 
 // Sets the data colours, the start, first and last fields and the exit key;
-// clears escapePressed, formDone and formLineFile; sets formFirstPass and
-// insertMode.
+// clears escapePressed, formDone, formLineFile and formFieldTopics; sets
+// formFirstPass and insertMode.
 void BeginForm(int foreground, int background, int startField, int firstField, int lastField,
                int exitKey);
 

@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 
 namespace toolkit {
 namespace {
@@ -106,6 +107,9 @@ void MenuBar(int column, int row) {
   drawBar(column, row, n, hot);
   const int w = menuBarCellWidth;
   menuBarChoice = menuBarCurrent;
+  // F1 tells of the highlighted item.
+  HelpPlace help;
+  help.moveTo(menuBarItems[menuBarCurrent].view());
 
   bool escaped = false;
   int chosen = -1;
@@ -139,6 +143,7 @@ void MenuBar(int column, int row) {
         menuBarCurrent = static_cast<int16_t>(next);
         menuBarChoice = static_cast<int16_t>(next);
         paintItem(column, row, w, next, true);
+        help.moveTo(menuBarItems[next].view());
       }
       for (uint8_t command : commandKeys) {
         if (command == 0) break;

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -205,6 +206,7 @@ void DrawFileListRows(int from, int to) {
 
 void BrowseDirectory(int x, int y, std::string_view directory, std::string_view namePattern,
                      std::string_view extensionPattern, std::string_view title) {
+  HelpPlace help("Pick List");
   levelUnreadable = false;
   for (int i = 1; i <= FileListCapacity; ++i) {
     FileList[i].name.clear();

@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/screen_state.h"
 
@@ -126,6 +127,9 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     while (popupDisabled[current]) current = current % n + 1;
   popupChoice = static_cast<int16_t>(current);
   paintEntry(current, true);
+  // F1 tells of the highlighted entry.
+  HelpPlace help;
+  help.moveTo(popupItems[current].view());
 
   bool done = false;
   while (!done) {
@@ -159,6 +163,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
         current = next;
         popupChoice = static_cast<int16_t>(current);
         paintEntry(current, true);
+        help.moveTo(popupItems[current].view());
       } else if ((code == platform::keys::Left || code == platform::keys::Right) &&
                  menuNeighbourSwitch && menuBarCount > 0) {
         int next = menuBarCurrent + (code == platform::keys::Right ? 1 : -1);

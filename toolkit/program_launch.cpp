@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/forms.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -48,6 +49,7 @@ void DeleteFileConfirmed(std::string_view path) {
     showError("File does not exist", "");
     return;
   }
+  HelpPlace help("Delete Question");
   OpenMenuWindow(0, 0, 40, 6, true, true, 1);
   WriteInWindow(2, AlignCentre, colors.menuForeground, colors.menuBackground,
                 "Delete this file ( Y/N )");

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
 
@@ -42,6 +43,9 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
 }
 
 PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
+  HelpPlace help(kind == PromptKind::Plain     ? "Prompt"
+                 : kind == PromptKind::NewFile ? "Prompt:New File"
+                                               : "Prompt:Existing File");
   OpenWindow(0, row, PromptWidth, PromptHeight, true, true, 1, ' ');
   std::string heading = ">  ";
   heading += CutFromLeft(title, PromptTitleLength);

@@ -1,4 +1,5 @@
 #include "toolkit/screen_state.h"
+#include "toolkit/help.h"
 
 #include <charconv>
 #include <string>
@@ -57,6 +58,7 @@ void InitToolkit() {
   ResetPickList();
   ResetPopupTables();
   ResetMenuBar();
+  InstallHelpKey();
 }
 
 void LoadDefaultColors() {

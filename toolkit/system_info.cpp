@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -83,6 +84,7 @@ bool PrinterOnline(int printer) {
 }
 
 void ShowSystemInfo() {
+  HelpPlace help("System Info");
   OpenWindow(0, 0, 40, 12, true, true, InfoSlot, ' ');
   WriteInWindow(0, AlignCentre, colors.mainHighlight, colors.mainBackground,
                 " System Information ");

@@ -60,7 +60,7 @@ TEST_F(ToolsEndToEnd, CompileAndEditTheExampleProject) {
   ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
   EXPECT_TRUE(s.shows("broken.c:")) << s.screenText();
   EXPECT_TRUE(s.shows("error")) << s.screenText();
-  s.press(PtyKey::F1);  // a function key is one key press too
+  s.press(PtyKey::F2);  // a function key is one key press too (F1 opens help)
   // Then they are a list over the desktop, which Esc closes.
   ASSERT_TRUE(s.waitFor([&] { return s.shows("broken.c:1: error:") && !s.shows(Pause); }))
       << s.screenText();

@@ -167,8 +167,8 @@ TEST_F(TerminalOnPty, KeysAsXtermSendsThem) {
   }
 }
 
-// Home and End as each kind of terminal sends them arrive as Home and End
-// whatever the terminfo entry of TERM lists.
+// Home and End as each kind of terminal sends them arrive as Home and End,
+// and F1 and F3 as F1 and F3, whatever the terminfo entry of TERM lists.
 class TerminalHomeEnd : public TerminalOnPty, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TerminalHomeEnd, EverySequenceUnderTheEntry) {
@@ -180,7 +180,10 @@ TEST_P(TerminalHomeEnd, EverySequenceUnderTheEntry) {
   };
   const Case cases[] = {{"\x1b[1~", keys::Home}, {"\x1b[7~", keys::Home}, {"\x1b[H", keys::Home},
                         {"\x1bOH", keys::Home},  {"\x1b[4~", keys::End},  {"\x1b[8~", keys::End},
-                        {"\x1b[F", keys::End},   {"\x1bOF", keys::End}};
+                        {"\x1b[F", keys::End},   {"\x1bOF", keys::End},
+                        // F1 (help) and F3 (save) in xterm's and in the VT220 form.
+                        {"\x1bOP", keys::F1},    {"\x1b[11~", keys::F1}, {"\x1bOR", keys::F3},
+                        {"\x1b[13~", keys::F3}};
   for (const auto& c : cases) {
     send(c.bytes);
     Key k;
@@ -192,8 +195,8 @@ TEST_P(TerminalHomeEnd, EverySequenceUnderTheEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHomeEnd,
-                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "rxvt", "linux",
-                                           "putty", "vt220"),
+                         ::testing::Values("xterm-256color", "xterm-mono", "screen", "tmux-256color",
+                                           "rxvt", "linux", "putty", "vt220"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)

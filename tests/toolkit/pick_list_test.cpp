@@ -245,7 +245,7 @@ TEST_F(PickList, PagesThroughAHundredEntries) {
       {"Up on the first entry stays", {keys::Up}, 1, 1, 1},
       {"Down on the last entry stays", {keys::End, keys::Down}, 100, 19, 82},
       {"Home after End", {keys::End, keys::Home}, 1, 1, 1},
-      {"other keys change nothing", {keys::Down, 'x', keys::F1, keys::Ins}, 2, 2, 1},
+      {"other keys change nothing", {keys::Down, 'x', keys::F2, keys::Ins}, 2, 2, 1},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.what);

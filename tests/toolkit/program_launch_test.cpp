@@ -65,7 +65,7 @@ TEST_F(ProgramLaunchTest, DeleteAsksAndOnlyYDeletes) {
   } cases[] = {
       {"y", false, 'y', true},          {"Y", false, 'Y', true},
       {"n", false, 'n', false},         {"Esc", false, keys::Esc, false},
-      {"Enter", false, keys::Enter, false}, {"F1", true, keys::F1, false},
+      {"Enter", false, keys::Enter, false}, {"F2", true, keys::F2, false},
       {"Del", true, keys::Del, false},
   };
   for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST_F(ProgramLaunchTest, ChangesToTheDirectoryOfAFile) {
 
 TEST_F(ProgramLaunchTest, ChangeToAMissingDirectoryIsReported) {
   const std::string home = platform::GetCurrentDir();
-  keys_->press(keys::F1);
+  keys_->press(keys::F2);
   ASSERT_TRUE(run([&] { ChangeToFileDirectory(dos("gone/prog.exe")); }));
   EXPECT_EQ(keys_->keysLeft(), 0u);
   EXPECT_EQ(platform::GetCurrentDir(), home);
