@@ -202,7 +202,7 @@ void ChildScreen::feed(const char* bytes, size_t length) {
   else vterm_input_write(vt_, bytes, length);
 }
 
-void ChildScreen::input(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+void ChildScreen::receive(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
 
 int ChildScreen::cursorRow() const {
   VTermPos pos;

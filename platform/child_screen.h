@@ -61,7 +61,7 @@ class ChildScreen : private OutputCapture::Terminal {
   void feed(const char* bytes, size_t length);
   void readScrolledRows();
   // OutputCapture::Terminal
-  void input(const char* bytes, size_t length) override;
+  void receive(const char* bytes, size_t length) override;
   int cursorRow() const override;
   int cursorColumn() const override;
   std::string rowText(int row) const override;

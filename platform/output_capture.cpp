@@ -55,7 +55,7 @@ void OutputCapture::resync() {
 void OutputCapture::feed(const char* bytes, std::size_t length) {
   std::size_t start = 0;  // bytes before it are with the terminal
   auto flushTo = [&](std::size_t end) {
-    if (end > start) terminal_.input(bytes + start, end - start);
+    if (end > start) terminal_.receive(bytes + start, end - start);
     start = end;
   };
   for (std::size_t i = 0; i < length; ++i) {

@@ -29,7 +29,7 @@ class OutputCapture {
  public:
   // What the capture needs of the emulator.
   struct Terminal {
-    virtual void input(const char* bytes, std::size_t length) = 0;
+    virtual void receive(const char* bytes, std::size_t length) = 0;
     virtual int cursorRow() const = 0;
     virtual int cursorColumn() const = 0;
     // The text of a row (UTF-8), its trailing blanks kept.
