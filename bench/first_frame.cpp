@@ -3,6 +3,15 @@
 // desktop (menu bar, rows 2-24, status line with the directory), the bytes
 // the terminal received up to then, and the peak resident memory of the
 // process. Median, minimum and maximum over the runs.
+//
+// When dialog is on the PATH, each run of Tarveno is followed by one of
+// `dialog --menu` (a nine-entry menu) in the same kind of terminal, timed to
+// its complete menu the same way, and the two are compared run by run: the
+// pairs see the same state of the machine.
+//
+//   first_frame [runs [program]]     30 runs of the built tarveno by default
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,29 +23,74 @@
 #include "temp_dir.h"
 
 using testing_support::PtyKey;
+using testing_support::PtyOptions;
 using testing_support::PtySession;
 
 namespace {
 
+// The time of the last check counts in the figure, so the desktop is read
+// as cheaply as it can be: rows 2-24 as text (80 shading characters each),
+// and the colours where each row starts and ends.
 bool completeDesktop(const PtySession& s, const std::string& dirText) {
   if (s.rowText(1).find("Quit") == std::string::npos) return false;
   std::string status = s.rowText(25);
   if (status.find("Tarveno") == std::string::npos) return false;
   if (status.find(dirText) == std::string::npos) return false;
-  for (int row = 2; row <= 24; ++row)
-    for (int col = 1; col <= 80; ++col) {
+  std::string shading;
+  for (int col = 1; col <= 80; ++col) shading += "\u2592";
+  for (int row = 2; row <= 24; ++row) {
+    if (s.rowText(row) != shading) return false;
+    for (int col : {1, 80}) {
       auto c = s.cell(col, row);
-      if (c.cp437 != 0xB1 || c.fg != 14 || c.bg != 1) return false;
+      if (c.fg != 14 || c.bg != 1) return false;
     }
+  }
   return true;
 }
 
-template <typename T>
-void report(const char* what, std::vector<T> values, const char* unit) {
+// The dialog menu is complete when its bottom frame, its buttons and its
+// last entry are on the screen: the 18-row box is centred on rows 4-21.
+// Only those rows are read, so that checking costs about what checking the
+// desktop does.
+bool completeDialog(const PtySession& s) {
+  return s.rowHas(21, "\u2514\u2500\u2500") && s.rowHas(20, "<Cancel>") && s.rowHas(15, "Q  Quit");
+}
+
+PtyOptions dialogMenu(const std::string& program, const std::string& directory) {
+  PtyOptions options = InDirectory(directory);
+  options.program = program;
+  options.args = {"--title", "Tarveno", "--menu", "Choose a command", "18", "50", "9",
+                  "F", "File", "E", "Exec", "D", "Edit", "C", "Comp", "L", "Link",
+                  "B", "Debug", "M", "Misc", "S", "DOS", "Q", "Quit"};
+  // Its own settings file would make the runs differ from machine to machine.
+  options.env = {{"DIALOGRC", "/dev/null"}};
+  return options;
+}
+
+// A program on the PATH, "" when there is none.
+std::string onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end - start);
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what,
-              static_cast<double>(values[values.size() / 2]), unit,
-              static_cast<double>(values.front()), static_cast<double>(values.back()));
+  return values[values.size() / 2];
+}
+
+void report(const char* what, std::vector<double> values, const char* unit) {
+  std::sort(values.begin(), values.end());
+  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what, median(values), unit,
+              values.front(), values.back());
 }
 
 }  // namespace
@@ -44,34 +98,56 @@ void report(const char* what, std::vector<T> values, const char* unit) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 30;
   if (runs < 1) runs = 1;
+  std::string program = argc > 2 ? argv[2] : "";
+  std::string dialog = onPath("dialog");
   testing_support::TempDir dir;
   // The status line shows the start of the directory; a short piece is
   // enough to know the line is complete.
   std::string dirText = "C:\\";
-  std::vector<double> ms;
-  std::vector<double> bytes;
-  std::vector<double> rssKb;
+  std::vector<double> ms, bytes, rssKb, dialogMs, ratios;
   for (int run = 0; run < runs; ++run) {
-    PtySession s(InDirectory(dir.path()));
-    if (!Started(s)) return 1;
-    if (!s.waitFor([&] { return completeDesktop(s, dirText); }, 5000)) {
-      std::fprintf(stderr, "no complete desktop within 5 s:\n%s", s.screenText().c_str());
+    PtyOptions options = InDirectory(dir.path());
+    options.program = program;
+    {
+      PtySession s(options);
+      if (!Started(s)) return 1;
+      if (!s.waitFor([&] { return completeDesktop(s, dirText); }, 5000)) {
+        std::fprintf(stderr, "no complete desktop within 5 s:\n%s", s.screenText().c_str());
+        return 1;
+      }
+      ms.push_back(s.elapsedMs());
+      bytes.push_back(static_cast<double>(s.bytesReceived()));
+      s.press(PtyKey::Esc);
+      s.waitFor([&] { return s.rowText(3).find("Quit program") != std::string::npos; });
+      s.type("q");
+      if (!s.waitExit(5000) || s.exitCode() != 0) {
+        std::fprintf(stderr, "the program did not end cleanly\n");
+        return 1;
+      }
+      rssKb.push_back(static_cast<double>(s.usage().ru_maxrss));
+    }
+    if (dialog.empty()) continue;
+    PtySession d(dialogMenu(dialog, dir.path()));
+    if (!Started(d)) return 1;
+    if (!d.waitFor([&] { return completeDialog(d); }, 5000)) {
+      std::fprintf(stderr, "no complete dialog menu within 5 s:\n%s", d.screenText().c_str());
       return 1;
     }
-    ms.push_back(s.elapsedMs());
-    bytes.push_back(static_cast<double>(s.bytesReceived()));
-    s.press(PtyKey::Esc);
-    s.waitFor([&] { return s.rowText(3).find("Quit program") != std::string::npos; });
-    s.type("q");
-    if (!s.waitExit(5000) || s.exitCode() != 0) {
-      std::fprintf(stderr, "the program did not end cleanly\n");
-      return 1;
-    }
-    rssKb.push_back(static_cast<double>(s.usage().ru_maxrss));
+    dialogMs.push_back(d.elapsedMs());
+    ratios.push_back(ms.back() / dialogMs.back());
+    d.press(PtyKey::Esc);
+    d.waitExit(5000);
   }
   std::printf("first frame of tarveno, %d runs\n", runs);
   report("time to the first complete frame", ms, "ms");
   report("bytes received for it", bytes, "B ");
   report("peak resident memory", rssKb, "KB");
+  if (dialog.empty()) {
+    std::printf("dialog is not on the PATH: no comparison\n");
+    return 0;
+  }
+  report("dialog --menu, to its whole menu", dialogMs, "ms");
+  report("tarveno / dialog, run by run", ratios, "x ");
+  std::printf("%-34s        %10.2f x\n", "ratio of the medians", median(ms) / median(dialogMs));
   return 0;
 }

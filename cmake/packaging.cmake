@@ -35,7 +35,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# The dependencies (ncurses, libvterm, the C++ runtime) are read off the
+# The dependencies (ncurses, libvterm, the C library; the C++ runtime is
+# linked in unless TARVENO_STATIC_RUNTIME is off) are read off the
 # linked libraries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

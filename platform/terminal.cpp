@@ -76,7 +76,7 @@ class TerminalBackend : public Backend {
 
  private:
   void setUpRestoreSequence();
-  void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const;
+  void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell);
   void drawImage();
   void showNotice();
   void placeCursor();
@@ -88,8 +88,8 @@ class TerminalBackend : public Backend {
   void resume();
   void hangUp();
   bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
-  void setUpGlyphs();
-  void setUpColourPairs();
+  void prepareGlyph(uint8_t ch);
+  short colourPair(int fg, int bg);
   void setUpMouse();
   void mouseCharacter(int ch);
   // A fixed sequence straight to the terminal, past ncurses.
@@ -114,6 +114,13 @@ class TerminalBackend : public Backend {
 
   bool colour_ = false;
   bool brightColours_ = false;
+  bool palette_ = false;  // 256 colours: the PC colours are palette entries
+  // Colour pairs and glyphs are worked out when a cell first needs them: a
+  // screen shows a handful of the 128 pairs, and setting them all up (and
+  // asking the locale the width of all 256 glyphs) would be most of the
+  // work before the first frame.
+  bool pairReady_[129] = {};
+  bool glyphReady_[256] = {};
   int startMode_ = ColorMode;
   wchar_t glyph_[256] = {};
   attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
@@ -233,23 +240,11 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     // and the end of each update stay in them.
     use_default_colors();
     brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    if (brightColours_ && COLORS >= 256) {
-      setUpColourPairs();
-    } else if (brightColours_) {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(PcToCurses[fg & 7] + (fg & 8)), PcToCurses[bg]);
-    } else {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          init_pair(static_cast<short>(1 + bg * 8 + fg), PcToCurses[fg], PcToCurses[bg]);
-    }
+    palette_ = brightColours_ && COLORS >= 256;
   }
   startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
   small_ = tooSmall();
 
-  setUpGlyphs();
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
   BindTerminalKeys(CursesKeyBindings(), &decoder_);
@@ -257,39 +252,43 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   return true;
 }
 
-void TerminalBackend::setUpGlyphs() {
+void TerminalBackend::prepareGlyph(uint8_t ch) {
+  glyphReady_[ch] = true;
   if (ascii_) {
     // acs_map holds the terminal's line-drawing character with
     // A_ALTCHARSET, or an ASCII stand-in where its entry has none.
-    for (int i = 0; i < 256; ++i) {
-      auto ch = static_cast<uint8_t>(i);
-      if (char acs = AcsForCp437(ch)) {
-        chtype drawn = acs_map[static_cast<unsigned char>(acs)];
-        glyph_[i] = static_cast<wchar_t>(drawn & A_CHARTEXT);
-        glyphAttr_[i] = drawn & A_ALTCHARSET;
-        if (glyph_[i] == 0) glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
-      } else {
-        glyph_[i] = static_cast<wchar_t>(AsciiForCp437(ch));
-      }
+    if (char acs = AcsForCp437(ch)) {
+      chtype drawn = acs_map[static_cast<unsigned char>(acs)];
+      glyph_[ch] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+      glyphAttr_[ch] = drawn & A_ALTCHARSET;
+      if (glyph_[ch] == 0) glyph_[ch] = static_cast<wchar_t>(AsciiForCp437(ch));
+    } else {
+      glyph_[ch] = static_cast<wchar_t>(AsciiForCp437(ch));
     }
     return;
   }
   // A glyph the terminal would not show one column wide would shift the
   // rest of its row; it is shown as '?'.
-  for (int i = 0; i < 256; ++i) {
-    wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[i]);
-    glyph_[i] = wcwidth(g) == 1 ? g : L'?';
-  }
+  wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[ch]);
+  glyph_[ch] = wcwidth(g) == 1 ? g : L'?';
 }
 
 // With 256 colours the PC colours are the palette entries nearest to them,
-// which no colour theme of the terminal changes: brown stays brown.
-void TerminalBackend::setUpColourPairs() {
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < 16; ++fg)
-      init_pair(static_cast<short>(1 + bg * 16 + fg),
-                static_cast<short>(XtermIndexForPcColour(fg)),
-                static_cast<short>(XtermIndexForPcColour(bg)));
+// which no colour theme of the terminal changes: brown stays brown. With 16
+// the bright forms are the terminal's colours 8-15; with 8, bold.
+short TerminalBackend::colourPair(int fg, int bg) {
+  auto pair = static_cast<short>(brightColours_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7));
+  if (pairReady_[pair]) return pair;
+  pairReady_[pair] = true;
+  if (palette_) {
+    init_pair(pair, static_cast<short>(XtermIndexForPcColour(fg)),
+              static_cast<short>(XtermIndexForPcColour(bg)));
+  } else if (brightColours_) {
+    init_pair(pair, static_cast<short>(PcToCurses[fg & 7] + (fg & 8)), PcToCurses[bg]);
+  } else {
+    init_pair(pair, PcToCurses[fg & 7], PcToCurses[bg]);
+  }
+  return pair;
 }
 
 // ncurses recognises the prefix of a mouse report as a key; the rest
@@ -329,7 +328,8 @@ void TerminalBackend::setUpRestoreSequence() {
                           resetShape_);
 }
 
-void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) const {
+void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell) {
+  if (!glyphReady_[ch]) prepareGlyph(ch);
   wchar_t text[2] = {glyph_[ch], L'\0'};
   attr_t a = glyphAttr_[ch];
   short pair = 0;
@@ -351,12 +351,8 @@ void TerminalBackend::makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cel
     if (intense && !(fg == 0 && bg == 0)) a |= A_BOLD;
   } else {
     int fg = attr & 15, bg = (attr >> 4) & 7;
-    if (brightColours_) {
-      pair = static_cast<short>(1 + bg * 16 + fg);
-    } else {
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) a |= A_BOLD;
-    }
+    pair = colourPair(fg, bg);
+    if (!brightColours_ && (fg & 8)) a |= A_BOLD;
   }
   if (blink) a |= A_BLINK;
   setcchar(cell, text, a, pair, nullptr);

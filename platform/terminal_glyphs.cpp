@@ -2,23 +2,19 @@
 
 namespace platform {
 
-const uint32_t PcColourRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 namespace {
 
-uint32_t xtermRgb(int index) {
+constexpr uint32_t xtermRgb(int index) {
   if (index >= 232) {
     uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
     return v << 16 | v << 8 | v;
   }
-  static constexpr uint32_t Levels[6] = {0, 95, 135, 175, 215, 255};
+  constexpr uint32_t Levels[6] = {0, 95, 135, 175, 215, 255};
   int i = index - 16;
   return Levels[i / 36] << 16 | Levels[(i / 6) % 6] << 8 | Levels[i % 6];
 }
 
-long distance(uint32_t a, uint32_t b) {
+constexpr long distance(uint32_t a, uint32_t b) {
   long d = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     long x = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
@@ -102,15 +98,28 @@ constexpr char HighAscii[129] =
     "aBGpSsutFOOd8fen"   // E0
     "=+><||/~o..vn2# ";  // F0
 
-}  // namespace
-
-int XtermIndexForPcColour(int pc) {
-  uint32_t rgb = PcColourRgb[pc & 15];
+constexpr int nearestEntry(uint32_t rgb) {
   int best = 16;
   for (int i = 17; i < 256; ++i)
     if (distance(xtermRgb(i), rgb) < distance(xtermRgb(best), rgb)) best = i;
   return best;
 }
+
+// Worked out by the compiler: the search costs some ten thousand steps a
+// colour, which a start-up that sets up all 128 colour pairs would pay 256
+// times.
+struct NearestEntries {
+  uint8_t index[16];
+};
+constexpr NearestEntries Nearest = [] {
+  NearestEntries n{};
+  for (int pc = 0; pc < 16; ++pc) n.index[pc] = static_cast<uint8_t>(nearestEntry(PcColourRgb[pc]));
+  return n;
+}();
+
+}  // namespace
+
+int XtermIndexForPcColour(int pc) { return Nearest.index[pc & 15]; }
 
 char AcsForCp437(uint8_t ch) {
   if (ch >= 0xB3 && ch <= 0xDA) return acsForLines(FrameLines[ch - 0xB3]);

@@ -10,7 +10,9 @@
 namespace platform {
 
 // The PC's 16 colours (CGA/VGA) as 0xRRGGBB, in PC order.
-extern const uint32_t PcColourRgb[16];
+inline constexpr uint32_t PcColourRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The entry of the xterm 256-colour palette (16-255: the 6x6x6 cube and the
 // grey ramp, which do not depend on the terminal's theme) nearest to a PC
