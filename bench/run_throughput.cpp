@@ -1,15 +1,27 @@
-// Throughput of a started program's output: 200,000 lines of seq through
-// the pseudo-terminal into the screen image (headless backend), against
-// the same command in a detached tmux session of the same size.
+// Throughput of a started program's output: lines of seq through the
+// pseudo-terminal into the tool screen (headless backend, a terminal of the
+// given size), against a bare pseudo-terminal reader (the same terminal
+// settings, the output read and thrown away) and against the same command
+// in a detached tmux session of the same size.
 //
-//   run_throughput [lines] [runs]
+//   run_throughput [lines] [runs]            80x25 and 200x60 side by side
+//   run_throughput ours|bare|tmux COLSxROWS [lines]
+//                                            one run of one of them, to be
+//                                            timed from outside
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +30,17 @@
 #include "platform/screen.h"
 
 namespace {
+
+struct Size {
+  int columns = 80, rows = 25;
+};
+
+std::string sizeName(Size s) { return std::to_string(s.columns) + "x" + std::to_string(s.rows); }
+
+bool parseSize(const char* text, Size* size) {
+  return std::sscanf(text, "%dx%d", &size->columns, &size->rows) == 2 && size->columns > 0 &&
+         size->rows > 0 && size->columns <= 1000 && size->rows <= 1000;
+}
 
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -28,27 +51,67 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double runOurs(const std::string& tail) {
-  platform::UseHeadless();
-  platform::ClrScr();
+// Tarveno: the program on the tool screen of a terminal of that size.
+double runOurs(Size size, const std::string& command) {
+  auto& backend = platform::UseHeadless();
+  backend.setTerminalSize(size.rows, size.columns);
+  platform::BeginToolScreen();
   auto start = std::chrono::steady_clock::now();
-  int rc = platform::RunProcess("/bin/sh", tail);
+  int rc = platform::RunProcess("/bin/sh", " /c " + command);
   double t = seconds(start);
+  platform::EndToolScreen();
   if (rc != 0) std::fprintf(stderr, "run failed: %d\n", rc);
   return t;
 }
 
-// Time from creating a detached 80x25 session running `command` until the
-// command has signalled that it is done (the session's server included).
-// Each session has a server of its own: a server that is still shutting
-// down must not be met by the next one.
-double runTmux(const std::string& dir, const std::string& command) {
+// The least a terminal must do: a pseudo-terminal of that size with the
+// usual output settings, the command on it, its output read until the
+// terminal hangs up.
+double runBare(Size size, const std::string& command) {
+  auto start = std::chrono::steady_clock::now();
+  termios tio{};
+  cfmakeraw(&tio);
+  tio.c_oflag = OPOST | ONLCR;
+  tio.c_lflag = ISIG | ICANON | IEXTEN | ECHO;
+  tio.c_iflag |= IUTF8;
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(size.rows);
+  ws.ws_col = static_cast<unsigned short>(size.columns);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, &tio, &ws);
+  if (pid < 0) {
+    std::perror("forkpty");
+    return 0;
+  }
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  static char buffer[256 * 1024];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EIO: the command and everyone else let go of the terminal
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  close(master);
+  return seconds(start);
+}
+
+// Time from creating a detached session of that size running `command`
+// until the command has signalled that it is done (the session's server
+// included). Each session has a server of its own: a server that is still
+// shutting down must not be met by the next one.
+double runTmux(const std::string& dir, Size size, const std::string& command) {
   static int serial = 0;
-  std::string socket = dir + "/tmux" + std::to_string(++serial) + ".sock";
+  std::string socket = dir + "/tmux" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".sock";
   // The session stays until it is killed, so the server is still there
   // when the waiting client connects.
   std::string inner = command + "; tmux -S " + socket + " wait-for -S done; sleep 10";
-  std::string cmd = "tmux -S " + socket + " -f /dev/null new-session -d -x 80 -y 25 '" + inner +
+  std::string cmd = "tmux -S " + socket + " -f /dev/null new-session -d -x " +
+                    std::to_string(size.columns) + " -y " + std::to_string(size.rows) + " '" + inner +
                     "' && tmux -S " + socket + " wait-for done";
   auto start = std::chrono::steady_clock::now();
   int rc = std::system(cmd.c_str());
@@ -59,38 +122,67 @@ double runTmux(const std::string& dir, const std::string& command) {
   return t;
 }
 
+bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: run_throughput [lines] [runs]\n"
+               "       run_throughput ours|bare|tmux COLSxROWS [lines]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+
+  if (argc > 1 && (std::strcmp(argv[1], "ours") == 0 || std::strcmp(argv[1], "bare") == 0 ||
+                   std::strcmp(argv[1], "tmux") == 0)) {
+    Size size;
+    if (argc < 3 || !parseSize(argv[2], &size)) return usage();
+    const std::string seq = "seq " + std::to_string(argc > 3 ? std::atol(argv[3]) : 200000);
+    if (argv[1][0] == 'o') runOurs(size, seq);
+    if (argv[1][0] == 'b') runBare(size, seq);
+    if (argv[1][0] == 't') {
+      if (!haveTmux()) return 1;
+      runTmux("/tmp", size, seq);
+    }
+    return 0;
+  }
+
   long lines = argc > 1 ? std::atol(argv[1]) : 200000;
   int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  std::string seq = "seq " + std::to_string(lines);
-
+  if (lines <= 0 || runs <= 0) return usage();
+  const std::string seq = "seq " + std::to_string(lines);
   char dir[] = "/tmp/tarveno-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
-  bool haveTmux = std::system("command -v tmux >/dev/null 2>&1") == 0;
+  const bool tmuxThere = haveTmux();
 
-  std::vector<double> ours, oursEmpty, tmux, tmuxEmpty;
-  for (int i = 0; i < runs; ++i) {
-    ours.push_back(runOurs(" /c " + seq));
-    oursEmpty.push_back(runOurs(" /c true"));
-    if (haveTmux) {
-      tmux.push_back(runTmux(dir, seq));
-      tmuxEmpty.push_back(runTmux(dir, "true"));
+  const Size sizes[] = {{80, 25}, {200, 60}};
+  struct Row {
+    double ours, bare, tmux;
+  } rows[2] = {};
+  for (int s = 0; s < 2; ++s) {
+    std::vector<double> ours, bare, tmux;
+    for (int i = 0; i < runs; ++i) {
+      ours.push_back(runOurs(sizes[s], seq));
+      bare.push_back(runBare(sizes[s], seq));
+      if (tmuxThere) tmux.push_back(runTmux(dir, sizes[s], seq));
     }
+    rows[s] = {median(ours), median(bare), tmuxThere ? median(tmux) : 0};
   }
   for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
-  double o = median(ours), oe = median(oursEmpty);
-  std::printf("%ld lines of seq, median of %d runs\n", lines, runs);
-  std::printf("tarveno (pty + libvterm -> image): %.3f s  (empty run %.3f s)\n", o, oe);
-  if (!haveTmux) {
-    std::printf("tmux not installed: no comparison\n");
-    return 0;
+  std::printf("%ld lines of seq, median of %d runs, seconds\n", lines, runs);
+  std::printf("%-8s %9s %9s %9s %12s %12s\n", "size", "tarveno", "bare pty", "tmux", "tarveno/bare",
+              "tarveno/tmux");
+  for (int s = 0; s < 2; ++s) {
+    const Row& r = rows[s];
+    std::printf("%-8s %9.3f %9.3f ", sizeName(sizes[s]).c_str(), r.ours, r.bare);
+    if (tmuxThere) {
+      std::printf("%9.3f %12.2f %12.2f\n", r.tmux, r.ours / r.bare, r.ours / r.tmux);
+    } else {
+      std::printf("%9s %12.2f %12s\n", "-", r.ours / r.bare, "-");
+    }
   }
-  double t = median(tmux), te = median(tmuxEmpty);
-  std::printf("tmux detached 80x25 session:       %.3f s  (empty session %.3f s)\n", t, te);
-  std::printf("ratio tarveno/tmux: %.2f  (start-up subtracted: %.2f)\n", o / t,
-              (o - oe) / std::max(t - te, 1e-6));
   return 0;
 }

@@ -93,9 +93,9 @@ void buildExec(const LaunchPlan& launch, ChildExec& plan) {
       continue;
     plan.envStore.emplace_back(entry);
   }
+  // LINES and COLUMNS would hide the terminal's size (and its changes)
+  // from the program: it asks the terminal instead.
   plan.envStore.push_back("TERM=screen-256color");
-  plan.envStore.push_back("LINES=25");
-  plan.envStore.push_back("COLUMNS=80");
   // A file the kernel cannot execute is given to /bin/sh, as execvp does.
   plan.shArgStore.push_back("sh");
   plan.shArgStore.push_back(launch.path);
@@ -165,7 +165,14 @@ struct Fd {
   }
 };
 
-bool openTerminal(Fd& master, Fd& slave) {
+winsize windowSize(int rows, int columns) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  return ws;
+}
+
+bool openTerminal(Fd& master, Fd& slave, int rows, int columns) {
   termios tio{};
   tio.c_iflag = BRKINT | ICRNL | IXON | IMAXBEL | IUTF8;
   tio.c_oflag = OPOST | ONLCR;
@@ -187,9 +194,7 @@ bool openTerminal(Fd& master, Fd& slave) {
   tio.c_cc[VTIME] = 0;
   cfsetispeed(&tio, B38400);
   cfsetospeed(&tio, B38400);
-  winsize ws{};
-  ws.ws_row = ScreenRows;
-  ws.ws_col = ScreenColumns;
+  winsize ws = windowSize(rows, columns);
   int m = -1, s = -1;
   if (openpty(&m, &s, nullptr, &tio, &ws) < 0) return false;
   master.reset(m);
@@ -281,7 +286,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   DirectoryFollower directory(childDirectory != nullptr);
 
   Fd master, slave;
-  if (!openTerminal(master, slave)) {
+  if (!openTerminal(master, slave, screen.rows(), screen.columns())) {
     *hostErrno = errno;
     return errno == ENOMEM ? ErrNotEnoughMemory : ErrGeneralFailure;
   }
@@ -339,7 +344,16 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   bool dirty = false;
   int64_t lastPresent = MonotonicMs(), lastOutput = 0, endedAt = 0;
 
+  // A resize of our terminal reaches the program: its terminal takes the
+  // new size, and the kernel sends it SIGWINCH.
+  auto followSize = [&] {
+    if (!screen.followImageSize()) return;
+    winsize ws = windowSize(screen.rows(), screen.columns());
+    ioctl(master.fd, TIOCSWINSZ, &ws);
+    dirty = true;
+  };
   auto present = [&] {
+    followSize();
     screen.copyToImage();
     SetCursor(screen.cursorVisible() ? visibleShape : CursorShape::Hidden);
     Present();
@@ -359,6 +373,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
       }
       if (sent) directory.read();
     }
+    followSize();
     if (terminalOpen) flushInput(master.fd, input);
 
     if (!childDone) {
@@ -425,13 +440,14 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   }
   if (!childDone) reap(pid);
 
+  followSize();
   screen.copyToImage();
   screen.finishCapture();
   SetCursor(shape);
   // The terminal's wrap-pending state is not visible: a cursor left in the
   // last column is taken to be waiting to wrap, so the next character does
   // not overwrite the program's last one.
-  if (WhereX() == ScreenColumns) SetPendingWrap(true);
+  if (WhereX() == ScreenWidth()) SetPendingWrap(true);
   Present();
   if (childDirectory && !directory.last().empty()) *childDirectory = HostToDos(directory.last());
   return 0;

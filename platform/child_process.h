@@ -1,11 +1,13 @@
-// Running a launch plan in a pseudo-terminal of 80x25: the child is
-// started in its own session with the terminal as its standard files, a
-// clean signal state and an environment that says TERM=screen-256color,
-// LINES=25 and COLUMNS=80. While it runs, keys the backend has for the
-// program go to it and its output goes through a ChildScreen into the
-// screen image, presented at most every 25 ms. After it ended, what it
-// still writes is read until the terminal is quiet, then the image, the
-// cursor and a pending wrap are left as the program left them.
+// Running a launch plan in a pseudo-terminal of the image's size (on the
+// tool screen, the user's terminal's size, which the program follows when
+// it is resized): the child is started in its own session with the
+// terminal as its standard files, a clean signal state and an environment
+// that says TERM=screen-256color, without LINES and COLUMNS. While it runs,
+// keys the backend has for the program go to it and its output goes
+// through a ChildScreen into the screen image, presented at most every
+// 25 ms. After it ended, what it still writes is read until the terminal is
+// quiet, then the image, the cursor and a pending wrap are left as the
+// program left them.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -121,10 +122,20 @@ struct ChildScreen::Callbacks {
 
   static int onDamage(VTermRect rect, void* user) {
     auto* self = static_cast<ChildScreen*>(user);
-    self->damageTop_ = std::min(self->damageTop_, std::max(rect.start_row, 0));
-    self->damageBottom_ = std::max(self->damageBottom_, std::min(rect.end_row, ScreenRows));
-    self->damageLeft_ = std::min(self->damageLeft_, std::max(rect.start_col, 0));
-    self->damageRight_ = std::max(self->damageRight_, std::min(rect.end_col, ScreenColumns));
+    int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, self->rows_);
+    int left = std::max(rect.start_col, 0), right = std::min(rect.end_col, self->columns_);
+    if (top >= bottom || left >= right) return 1;
+    if (self->damageTop_ >= self->damageBottom_) {
+      self->damageTop_ = top;
+      self->damageBottom_ = bottom;
+      self->damageLeft_ = left;
+      self->damageRight_ = right;
+      return 1;
+    }
+    self->damageTop_ = std::min(self->damageTop_, top);
+    self->damageBottom_ = std::max(self->damageBottom_, bottom);
+    self->damageLeft_ = std::min(self->damageLeft_, left);
+    self->damageRight_ = std::max(self->damageRight_, right);
     return 1;
   }
 
@@ -155,7 +166,9 @@ ChildScreen::~ChildScreen() {
 }
 
 bool ChildScreen::open() {
-  vt_ = vterm_new(ScreenRows, ScreenColumns);
+  rows_ = ScreenHeight();
+  columns_ = ScreenWidth();
+  vt_ = vterm_new(rows_, columns_);
   if (!vt_) return false;
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::onOutput, this);
@@ -170,14 +183,58 @@ bool ChildScreen::open() {
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   textAttr_ = TextAttr();
+  pending_.reserve(PendingLimit);
   seed();
   return true;
+}
+
+void ChildScreen::write(const char* bytes, size_t length) {
+  if (plain_) {
+    size_t plainBytes = 0;
+    for (; plainBytes < length; ++plainBytes) {
+      auto c = static_cast<unsigned char>(bytes[plainBytes]);
+      if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
+        plain_ = false;
+        break;
+      }
+    }
+    // The capture takes plain text's lines from the bytes, also of what is
+    // held or skipped.
+    if (capture_) capture_->plainText(bytes, plainBytes);
+    if (plain_) {
+      // Plain text is held until the screen is copied (or there is much of
+      // it), so that what scrolls off meanwhile can be skipped in one go
+      // however small the pieces are in which the program writes.
+      if (pending_.size() + length > PendingLimit) flushPlainText();
+      if (length > PendingLimit) {
+        if (!skipScrolledText(bytes, length)) feed(bytes, length);
+      } else {
+        pending_.append(bytes, length);
+      }
+      return;
+    }
+    flushPlainText();
+    if (capture_) {
+      // From the first escape sequence on the rows are read.
+      feed(bytes, plainBytes);
+      capture_->leavePlainText();
+      readScrolledRows();
+      bytes += plainBytes;
+      length -= plainBytes;
+    }
+  }
+  passOn(bytes, length);
+}
+
+void ChildScreen::passOn(const char* bytes, size_t length) {
+  if (capture_ && !capture_->plain()) capture_->feed(bytes, length);
+  else feed(bytes, length);
 }
 
 void ChildScreen::startCapture(RunCapture* capture) {
   if (!capture || !vt_) return;
   OutputCapture::Terminal& terminal = *this;
-  capture_ = std::make_unique<OutputCapture>(*capture, terminal, ScreenRows, ScreenColumns);
+  capture_ = std::make_unique<OutputCapture>(*capture, terminal, rows_, columns_);
   if (!plain_) {
     capture_->leavePlainText();
     readScrolledRows();
@@ -194,15 +251,12 @@ void ChildScreen::readScrolledRows() {
 }
 
 void ChildScreen::finishCapture() {
-  if (capture_) capture_->finish();
+  if (!capture_) return;
+  flushPlainText();
+  capture_->finish();
 }
 
-void ChildScreen::feed(const char* bytes, size_t length) {
-  if (capture_ && !capture_->plain()) capture_->feed(bytes, length);
-  else vterm_input_write(vt_, bytes, length);
-}
-
-void ChildScreen::receive(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+void ChildScreen::receive(const char* bytes, size_t length) { feed(bytes, length); }
 
 int ChildScreen::cursorRow() const {
   VTermPos pos;
@@ -219,38 +273,202 @@ int ChildScreen::cursorColumn() const {
 std::string ChildScreen::rowText(int row) const {
   std::string text;
   VTermScreenCell cell;
-  for (int col = 0; col < ScreenColumns; ++col)
+  for (int col = 0; col < columns_; ++col)
     if (vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) appendCellText(text, cell);
   return text;
 }
 
-void ChildScreen::write(const char* bytes, size_t length) {
-  if (plain_) {
-    size_t plainBytes = 0;
-    for (; plainBytes < length; ++plainBytes) {
-      auto c = static_cast<unsigned char>(bytes[plainBytes]);
-      if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
-        plain_ = false;
-        break;
-      }
-    }
-    if (plain_) {
-      if (capture_) capture_->plainText(bytes, length);
-      if (!skipScrolledText(bytes, length)) vterm_input_write(vt_, bytes, length);
+void ChildScreen::flushPlainText() {
+  if (pending_.empty()) return;
+  if (!skipScrolledText(pending_.data(), pending_.size())) feed(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+// The output to libvterm, with the column-mode switches acted on where
+// they are in it and the controls inside string sequences left out.
+void ChildScreen::feed(const char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    auto found = OutputScanner::Found::Nothing;
+    size_t end = scanner_.next(bytes, done, length, &found);
+    input(bytes + done, end - done);
+    done = end;
+    if (found == OutputScanner::Found::ColumnMode) columnModeSwitched();
+    if (found == OutputScanner::Found::Ignored) ++done;
+  }
+}
+
+// Everything libvterm reads goes through here, for two faults of libvterm
+// 0.1.4: it decodes a UTF-8 character split between two writes as two
+// wrong ones, so the start of a character at the end waits for the rest;
+// and it reads two bytes past the end of what it is given when that ends
+// in a string sequence closed by ESC, a control and "\\", so the last bytes
+// are given from a copy with room after it (deliver).
+void ChildScreen::input(const char* bytes, size_t length) {
+  if (carried_ > 0) {
+    size_t more = 0;
+    while (more < length && more + carried_ < sizeof carry_ &&
+           (static_cast<unsigned char>(bytes[more]) & 0xC0) == 0x80)
+      ++more;
+    char joined[sizeof carry_];
+    std::memcpy(joined, carry_, carried_);
+    std::memcpy(joined + carried_, bytes, more);
+    const size_t joinedLength = carried_ + more;
+    carried_ = 0;
+    bytes += more;
+    length -= more;
+    if (length == 0 && incompleteEnd(joined, joinedLength) == joinedLength) {
+      std::memcpy(carry_, joined, joinedLength);  // still waiting for its end
+      carried_ = joinedLength;
       return;
     }
-    if (capture_) {
-      // The plain text before the first escape sequence still counts as
-      // plain; from there on the rows are read.
-      capture_->plainText(bytes, plainBytes);
-      vterm_input_write(vt_, bytes, plainBytes);
-      capture_->leavePlainText();
-      readScrolledRows();
-      bytes += plainBytes;
-      length -= plainBytes;
+    deliver(joined, joinedLength);
+  }
+  carried_ = incompleteEnd(bytes, length);
+  std::memcpy(carry_, bytes + length - carried_, carried_);
+  deliver(bytes, length - carried_);
+}
+
+// How many bytes at the end are the start of a UTF-8 character whose
+// other bytes have not come yet.
+size_t ChildScreen::incompleteEnd(const char* bytes, size_t length) {
+  for (size_t back = 1; back <= 3 && back <= length; ++back) {
+    auto c = static_cast<unsigned char>(bytes[length - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c < 0xC0) return 0;
+    size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    return size > back ? back : 0;
+  }
+  return 0;
+}
+
+void ChildScreen::deliver(const char* bytes, size_t length) {
+  if (length == 0) return;
+  if (length > InputTail) {
+    // Cut before a character, not inside one.
+    size_t cut = length - InputTail;
+    while (cut > 0 && length - cut < InputTail + 3 &&
+           (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+      --cut;
+    vterm_input_write(vt_, bytes, cut);
+    bytes += cut;
+    length -= cut;
+  }
+  std::memcpy(tail_, bytes, length);
+  vterm_input_write(vt_, tail_, length);
+}
+
+// A VT100 switching between 80 and 132 columns clears the screen, resets
+// the scrolling region and homes the cursor. The program keeps the size it
+// has: the terminal's.
+void ChildScreen::columnModeSwitched() {
+  static constexpr char Reset[] = "\033[r\033[2J\033[H";
+  input(Reset, sizeof Reset - 1);
+}
+
+bool ChildScreen::followImageSize() {
+  if (ScreenHeight() == rows_ && ScreenWidth() == columns_) return false;
+  flushPlainText();  // written before the resize, at the old size
+  rows_ = ScreenHeight();
+  columns_ = ScreenWidth();
+  vterm_set_size(vt_, rows_, columns_);
+  if (capture_) capture_->resized(rows_, columns_);
+  vterm_screen_flush_damage(screen_);
+  // The image kept what fitted of the old size; the terminal's cells are
+  // what counts, so all of them are copied.
+  damageTop_ = damageLeft_ = 0;
+  damageBottom_ = rows_;
+  damageRight_ = columns_;
+  return true;
+}
+
+void ChildScreen::resetDamage() { damageTop_ = damageBottom_ = damageLeft_ = damageRight_ = 0; }
+
+size_t ChildScreen::OutputScanner::next(const char* bytes, size_t from, size_t length,
+                                        Found* found) {
+  // CAN and SUB end any sequence; inside a string, the other controls but
+  // BEL (an end) and ESC are ignored, and so are NUL and DEL.
+  auto ignoredInString = [](unsigned char c) {
+    return (c < 0x20 && c != 0x07 && c != 0x18 && c != 0x1A && c != 0x1B) || c == 0x7F;
+  };
+  for (size_t i = from; i < length; ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    switch (state_) {
+      case State::Ground: {
+        const void* esc = std::memchr(bytes + i, 0x1B, length - i);
+        if (!esc) return length;
+        i = size_t(static_cast<const char*>(esc) - bytes);
+        state_ = State::Escape;
+        break;
+      }
+      case State::Escape:
+        if (c == '[') {
+          state_ = State::Csi;
+          private_ = intermediate_ = modeThree_ = tooMany_ = false;
+          parameter_ = separators_ = 0;
+        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+          state_ = State::String;
+        } else if (c == 0x18 || c == 0x1A || (c >= 0x30 && c < 0x7F)) {
+          state_ = State::Ground;
+        }
+        // Intermediates (ESC ( B), controls, another ESC, DEL and bytes
+        // from 0x80 up keep it going, as libvterm takes them.
+        break;
+      case State::Csi:
+        // libvterm 0.1.4 writes arguments past the 16th beyond its array:
+        // they are left out, as a terminal ignores arguments it has no
+        // room for.
+        if (separators_ >= MaxCsiArguments - 1 &&
+            ((c >= '0' && c <= '9' && tooMany_) || c == ';' || c == ':')) {
+          tooMany_ = true;
+          *found = Found::Ignored;
+          return i;
+        }
+        if (c >= '0' && c <= '9') {
+          parameter_ = std::min(parameter_ * 10 + (c - '0'), 10000);
+        } else if (c == ';' || c == ':') {
+          modeThree_ = modeThree_ || parameter_ == 3;
+          parameter_ = 0;
+          ++separators_;
+        } else if (c == '?' || c == '<' || c == '=' || c == '>') {
+          private_ = c == '?';
+        } else if (c >= 0x20 && c <= 0x2F) {
+          intermediate_ = true;
+        } else if (c >= 0x40 && c <= 0x7E) {
+          state_ = State::Ground;
+          modeThree_ = modeThree_ || parameter_ == 3;
+          if (private_ && !intermediate_ && modeThree_ && (c == 'h' || c == 'l')) {
+            *found = Found::ColumnMode;
+            return i + 1;
+          }
+        } else if (c == 0x1B) {
+          state_ = State::Escape;
+        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
+          state_ = State::Ground;  // as libvterm ends it there
+        }
+        break;
+      case State::String:
+        if (ignoredInString(c)) {
+          *found = Found::Ignored;
+          return i;
+        }
+        if (c == 0x07 || c == 0x18 || c == 0x1A) state_ = State::Ground;
+        if (c == 0x1B) state_ = State::StringEscape;
+        break;
+      case State::StringEscape:
+        if (ignoredInString(c)) {
+          *found = Found::Ignored;
+          return i;
+        }
+        // ESC \ ends the string, another ESC leaves it waiting for the byte
+        // after that; anything else ends it and begins a sequence.
+        if (c == 0x1B) break;
+        state_ = c == '\\' ? State::Ground : State::Escape;
+        if (c != '\\') --i;  // read again as the byte after ESC (wraps at 0, as size_t does)
+        break;
     }
   }
-  feed(bytes, length);
+  return length;
 }
 
 void ChildScreen::key(Key k) {
@@ -285,12 +503,12 @@ void ChildScreen::mouse(Key k) {
 }
 
 void ChildScreen::copyToImage() {
+  flushPlainText();
   vterm_screen_flush_damage(screen_);
   if (damageTop_ < damageBottom_) {
     for (int row = damageTop_; row < damageBottom_; ++row)
       for (int col = damageLeft_; col < damageRight_; ++col) copyCell(row, col);
-    damageTop_ = damageLeft_ = ScreenRows + ScreenColumns;
-    damageBottom_ = damageRight_ = 0;
+    resetDamage();
   }
   VTermPos pos;
   vterm_state_get_cursorpos(state_, &pos);
@@ -298,52 +516,71 @@ void ChildScreen::copyToImage() {
 }
 
 // Writes the image into the terminal: per row a cursor position (a CR LF
-// on the last row would scroll), then the cells as SGR and glyphs; the
-// cursor goes where ours is.
+// on the last row would scroll), then the cells as SGR and glyphs, blanks
+// erased; the cursor goes where ours is.
 void ChildScreen::seed() {
   const uint8_t* image = ScreenBuffer();
   std::string out;
-  out.reserve(ScreenBytes * 3);
-  for (int row = 0; row < ScreenRows; ++row) {
+  out.reserve(size_t(rows_) * size_t(columns_) * 6);
+  // libvterm 0.1.4 loops for ever on a REP (CSI b) before any character
+  // was printed; one printed here (and erased or overwritten below) keeps
+  // a program's REP from hanging us however blank the screen is.
+  out += ' ';
+  for (int row = 0; row < rows_; ++row) {
     out += "\033[" + std::to_string(row + 1) + ";1H";
     int pen = -1;
-    for (int col = 0; col < ScreenColumns; ++col) {
-      const uint8_t* cell = image + (row * ScreenColumns + col) * 2;
+    const uint8_t* line = image + size_t(row) * columns_ * 2;
+    for (int col = 0; col < columns_;) {
+      const uint8_t* cell = line + col * 2;
       if (cell[1] != pen) {
         appendSgr(out, cell[1], textAttr_);
         pen = cell[1];
       }
-      appendUtf8(out, Cp437ToUnicode[cell[0]]);
+      if (cell[0] != ' ') {
+        appendUtf8(out, Cp437ToUnicode[cell[0]]);
+        ++col;
+        continue;
+      }
+      // Blanks are erased (ECH) in their colours rather than written: the
+      // terminal then knows them for empty, and a resize to fewer rows
+      // drops empty rows at the bottom before it scrolls text away.
+      int run = 1;
+      while (col + run < columns_ && line[(col + run) * 2] == ' ' && line[(col + run) * 2 + 1] == pen)
+        ++run;
+      out += "\033[" + std::to_string(run) + "X";
+      if (col + run < columns_) out += "\033[" + std::to_string(run) + "C";
+      col += run;
     }
   }
   int x = WhereX(), y = WhereY();
   out += "\033[" + std::to_string(y) + ";" + std::to_string(x) + "H";
   // A cursor parked after a character in the last column: writing that
   // character again leaves the terminal waiting to wrap, as we were.
-  if (PendingWrap() && x == ScreenColumns) {
-    const uint8_t* cell = image + ((y - 1) * ScreenColumns + x - 1) * 2;
+  if (PendingWrap() && x == columns_) {
+    const uint8_t* cell = image + (size_t(y - 1) * columns_ + x - 1) * 2;
     appendSgr(out, cell[1], textAttr_);
     appendUtf8(out, Cp437ToUnicode[cell[0]]);
   }
   out += "\033[0m";
-  vterm_input_write(vt_, out.data(), out.size());
+  input(out.data(), out.size());
   // The seed is in the image already.
   vterm_screen_flush_damage(screen_);
-  damageTop_ = damageLeft_ = ScreenRows + ScreenColumns;
-  damageBottom_ = damageRight_ = 0;
+  resetDamage();
 }
 
 // Text that scrolls off the screen before anyone can see it need not be
 // drawn. While everything the program wrote so far is plain text (no
 // escape sequences, so the whole screen scrolls and the colours are the
-// default ones), a block with more than 25 lines after a point where the
-// cursor is certainly at the start of the bottom row leaves the screen
-// exactly as those last lines alone would: the lines between can be left
-// out. The cut points follow a CR LF, where the column is 0 whatever came
-// before, and the first one follows at least 25 line feeds, after which
-// the cursor is on the bottom row.
+// default ones), a block with more lines than the screen has rows after a
+// point where the cursor is certainly at the start of the bottom row leaves
+// the screen exactly as those last lines alone would: the lines between can
+// be left out. The cut points follow a CR LF, where the column is 0
+// whatever came before, and the first one follows at least as many line
+// feeds as there are rows, after which the cursor is on the bottom row.
+// The lines left out are bytes[first + 1, last + 1); plain text holds no
+// escape sequence, so the column-mode scanner need not see them.
 bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
-  constexpr int Rows = ScreenRows;
+  const int Rows = rows_;
   auto crlfAt = [&](size_t i) { return bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r'; };
   size_t first = 0;
   int feeds = 0;
@@ -363,15 +600,15 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  vterm_input_write(vt_, bytes, first + 1);
-  vterm_input_write(vt_, bytes + last + 1, length - last - 1);
+  input(bytes, first + 1);
+  input(bytes + last + 1, length - last - 1);
   return true;
 }
 
 void ChildScreen::copyCell(int row, int col) {
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) return;
-  uint8_t* out = ScreenBuffer() + (row * ScreenColumns + col) * 2;
+  uint8_t* out = ScreenBuffer() + (size_t(row) * columns_ + col) * 2;
   uint32_t ch = cell.chars[0];
   uint8_t byte;
   if (ch == 0 || ch == 0xFFFFFFFFu) {

@@ -27,8 +27,8 @@ HeadlessBackend& HeadlessBackend::mouse(Key event) {
 HeadlessBackend& HeadlessBackend::click(int column, int row, int clicks) {
   Key k;
   k.mouse = MouseAction::Press;
-  k.column = static_cast<uint8_t>(column);
-  k.row = static_cast<uint8_t>(row);
+  k.column = static_cast<uint16_t>(column);
+  k.row = static_cast<uint16_t>(row);
   k.button = 1;
   k.clicks = static_cast<uint8_t>(clicks);
   mouse(k);
@@ -40,8 +40,8 @@ HeadlessBackend& HeadlessBackend::click(int column, int row, int clicks) {
 HeadlessBackend& HeadlessBackend::wheel(bool up, int column, int row) {
   Key k;
   k.mouse = up ? MouseAction::WheelUp : MouseAction::WheelDown;
-  k.column = static_cast<uint8_t>(column);
-  k.row = static_cast<uint8_t>(row);
+  k.column = static_cast<uint16_t>(column);
+  k.row = static_cast<uint16_t>(row);
   return mouse(k);
 }
 
@@ -50,7 +50,24 @@ HeadlessBackend& HeadlessBackend::programEnds() {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::resize(int rows, int columns) {
+  Entry e;
+  e.resizeRows = rows;
+  e.resizeColumns = columns;
+  script_.push_back(e);
+  return *this;
+}
+
+void HeadlessBackend::takeResizes() {
+  while (!script_.empty() && script_.front().resizeRows > 0) {
+    setTerminalSize(script_.front().resizeRows, script_.front().resizeColumns);
+    script_.pop_front();
+    TerminalResized();
+  }
+}
+
 bool HeadlessBackend::waitKey(int timeoutMs) {
+  takeResizes();
   bool ready = !script_.empty() && !script_.front().endOfProgram;
   if (ready) {
     idlePolls_ = 0;
@@ -63,6 +80,7 @@ bool HeadlessBackend::waitKey(int timeoutMs) {
 }
 
 Key HeadlessBackend::takeKey() {
+  takeResizes();
   if (script_.empty() || script_.front().endOfProgram) throw ScriptExhausted{};
   Key k = script_.front().key;
   script_.pop_front();
@@ -70,6 +88,7 @@ Key HeadlessBackend::takeKey() {
 }
 
 bool HeadlessBackend::peekKey(Key* key) {
+  takeResizes();
   if (script_.empty() || script_.front().endOfProgram) return false;
   *key = script_.front().key;
   return true;

@@ -30,6 +30,20 @@ class HeadlessBackend : public Backend {
   // Marks where the keys of a started program end: the program gets the
   // keys before the mark, the keys after it are read once it has ended.
   HeadlessBackend& programEnds();
+  // The terminal takes another size when the script reaches this point
+  // (as a key is waited for or taken).
+  HeadlessBackend& resize(int rows, int columns);
+
+  // The terminal's size now (80x25 unless set); setting it is a resize
+  // that has already happened, without TerminalResized.
+  void setTerminalSize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+  }
+  void terminalSize(int* rows, int* columns) override {
+    *rows = rows_;
+    *columns = columns_;
+  }
 
   std::size_t keysLeft() const { return script_.size(); }
   int presentCount() const { return presents_; }
@@ -50,8 +64,12 @@ class HeadlessBackend : public Backend {
   struct Entry {
     Key key;
     bool endOfProgram = false;
+    int resizeRows = 0, resizeColumns = 0;  // a resize, when set
   };
+  void takeResizes();
+
   int startMode_;
+  int rows_ = ScreenRows, columns_ = ScreenColumns;
   std::deque<Entry> script_;
   int presents_ = 0;
   int repaints_ = 0;

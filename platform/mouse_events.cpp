@@ -63,8 +63,8 @@ bool MouseReportReader::feed(int ch, MouseReport* report) {
 
 Key MouseTracker::report(int button, bool pressed, int column, int row, long long nowMs) {
   Key k;
-  k.column = static_cast<uint8_t>(std::clamp(column, 1, 255));
-  k.row = static_cast<uint8_t>(std::clamp(row, 1, 255));
+  k.column = static_cast<uint16_t>(std::clamp(column, 1, 0xFFFF));
+  k.row = static_cast<uint16_t>(std::clamp(row, 1, 0xFFFF));
   if (button == 4 || button == 5) {
     if (pressed) k.mouse = button == 4 ? MouseAction::WheelUp : MouseAction::WheelDown;
     return k;

@@ -1,6 +1,8 @@
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/keyboard.h"
 
@@ -8,7 +10,11 @@ namespace platform {
 namespace {
 
 struct ScreenState {
-  uint8_t image[ScreenBytes] = {};
+  // The image: `columns` cells of two bytes per row, `rows` rows.
+  std::vector<uint8_t> image = std::vector<uint8_t>(ScreenBytes, 0);
+  int columns = ScreenColumns;
+  int rows = ScreenRows;
+  bool toolScreen = false;
   int cursorX = 1;
   int cursorY = 1;
   CursorShape shape = CursorShape::Underline;
@@ -25,11 +31,16 @@ ScreenState& state() {
   return s;
 }
 
-int offset(int column, int row) { return (row - 1) * ScreenColumns * 2 + (column - 1) * 2; }
+int offset(int column, int row) { return ((row - 1) * state().columns + (column - 1)) * 2; }
+
+bool onScreen(int column, int row) {
+  const auto& s = state();
+  return column >= 1 && column <= s.columns && row >= 1 && row <= s.rows;
+}
 
 void blankImage() {
   auto& s = state();
-  for (int i = 0; i < ScreenBytes; i += 2) {
+  for (size_t i = 0; i < s.image.size(); i += 2) {
     s.image[i] = ' ';
     s.image[i + 1] = s.textAttr;
   }
@@ -37,23 +48,56 @@ void blankImage() {
 
 void scrollUp() {
   auto& s = state();
-  std::memmove(s.image, s.image + ScreenColumns * 2, ScreenBytes - ScreenColumns * 2);
-  for (int c = 1; c <= ScreenColumns; ++c) {
-    int o = offset(c, ScreenRows);
-    s.image[o] = ' ';
-    s.image[o + 1] = s.textAttr;
+  const size_t line = size_t(s.columns) * 2;
+  std::memmove(s.image.data(), s.image.data() + line, s.image.size() - line);
+  for (size_t i = s.image.size() - line; i < s.image.size(); i += 2) {
+    s.image[i] = ' ';
+    s.image[i + 1] = s.textAttr;
   }
 }
 
 void newLine() {
   auto& s = state();
   s.cursorX = 1;
-  if (s.cursorY >= ScreenRows) {
+  if (s.cursorY >= s.rows) {
     scrollUp();
-    s.cursorY = ScreenRows;
+    s.cursorY = s.rows;
   } else {
     ++s.cursorY;
   }
+}
+
+// Gives the image another size: the cells that fit stay where they are,
+// the new ones are blank in the text colours, and the cursor stays on it.
+void reshape(int rows, int columns) {
+  auto& s = state();
+  if (rows == s.rows && columns == s.columns) return;
+  std::vector<uint8_t> image(size_t(rows) * size_t(columns) * 2);
+  for (size_t i = 0; i < image.size(); i += 2) {
+    image[i] = ' ';
+    image[i + 1] = s.textAttr;
+  }
+  const int keepRows = std::min(rows, s.rows), keepColumns = std::min(columns, s.columns);
+  for (int r = 0; r < keepRows; ++r)
+    std::memcpy(image.data() + size_t(r) * columns * 2, s.image.data() + size_t(r) * s.columns * 2,
+                size_t(keepColumns) * 2);
+  s.image = std::move(image);
+  s.rows = rows;
+  s.columns = columns;
+  if (s.cursorX > columns || s.cursorY > rows) {
+    s.cursorX = std::min(s.cursorX, columns);
+    s.cursorY = std::min(s.cursorY, rows);
+    s.pendingWrap = false;
+  }
+}
+
+// The size the tool screen takes: the terminal's, within the bounds.
+void terminalSize(int* rows, int* columns) {
+  *rows = ScreenRows;
+  *columns = ScreenColumns;
+  if (auto* b = state().backend.get()) b->terminalSize(rows, columns);
+  *rows = std::clamp(*rows, 1, MaxToolRows);
+  *columns = std::clamp(*columns, MinToolColumns, MaxToolColumns);
 }
 
 }  // namespace
@@ -73,21 +117,78 @@ void ShutdownBackend() {
   if (s.backend) s.backend->shutdown();
 }
 
-uint8_t* ScreenBuffer() { return state().image; }
+uint8_t* ScreenBuffer() { return state().image.data(); }
+int ScreenWidth() { return state().columns; }
+int ScreenHeight() { return state().rows; }
 
-uint8_t CellChar(int column, int row) { return state().image[offset(column, row)]; }
-uint8_t CellAttr(int column, int row) { return state().image[offset(column, row) + 1]; }
+void BeginToolScreen() {
+  auto& s = state();
+  int rows, columns;
+  terminalSize(&rows, &columns);
+  s.toolScreen = true;
+  reshape(rows, columns);
+  ClrScr();
+}
+
+void EndToolScreen() {
+  auto& s = state();
+  if (!s.toolScreen) return;
+  s.toolScreen = false;
+  reshape(ScreenRows, ScreenColumns);
+}
+
+bool ToolScreenActive() { return state().toolScreen; }
+
+void TerminalResized() {
+  if (!state().toolScreen) return;
+  int rows, columns;
+  terminalSize(&rows, &columns);
+  reshape(rows, columns);
+}
+
+void CopyScreenTo(uint8_t* bytes) {
+  const auto& s = state();
+  if (s.columns == ScreenColumns && s.rows == ScreenRows) {
+    std::memcpy(bytes, s.image.data(), ScreenBytes);
+    return;
+  }
+  for (int row = 1; row <= ScreenRows; ++row)
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      uint8_t* cell = bytes + ((row - 1) * ScreenColumns + column - 1) * 2;
+      cell[0] = CellChar(column, row);
+      cell[1] = CellAttr(column, row);
+    }
+}
+
+void CopyScreenFrom(const uint8_t* bytes) {
+  auto& s = state();
+  if (s.columns == ScreenColumns && s.rows == ScreenRows) {
+    std::memcpy(s.image.data(), bytes, ScreenBytes);
+    return;
+  }
+  const int rows = std::min(s.rows, ScreenRows), columns = std::min(s.columns, ScreenColumns);
+  for (int row = 0; row < rows; ++row)
+    std::memcpy(s.image.data() + size_t(row) * s.columns * 2, bytes + row * ScreenColumns * 2,
+                size_t(columns) * 2);
+}
+
+uint8_t CellChar(int column, int row) {
+  return onScreen(column, row) ? state().image[size_t(offset(column, row))] : ' ';
+}
+uint8_t CellAttr(int column, int row) {
+  return onScreen(column, row) ? state().image[size_t(offset(column, row)) + 1] : state().textAttr;
+}
 
 void PutCell(int column, int row, uint8_t character, uint8_t attribute) {
-  int o = offset(column, row);
-  if (o < 0 || o + 1 >= ScreenBytes) return;
+  if (!onScreen(column, row)) return;
+  size_t o = size_t(offset(column, row));
   state().image[o] = character;
   state().image[o + 1] = attribute;
 }
 
 void GotoXY(int column, int row) {
   auto& s = state();
-  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  if (!onScreen(column, row)) return;
   s.cursorX = column;
   s.cursorY = row;
   s.pendingWrap = false;
@@ -141,10 +242,10 @@ void WriteText(std::string_view text) {
           s.pendingWrap = false;
           newLine();
         }
-        int o = offset(s.cursorX, s.cursorY);
+        size_t o = size_t(offset(s.cursorX, s.cursorY));
         s.image[o] = ch;
         s.image[o + 1] = s.textAttr;
-        if (s.cursorX >= ScreenColumns) {
+        if (s.cursorX >= s.columns) {
           s.pendingWrap = true;
         } else {
           ++s.cursorX;
@@ -179,6 +280,7 @@ void SetVideoMode(int mode) {
   auto& s = state();
   s.mode = ((mode & 0xFF) == MonoMode) ? MonoMode : ColorMode;
   s.textAttr = 0x07;
+  EndToolScreen();
   blankImage();
   GotoXY(1, 1);
 }

@@ -2,6 +2,13 @@
 // the current text colours and the video mode. Everything above the platform
 // draws by writing this image; a backend presents it (a real terminal, or a
 // headless screen for tests) whenever the program waits for a key.
+//
+// While a started program and its return pause have the screen (the tool
+// screen, BeginToolScreen to EndToolScreen) the image is instead the whole
+// terminal at the size the backend reports, following its resizes: rows of
+// ScreenWidth() cells, ScreenHeight() of them. The cell functions, the
+// cursor and the teletype output work at that size; a drawing that keeps to
+// 80x25 lands in the top-left corner as ever.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +29,15 @@ inline constexpr int TallScreenFlag = 0x100;
 
 enum class CursorShape : uint8_t { Hidden = 0, Underline = 1, Block = 2, HalfBlock = 3 };
 
+// The largest tool screen: a bigger terminal gives its programs this much
+// of itself (the top-left part), which keeps the memory of the screen
+// copies bounded. The narrowest is 8 columns (the left part of a narrower
+// terminal): libvterm 0.1.4 crashes on a wide character in a terminal of
+// one column, and on some output after growing from two.
+inline constexpr int MaxToolColumns = 1024;
+inline constexpr int MaxToolRows = 512;
+inline constexpr int MinToolColumns = 8;
+
 // What the mouse did, where the terminal reports it.
 enum class MouseAction : uint8_t { None, Press, Release, WheelUp, WheelDown };
 
@@ -34,7 +50,7 @@ struct Key {
   bool extended = false;
   uint8_t code = 0;
   MouseAction mouse = MouseAction::None;
-  uint8_t column = 0, row = 0;
+  uint16_t column = 0, row = 0;
   uint8_t button = 0;
   uint8_t clicks = 0;
 
@@ -68,6 +84,12 @@ class Backend {
   virtual int keyDescriptor() { return -1; }
   // Draws the whole screen again, whatever the terminal shows now (Ctrl+L).
   virtual void repaint() {}
+  // The size of the terminal now, in cells. When it changes, the backend
+  // calls TerminalResized before it presents again.
+  virtual void terminalSize(int* rows, int* columns) {
+    *rows = ScreenRows;
+    *columns = ScreenColumns;
+  }
 };
 
 // Installs the backend (called once at start, or by a test).
@@ -76,10 +98,33 @@ Backend* CurrentBackend();
 // Ends the backend, restoring the terminal (safe to call twice).
 void ShutdownBackend();
 
-// Direct access to the 4000 bytes of the image.
+// Direct access to the image: 4000 bytes, or ScreenWidth() x ScreenHeight()
+// cells of two bytes on the tool screen.
 uint8_t* ScreenBuffer();
+int ScreenWidth();
+int ScreenHeight();
 
-// The cell at (column, row), both from 1.
+// The tool screen (see the top): BeginToolScreen gives the image the
+// terminal's size, blank in the text colours, with the cursor at (1,1);
+// EndToolScreen brings back the 80x25 image with the top-left corner of
+// the tool screen in it (the backend clears the terminal around it). Both
+// do nothing when the screen already is that one.
+void BeginToolScreen();
+void EndToolScreen();
+bool ToolScreenActive();
+// Called by a backend when its terminal changed size: the tool screen
+// takes the new size, keeping the cells that still fit and the cursor on
+// it.
+void TerminalResized();
+
+// The 80x25 screen as 4000 bytes (on the tool screen, its top-left corner)
+// into a buffer and back; cells of the corner beyond a smaller tool screen
+// read as blanks and are not written.
+void CopyScreenTo(uint8_t* bytes);
+void CopyScreenFrom(const uint8_t* bytes);
+
+// The cell at (column, row), both from 1; off the image a read gives a
+// blank and a write does nothing.
 uint8_t CellChar(int column, int row);
 uint8_t CellAttr(int column, int row);
 void PutCell(int column, int row, uint8_t character, uint8_t attribute);
@@ -99,20 +144,21 @@ uint8_t TextAttr();
 void SetTextAttr(uint8_t attribute);
 
 // Teletype output at the cursor in the current colours: CR, LF, BS and BEL
-// act as on the PC console; a line feed on row 25 scrolls the screen up.
+// act as on the PC console; a line feed on the last row (25) scrolls the
+// screen up.
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text);
 void ClrScr();
 
-// Set when the last character written filled column 80, so the cursor is
-// parked there and the next character starts a new row.
+// Set when the last character written filled the last column (80), so the
+// cursor is parked there and the next character starts a new row.
 bool PendingWrap();
 void SetPendingWrap(bool pending);
 
 // Video mode.
 int StartVideoMode();            // as found at start (see TallScreenFlag)
 int VideoMode();                 // ColorMode or MonoMode
-void SetVideoMode(int mode);     // clears the image, cursor to (1,1)
+void SetVideoMode(int mode);     // the 80x25 image, cleared, cursor to (1,1)
 
 // Shows the image now (reads of a key do this by themselves).
 void Present();

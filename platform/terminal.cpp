@@ -1,9 +1,9 @@
 // The terminal backend on ncursesw.
 //
-// The 80x25 image is drawn at the top-left of the terminal. Each present
-// compares the image with the one presented last and hands ncurses only the
-// cells that changed; ncurses in turn sends only what differs from the
-// screen it knows. Keys are read through ncurses (which knows the terminal's
+// The 80x25 image is drawn at the top-left of the terminal; the tool screen
+// (a started program's) fills it. Each present compares the image with the
+// one presented last and hands ncurses only the cells that changed; ncurses
+// in turn sends only what differs from the screen it knows. Keys are read through ncurses (which knows the terminal's
 // key sequences) and decoded into PC codes by KeyDecoder.
 //
 // The user's terminal must come back as it was on every way out: shutdown()
@@ -87,7 +87,15 @@ class TerminalBackend : public Backend {
   void suspend();
   void resume();
   void hangUp();
-  bool tooSmall() const { return LINES < ScreenRows || COLS < ScreenColumns; }
+  // Our own screens need 80x25; a started program takes the size there is.
+  bool tooSmall() const {
+    return !ToolScreenActive() && (LINES < ScreenRows || COLS < ScreenColumns);
+  }
+  // (term.h takes the names "lines" and "columns".)
+  void terminalSize(int* height, int* width) override {
+    *height = LINES;
+    *width = COLS;
+  }
   void prepareGlyph(uint8_t ch);
   short colourPair(int fg, int bg);
   void setUpMouse();
@@ -132,10 +140,10 @@ class TerminalBackend : public Backend {
   std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
   bool mouseOn_ = false;
 
-  uint8_t last_[ScreenBytes] = {};
+  std::vector<uint8_t> last_;  // the image presented last, of this size:
+  int lastRows_ = 0, lastColumns_ = 0;
   bool lastValid_ = false;
   bool lastMono_ = false;
-  bool small_ = false;
   bool noticeShown_ = false;
   int cursorVisible_ = -1;  // as last set with curs_set
   int shapeSent_ = -1;      // DECSCUSR parameter last sent
@@ -243,7 +251,6 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     palette_ = brightColours_ && COLORS >= 256;
   }
   startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
-  small_ = tooSmall();
 
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
@@ -363,11 +370,23 @@ void TerminalBackend::drawImage() {
   bool mono = !colour_ || VideoMode() == MonoMode;
   if (mono != lastMono_) lastValid_ = false;
   lastMono_ = mono;
-  for (int row = 0; row < ScreenRows; ++row) {
-    const uint8_t* line = image + row * ScreenColumns * 2;
-    const uint8_t* before = last_ + row * ScreenColumns * 2;
-    if (lastValid_ && std::memcmp(line, before, ScreenColumns * 2) == 0) continue;
-    for (int col = 0; col < ScreenColumns; ++col) {
+  const int height = ScreenHeight(), width = ScreenWidth();
+  if (height != lastRows_ || width != lastColumns_) {
+    // The tool screen began, ended or took another size: every cell the
+    // image no longer covers is cleared (what a program left to the right
+    // of column 80 or below row 25 goes with it).
+    werase(stdscr);
+    lastValid_ = false;
+    lastRows_ = height;
+    lastColumns_ = width;
+  }
+  const size_t rowBytes = size_t(width) * 2;
+  const int shownRows = std::min(height, LINES), shownColumns = std::min(width, COLS);
+  for (int row = 0; row < shownRows; ++row) {
+    const uint8_t* line = image + row * rowBytes;
+    const uint8_t* before = last_.data() + row * rowBytes;
+    if (lastValid_ && std::memcmp(line, before, rowBytes) == 0) continue;
+    for (int col = 0; col < shownColumns; ++col) {
       uint8_t ch = line[col * 2], attr = line[col * 2 + 1];
       if (lastValid_ && before[col * 2] == ch && before[col * 2 + 1] == attr) continue;
       cchar_t cell;
@@ -377,7 +396,7 @@ void TerminalBackend::drawImage() {
       mvwadd_wch(stdscr, row, col, &cell);
     }
   }
-  std::memcpy(last_, image, ScreenBytes);
+  last_.assign(image, image + size_t(height) * rowBytes);
   lastValid_ = true;
 }
 
@@ -426,7 +445,7 @@ void TerminalBackend::showNotice() {
 
 void TerminalBackend::present() {
   if (!active_) return;
-  if (small_) {
+  if (tooSmall()) {
     showNotice();
     return;
   }
@@ -445,7 +464,8 @@ void TerminalBackend::handleResize(bool askTerminal) {
     if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
   }
-  small_ = tooSmall();
+  // The tool screen takes the new size.
+  TerminalResized();
   // What the terminal shows after a resize is not known: paint it all.
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -566,7 +586,7 @@ void TerminalBackend::handleEvents() {
 
 bool TerminalBackend::waitKey(int timeoutMs) {
   if (!active_) return false;
-  if (!small_ && decoder_.hasKey()) return true;
+  if (!tooSmall() && decoder_.hasKey()) return true;
   long long deadline = timeoutMs >= 0 ? MonotonicMs() + timeoutMs : -1;
   bool readable = false;  // the last poll said the terminal had input
   int lateRounds = 0;
@@ -579,7 +599,7 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       int pending = 0;
       if (ioctl(fd_, FIONREAD, &pending) != 0 && errno == EIO) hangUp();
     }
-    if (small_) {
+    if (tooSmall()) {
       // Keys typed into a window too small to show the screen are dropped.
       decoder_.reset();
     } else if (decoder_.hasKey()) {

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "platform/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
 
@@ -11,6 +12,9 @@ namespace shell {
 
 void drawDesktop() {
   using toolkit::colors;
+  // After a started program the screen is 80x25 again; the backend clears
+  // what the program left around it.
+  platform::EndToolScreen();
   toolkit::OpenWindow(1, 2, 80, 23, false, false, 1, 0xB1);
   toolkit::ClearField(1, 25, 80, colors.menuBackground);
   toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);

@@ -23,7 +23,7 @@ void prepareToolScreen(ToolScreen screen, bool normalCursor) {
       platform::TextBackground(colors.mainBackground);
       break;
   }
-  platform::ClrScr();
+  platform::BeginToolScreen();
   if (normalCursor) toolkit::SetCursorShape(1);
 }
 

@@ -11,11 +11,13 @@ enum class ToolScreen {
   Main,         // mainForeground on mainBackground: the debugger
 };
 
-// Sets the tool colours and clears the whole screen in them.
+// Sets the tool colours and clears the whole screen in them: from here on
+// the screen is the whole terminal at its size (platform::BeginToolScreen)
+// until drawDesktop draws the 80x25 desktop again.
 void prepareToolScreen(ToolScreen screen, bool normalCursor);
 
 // An empty line and "Press any key to return to Tarveno" after what the
-// tool left on the screen, then one key press.
+// tool left on the screen (at the terminal's size), then one key press.
 void returnPause();
 
 }  // namespace shell

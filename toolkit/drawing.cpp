@@ -1,25 +1,31 @@
 #include "toolkit/drawing.h"
 
-#include <cstring>
-
 #include "platform/screen.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
 
-// Writes one cell given as a linear cell index; cells past the end of the
-// screen are dropped (text running over column 80 continues on the next row).
+// The cell of a linear cell index of the 80x25 screen, in the image (on
+// the tool screen, its top-left corner), or null past the end of the screen
+// (text running over column 80 continues on the next row).
+uint8_t* cellAt(int index) {
+  if (index < 0 || index >= platform::ScreenColumns * platform::ScreenRows) return nullptr;
+  const int row = index / platform::ScreenColumns, column = index % platform::ScreenColumns;
+  const int width = platform::ScreenWidth();
+  if (column >= width || row >= platform::ScreenHeight()) return nullptr;
+  return platform::ScreenBuffer() + (static_cast<std::size_t>(row) * width + column) * 2;
+}
+
 void putLinear(int index, uint8_t character, uint8_t attribute) {
-  if (index < 0 || index >= platform::ScreenColumns * platform::ScreenRows) return;
-  uint8_t* screen = platform::ScreenBuffer();
-  screen[index * 2] = character;
-  screen[index * 2 + 1] = attribute;
+  if (uint8_t* cell = cellAt(index)) {
+    cell[0] = character;
+    cell[1] = attribute;
+  }
 }
 
 void paintLinear(int index, uint8_t attribute) {
-  if (index < 0 || index >= platform::ScreenColumns * platform::ScreenRows) return;
-  platform::ScreenBuffer()[index * 2 + 1] = attribute;
+  if (uint8_t* cell = cellAt(index)) cell[1] = attribute;
 }
 
 int linear(int column, int row) { return (row - 1) * platform::ScreenColumns + (column - 1); }
@@ -72,10 +78,8 @@ void DrawBox(int x, int y, int w, int h, uint8_t fill, int foreground, int backg
     for (int c = x; c < x + w; ++c) putLinear(linear(c, r), fill, attr);
 
   if (frame) {
-    uint8_t* screen = platform::ScreenBuffer();
     auto setChar = [&](int c, int r, uint8_t ch) {
-      int i = linear(c, r);
-      if (i >= 0 && i < 2000) screen[i * 2] = ch;
+      if (uint8_t* cell = cellAt(linear(c, r))) cell[0] = ch;
     };
     setChar(x, y, BorderChar(topLeft));
     setChar(x + w - 1, y, BorderChar(topRight));
@@ -102,11 +106,11 @@ void DrawBox(int x, int y, int w, int h, uint8_t fill, int foreground, int backg
 }
 
 void SaveScreen(int slot) {
-  if (uint8_t* bytes = slotBytes(slot)) std::memcpy(bytes, platform::ScreenBuffer(), platform::ScreenBytes);
+  if (uint8_t* bytes = slotBytes(slot)) platform::CopyScreenTo(bytes);
 }
 
 void RestoreScreen(int slot) {
-  if (uint8_t* bytes = slotBytes(slot)) std::memcpy(platform::ScreenBuffer(), bytes, platform::ScreenBytes);
+  if (uint8_t* bytes = slotBytes(slot)) platform::CopyScreenFrom(bytes);
 }
 
 void OpenWindow(int column, int row, int width, int height, bool frame, bool shadow, int slot,

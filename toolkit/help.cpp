@@ -213,7 +213,7 @@ struct Reader {
     const HelpTopicText& t = topic();
     helpShownTopic = t.names.front();
     // A box of another height for another topic: the screen beneath first.
-    std::memcpy(platform::ScreenBuffer(), under, platform::ScreenBytes);
+    platform::CopyScreenFrom(under);
     const int boxHeight = rows() + 2;
     DrawBox(BoxColumn, BoxRow, BoxWidth, boxHeight, ' ', colors.helpBorder, colors.helpBackground,
             true, true);
@@ -356,8 +356,10 @@ void ShowHelp(std::string_view topic) {
   if (helpOpen || HelpTopics().empty()) return;
   helpOpen = true;
   // Everything the box changes, to be given back as it was.
+  // (On a tool screen, at the pause after a program, the box is in its
+  // 80x25 corner like every box.)
   std::array<uint8_t, platform::ScreenBytes> cells;
-  std::memcpy(cells.data(), platform::ScreenBuffer(), cells.size());
+  platform::CopyScreenTo(cells.data());
   const int cursorX = platform::WhereX(), cursorY = platform::WhereY();
   const platform::CursorShape shape = platform::Cursor();
   const uint8_t textAttr = platform::TextAttr();
@@ -381,7 +383,7 @@ void ShowHelp(std::string_view topic) {
   reader.run();
 
   windowOrigin = origin;
-  std::memcpy(platform::ScreenBuffer(), cells.data(), cells.size());
+  platform::CopyScreenFrom(cells.data());
   platform::SetTextAttr(textAttr);
   platform::GotoXY(cursorX, cursorY);
   platform::SetPendingWrap(pendingWrap);

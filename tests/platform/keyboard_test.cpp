@@ -92,7 +92,9 @@ TEST(MouseTracker, SecondPressOnTheSameCellSoonAfterIsADoubleClick) {
   EXPECT_EQ(t.report(4, true, 1, 1, 0).mouse, MouseAction::WheelUp);
   EXPECT_EQ(t.report(5, true, 1, 1, 0).mouse, MouseAction::WheelDown);
   EXPECT_FALSE(t.report(5, false, 1, 1, 0).isMouse());
-  EXPECT_EQ(t.report(1, true, 300, 2, 0).column, 255);
+  // A wide terminal's columns reach a started program as they are.
+  EXPECT_EQ(t.report(1, true, 300, 2, 0).column, 300);
+  EXPECT_EQ(t.report(1, true, 70000, 2, 0).column, 0xFFFF);
 }
 
 // The characters after a report's prefix; the report it completed, if any.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/child_screen.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
@@ -414,6 +415,181 @@ TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
   EXPECT_EQ(RunProcess(dos("missing"), " ", &last), platform::ErrFileNotFound);
   EXPECT_EQ(last, "");
   EXPECT_EQ(platform::GetCurrentDir(), platform::HostToDos(dir.path()));
+}
+
+// On the tool screen the program gets the terminal's size, large or
+// small, and nothing in its environment says otherwise.
+TEST_F(ProcessTest, TheProgramRunsAtTheTerminalsSize) {
+  struct Case {
+    int rows, columns;
+  } cases[] = {{43, 132}, {60, 200}, {20, 60}};
+  const char* lines = getenv("LINES");
+  const std::string savedLines = lines ? lines : "";
+  setenv("LINES", "25", 1);
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.rows) + " " + std::to_string(c.columns);
+    SCOPED_TRACE(size);
+    auto& keys = platform::UseHeadless();
+    keys.setTerminalSize(c.rows, c.columns);
+    platform::SetTextAttr(0x07);
+    platform::BeginToolScreen();
+    EXPECT_EQ(RunProcess("/bin/sh", " /c stty size; echo \"[$LINES][$COLUMNS]\"; tput cols;"
+                                    " printf '%0120d\\n' 7"),
+              0);
+    EXPECT_EQ(Trimmed(RowText(1)), size);
+    EXPECT_EQ(Trimmed(RowText(2)), "[][]");
+    EXPECT_EQ(Trimmed(RowText(3)), std::to_string(c.columns));
+    const std::string line = std::string(119, '0') + "7";
+    if (c.columns >= 120) {
+      EXPECT_EQ(Trimmed(RowText(4)), line);
+    } else {
+      EXPECT_EQ(RowText(4) + RowText(5), line);
+    }
+
+    // A program that fills the bottom row of the whole terminal: the
+    // teletype goes on after it, on a new row.
+    EXPECT_EQ(RunProcess("/bin/sh", " /c printf '\\033[" + std::to_string(c.rows) +
+                                        ";1H%0" + std::to_string(c.columns) + "d' 5"),
+              0);
+    EXPECT_EQ(RowText(c.rows), std::string(size_t(c.columns) - 1, '0') + "5");
+    EXPECT_EQ(platform::WhereX(), c.columns);
+    EXPECT_TRUE(platform::PendingWrap());
+    platform::WriteLine("");
+    platform::WriteText("Press");
+    EXPECT_EQ(RowText(c.rows - 1), std::string(size_t(c.columns) - 1, '0') + "5");
+    EXPECT_EQ(Trimmed(RowText(c.rows)), "Press");
+    platform::EndToolScreen();
+  }
+  if (lines) {
+    setenv("LINES", savedLines.c_str(), 1);
+  } else {
+    unsetenv("LINES");
+  }
+}
+
+// A resize while the program runs: its terminal takes the new size (stty
+// asks it) and what it left on the screen stays.
+TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
+  const char* oldPrompt = getenv("PS1");
+  const std::string saved = oldPrompt ? oldPrompt : "";
+  setenv("PS1", "PROMPT> ", 1);
+  auto& keys = testing_support::UseRecording();
+  keys.prompt = "PROMPT> ";
+  keys.setTerminalSize(43, 132);
+  keys.type("stty size\r").resize(50, 150).type("stty size\r").resize(30, 100);
+  keys.type("stty size\r").type("exit\r").programEnds();
+  platform::BeginToolScreen();
+  EXPECT_EQ(RunProcess("/bin/sh", " "), 0);
+  if (oldPrompt) {
+    setenv("PS1", saved.c_str(), 1);
+  } else {
+    unsetenv("PS1");
+  }
+  EXPECT_EQ(keys.keysLeft(), 0u);
+  EXPECT_EQ(platform::ScreenWidth(), 100);
+  EXPECT_EQ(platform::ScreenHeight(), 30);
+  std::vector<std::string> sizes;
+  for (int r = 1; r <= platform::ScreenHeight(); ++r) {
+    const std::string text = Trimmed(RowText(r));
+    if (!text.empty() && text.find_first_not_of("0123456789 ") == std::string::npos)
+      sizes.push_back(text);
+  }
+  EXPECT_EQ(sizes, (Strings{"43 132", "50 150", "30 100"}));
+  platform::EndToolScreen();
+}
+
+// DECCOLM clears the screen, resets the scrolling region and homes the
+// cursor, at the size there is; nothing else that looks like it does. And
+// sequences on which libvterm would hang do not hang us.
+TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
+  struct Case {
+    std::vector<std::string> writes;
+    int row;
+    std::string text;
+  } cases[] = {
+      {{"abc\033[?3hX"}, 1, "X"},
+      {{"abc\033[?3lX"}, 1, "X"},
+      {{"abc\033[?", "3hX"}, 1, "X"},
+      {{"abc\033", "[?1;3", "lX"}, 1, "X"},
+      {{"abc\033[?13hX"}, 1, "abcX"},
+      {{"abc\033[3hX"}, 1, "abcX"},  // not the private mode
+      {{"abc\033]0;[?3h\007X"}, 1, "abcX"},
+      {{"abc\033]0;t\033\\\033[?3hX"}, 1, "X"},
+      // The scrolling region is the whole screen again: a line feed on the
+      // last row scrolls.
+      {{"\033[5;10r\033[8;1Habc\033[?3h\033[25;1HY\n"}, 24, "Y"},
+      // Sequences libvterm 0.1.4 hangs or crashes on: a REP before anything
+      // was written, more than 16 arguments, controls inside a string and
+      // its end split between writes.
+      {{"\033[3bX"}, 1, "   X"},
+      {{"\033([b"}, 1, ""},
+      {{"\033[" + std::string(60, ':') + "PX"}, 1, "X"},
+      {{"\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mX"}, 1, "X"},
+      {{std::string("\033]0;a\002b\033\0", 9), "\\X"}, 1, "X"},
+      {{std::string("\033P\033\033\0", 5), "\\X"}, 1, "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writes[0]);
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+    std::string input;
+    input.reserve(1024);
+    platform::ChildScreen screen(&input);
+    ASSERT_TRUE(screen.open());
+    for (const std::string& w : c.writes) screen.write(w.data(), w.size());
+    screen.copyToImage();
+    EXPECT_EQ(Trimmed(RowText(c.row)), c.text);
+    EXPECT_EQ(screen.rows(), 25);
+    EXPECT_EQ(screen.columns(), 80);
+  }
+}
+
+// The terminal hands over output in pieces of any size: a character split
+// between two of them is still one character.
+TEST(ChildScreenTest, ACharacterSplitBetweenWritesIsOneCharacter) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string row1;
+  } cases[] = {
+      {{"caf\xc3", "\xa9!"}, "caf\x82!"},
+      {{"a\xe2", "\x80", "\x99" "b"}, "a'b"},
+      // Cut where libvterm is handed the end of a long piece.
+      {{std::string(30, '-') + "\xe2\x80\x98q\xe2\x80\x99" + std::string(14, '-')},
+       std::string(30, '-') + "'q'" + std::string(14, '-')},
+      {{"\033[1mx\xc3", "\033[0my"}, "xy"},  // a character cut off for good
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row1);
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+    std::string input;
+    input.reserve(1024);
+    platform::ChildScreen screen(&input);
+    ASSERT_TRUE(screen.open());
+    for (const std::string& w : c.writes) screen.write(w.data(), w.size());
+    screen.copyToImage();
+    EXPECT_EQ(Trimmed(RowText(1)), c.row1);
+  }
+}
+
+// libvterm reads past the end of its input after a string sequence closed
+// by ESC, a control and a backslash; the output is given from buffers of
+// exactly its size here, so that the sanitizers see any such read.
+TEST(ChildScreenTest, OutputIsReadWithinItsBytes) {
+  platform::UseHeadless();
+  platform::SetVideoMode(platform::ColorMode);
+  std::string input;
+  input.reserve(1024);
+  platform::ChildScreen screen(&input);
+  ASSERT_TRUE(screen.open());
+  const std::string writes[] = {std::string("ab\033]l\033\0\\", 8), std::string("\033Px\033\0\\", 6),
+                                std::string(40, 'y') + std::string("\033]2;t\033\0\\", 8)};
+  for (const std::string& text : writes) {
+    std::vector<char> exact(text.begin(), text.end());
+    screen.write(exact.data(), exact.size());
+  }
+  screen.copyToImage();
+  EXPECT_EQ(Trimmed(RowText(1)), "ab" + std::string(40, 'y'));
 }
 
 TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {

@@ -396,17 +396,23 @@ TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
       {"alternate screen left on", "printf '\\033[?1049h\\033[2J\\033[Hin the alternate screen'\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    keys->shots.clear();
-    recorder("bin/bad", c.body);
-    projectSettings.executeFile = "bin/bad";
-    keys->type("em").programEnds().type(" ");
-    run();
-    EXPECT_TRUE(dir.exists("rec.out"));
-    EXPECT_GE(keys->find(Pause), 0);
-    EXPECT_EQ(platform::GetCurrentDir(), home);
-    EXPECT_TRUE(desktopShown());
-    EXPECT_EQ(statusDirectory(), shown(home));
+    for (int columns : {80, 132}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(columns) + " columns");
+      keys->setTerminalSize(columns == 80 ? 25 : 43, columns);
+      keys->shots.clear();
+      recorder("bin/bad", c.body);
+      projectSettings.executeFile = "bin/bad";
+      keys->type("em").programEnds().type(" ");
+      run();
+      EXPECT_TRUE(dir.exists("rec.out"));
+      const int paused = keys->find(Pause);
+      ASSERT_GE(paused, 0);
+      EXPECT_EQ(keys->shots[static_cast<std::size_t>(paused)].columns, columns);
+      EXPECT_EQ(platform::GetCurrentDir(), home);
+      EXPECT_TRUE(desktopShown());
+      EXPECT_EQ(statusDirectory(), shown(home));
+      EXPECT_EQ(platform::ScreenWidth(), 80);
+    }
   }
 }
 

@@ -473,6 +473,30 @@ TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
   EXPECT_TRUE(DesktopShown());
 }
 
+// In a terminal larger than 80x25 the tool has all of it: the pause
+// follows output left on row 40 of 43, and the desktop comes back 80x25.
+TEST_F(ToolMenusTest, TheToolScreenIsTheWholeTerminalUntilTheDesktop) {
+  keys->setTerminalSize(43, 132);
+  dir.write("bin/wide.sh", "#!/bin/sh\nprintf '\\033[38;1H%0130dZ\\n\\n' 0; printf 'wide %s' \"$(stty size)\"\n");
+  chmod(dir.file("bin/wide.sh").c_str(), 0755);
+  projectSettings.linkerPath = platform::HostToDos(dir.file("bin/wide.sh"));
+  keys->type("l").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(keys->keysLeft(), 0u);
+  int paused = keys->find("Press any key to return to Tarveno");
+  ASSERT_GE(paused, 0);
+  const Shot& at = keys->shots[static_cast<std::size_t>(paused)];
+  ASSERT_EQ(at.columns, 132);
+  ASSERT_EQ(at.rows, 43);
+  EXPECT_EQ(at.row(38), std::string(130, '0') + "Z ") << at.text;
+  EXPECT_EQ(Trimmed(at.row(40)), "wide 43 132") << at.text;
+  EXPECT_EQ(Trimmed(at.row(41)), "Press any key to return to Tarveno") << at.text;
+  EXPECT_EQ(at.attr(132, 43), SwappedScreen);  // cleared whole in the tool colours
+  EXPECT_EQ(platform::ScreenWidth(), 80);
+  EXPECT_EQ(platform::ScreenHeight(), 25);
+  EXPECT_TRUE(DesktopShown());
+}
+
 TEST_F(ToolMenusTest, AMissingToolIsReportedThenPausesOrReturns) {
   struct Case {
     const char* keys;

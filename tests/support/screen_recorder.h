@@ -11,6 +11,7 @@
 //   EXPECT_TRUE(keys.wasShown("File not found"));  // in any presented screen
 //   int at = keys.find("Press any key");           // index into keys.shots, -1
 //   keys.shots[at].row(3)                          // 80 characters of row 3
+//                                                  // (a tool screen's: its width)
 //   keys.shots[at].attr(1, 3)                      // its attribute byte
 //   keys.shots.clear();                            // forget what was shown
 //
@@ -37,17 +38,20 @@ namespace testing_support {
 
 // One presented screen.
 struct Shot {
-  std::string text;   // 25 rows of 80 characters, each followed by "\n"
-  std::string attrs;  // 25 x 80 attribute bytes
+  // 25 rows of 80 characters (a tool screen: its rows of its width), each
+  // followed by "\n", and their attribute bytes.
+  std::string text;
+  std::string attrs;
+  int columns = platform::ScreenColumns, rows = platform::ScreenRows;
   int cursorColumn = 1, cursorRow = 1;
 
-  std::string row(int r, int from = 1, int to = platform::ScreenColumns) const {
-    return text.substr(static_cast<std::size_t>((r - 1) * (platform::ScreenColumns + 1) + from - 1),
+  std::string row(int r, int from = 1, int to = 0) const {
+    if (to == 0) to = columns;
+    return text.substr(static_cast<std::size_t>((r - 1) * (columns + 1) + from - 1),
                        static_cast<std::size_t>(to - from + 1));
   }
   uint8_t attr(int column, int r) const {
-    return static_cast<uint8_t>(
-        attrs[static_cast<std::size_t>((r - 1) * platform::ScreenColumns + column - 1)]);
+    return static_cast<uint8_t>(attrs[static_cast<std::size_t>((r - 1) * columns + column - 1)]);
   }
   bool has(std::string_view s) const { return text.find(s) != std::string::npos; }
 };
@@ -57,10 +61,12 @@ class RecordingBackend : public platform::HeadlessBackend {
   void present() override {
     HeadlessBackend::present();
     Shot shot;
-    for (int r = 1; r <= platform::ScreenRows; ++r) {
+    shot.columns = platform::ScreenWidth();
+    shot.rows = platform::ScreenHeight();
+    for (int r = 1; r <= shot.rows; ++r) {
       shot.text += RowText(r);
       shot.text += '\n';
-      for (int c = 1; c <= platform::ScreenColumns; ++c)
+      for (int c = 1; c <= shot.columns; ++c)
         shot.attrs += static_cast<char>(platform::CellAttr(c, r));
     }
     shot.cursorColumn = platform::WhereX();

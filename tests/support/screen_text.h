@@ -1,7 +1,8 @@
 // Reading the screen image of the headless backend in tests (columns and
 // rows from 1, characters as code page 437 bytes):
 //
-//   RowText(1)                 all 80 characters of row 1
+//   RowText(1)                 all 80 characters of row 1 (on the tool
+//                              screen, all ScreenWidth() of them)
 //   RowText(12, 36, 45)        columns 36 to 45 of row 12
 //   Trimmed(RowText(3))        without the blanks at its end
 //   OnScreen("ERROR")          some row holds the text now
@@ -22,8 +23,10 @@
 
 namespace testing_support {
 
-// Characters of a row from column `from` to `to` (both included).
-inline std::string RowText(int row, int from = 1, int to = platform::ScreenColumns) {
+// Characters of a row from column `from` to `to` (both included; 0: the
+// last column of the image).
+inline std::string RowText(int row, int from = 1, int to = 0) {
+  if (to == 0) to = platform::ScreenWidth();
   std::string s;
   for (int c = from; c <= to; ++c) s += static_cast<char>(platform::CellChar(c, row));
   return s;
@@ -36,7 +39,7 @@ inline std::string Trimmed(std::string s) {
 
 // True when one of the rows holds the text.
 inline bool OnScreen(std::string_view text) {
-  for (int row = 1; row <= platform::ScreenRows; ++row)
+  for (int row = 1; row <= platform::ScreenHeight(); ++row)
     if (RowText(row).find(text) != std::string::npos) return true;
   return false;
 }
@@ -49,7 +52,8 @@ inline uint8_t Attr(int foreground, int background) {
 
 // A copy of the whole image.
 inline std::string Snapshot() {
-  return std::string(reinterpret_cast<const char*>(platform::ScreenBuffer()), platform::ScreenBytes);
+  return std::string(reinterpret_cast<const char*>(platform::ScreenBuffer()),
+                     static_cast<std::size_t>(platform::ScreenWidth() * platform::ScreenHeight() * 2));
 }
 
 // True when every cell (character and attribute) outside columns left to

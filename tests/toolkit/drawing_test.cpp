@@ -191,4 +191,35 @@ TEST_F(DrawingTest, CursorShapes) {
   }
 }
 
+// Boxes keep to the 80x25 screen: on a wide tool screen they land in its
+// corner and a saved screen is that corner; a tool screen smaller than
+// 80x25 cuts them off.
+TEST_F(DrawingTest, OnAToolScreenBoxesKeepToTheTopLeftCorner) {
+  auto& backend = platform::UseHeadless();
+  backend.setTerminalSize(43, 132);
+  platform::BeginToolScreen();
+  platform::PutCell(90, 5, 'X', 0x07);
+  SaveScreen(3);
+  WriteAt(std::string(85, 'w'), 1, 2, 15, 1);  // runs over column 80 onto row 3
+  DrawBox(0, 0, 40, 6, ' ', 15, 4, true, true);
+  EXPECT_EQ(RowText(2, 1, 80), std::string(80, 'w'));
+  EXPECT_EQ(RowText(2, 81, 85), "     ");
+  EXPECT_EQ(RowText(3, 1, 5), "wwwww");
+  EXPECT_EQ(platform::CellChar(21, 9), BorderChar(topLeft));
+  EXPECT_EQ(platform::CellChar(90, 5), 'X');
+  RestoreScreen(3);
+  EXPECT_EQ(testing_support::Trimmed(RowText(2)), "");
+  EXPECT_EQ(platform::CellChar(21, 9), ' ');
+  EXPECT_EQ(platform::CellChar(90, 5), 'X');
+
+  backend.setTerminalSize(10, 30);
+  platform::TerminalResized();
+  DrawBox(0, 0, 40, 6, ' ', 15, 4, true, true);
+  WriteAt("far away", 70, 24, 15, 1);
+  RestoreScreen(3);
+  EXPECT_EQ(platform::ScreenWidth(), 30);
+  EXPECT_EQ(testing_support::Trimmed(RowText(9)), "");
+  platform::EndToolScreen();
+}
+
 }  // namespace

@@ -135,6 +135,32 @@ TEST_F(HelpTest, EscPutsBackEveryCellTheCursorAndTheWindowOrigin) {
   EXPECT_EQ(platform::TextAttr(), 0x1E);
 }
 
+// F1 at the pause after a program: the box sits in the 80x25 corner of the
+// tool screen, however large or small, and every cell comes back.
+TEST_F(HelpTest, OnAToolScreenTheBoxIsInTheCornerAndEveryCellComesBack) {
+  struct Size {
+    int rows, columns;
+  } sizes[] = {{43, 132}, {10, 30}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.columns);
+    visits.clear();
+    keys_->shots.clear();
+    keys_->setTerminalSize(size.rows, size.columns);
+    platform::BeginToolScreen();
+    for (int r = 1; r <= size.rows; ++r)
+      for (int c = 1; c <= size.columns; ++c)
+        platform::PutCell(c, r, static_cast<uint8_t>('a' + (r * 3 + c) % 26), 0x07);
+    platform::GotoXY(5, 9);
+    keys_->press(keys::PgDn).key(keys::Esc);
+    ASSERT_TRUE(testing_support::RunUntilScriptEnds(checkedHelp));
+    expectAllBack();
+    ASSERT_FALSE(keys_->shots.empty());
+    EXPECT_EQ(last().columns, size.columns);
+    if (size.columns > 80) EXPECT_EQ(last().row(3, 81), RowText(3, 81)) << "beside the box";
+    platform::EndToolScreen();
+  }
+}
+
 TEST_F(HelpTest, LinksAreFollowedAndBackspaceGoesBackWhereItWas) {
   const HelpTopicText& root = topic("Tarveno");
   const std::string lastTarget = root.links.back().target;

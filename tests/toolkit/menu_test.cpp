@@ -323,8 +323,8 @@ namespace {
 platform::Key mouseAt(platform::MouseAction action, int column, int row, int button = 1) {
   platform::Key k;
   k.mouse = action;
-  k.column = static_cast<uint8_t>(column);
-  k.row = static_cast<uint8_t>(row);
+  k.column = static_cast<uint16_t>(column);
+  k.row = static_cast<uint16_t>(row);
   k.button = static_cast<uint8_t>(button);
   k.clicks = action == platform::MouseAction::Press ? 1 : 0;
   return k;

@@ -1,0 +1,112 @@
+// A started program gets the whole terminal at its real size, follows its
+// resizes, and leaves nothing behind around the 80x25 desktop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "end_to_end.h"
+
+namespace {
+using testing_support::DesktopShown;
+using testing_support::PtyKey;
+using testing_support::PtySession;
+using testing_support::WaitForDesktop;
+
+class TerminalSizeEndToEnd : public testing_support::EndToEndTest {
+ protected:
+  void SetUp() override {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TARVENO_SOURCE_DIR) + "/examples/hello"))
+      std::filesystem::copy(entry.path(), dir.path());
+  }
+};
+
+std::string sizeText(int columns, int rows) { return std::to_string(rows) + " " + std::to_string(columns); }
+
+bool rowIs(const PtySession& s, int row, const std::string& text) {
+  std::string shown = s.rowText(row);
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown == text;
+}
+
+int rowShowing(const PtySession& s, int rows, const std::string& text) {
+  for (int r = 1; r <= rows; ++r)
+    if (rowIs(s, r, text)) return r;
+  return 0;
+}
+
+// Nothing outside the 80x25 area: blank cells in the terminal's colours.
+std::string leftOutside(const PtySession& s, int columns, int rows) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= columns; ++c) {
+      if (r <= 25 && c <= 80) continue;
+      auto cell = s.cell(c, r);
+      if (cell.ch != U' ' || cell.bg != -1)
+        return "cell " + std::to_string(c) + "," + std::to_string(r) + " is not blank";
+    }
+  return "";
+}
+
+TEST_F(TerminalSizeEndToEnd, TheDosShellHasTheWholeTerminalAndItsResizes) {
+  if (!std::filesystem::exists("/bin/sh")) GTEST_SKIP() << "/bin/sh is not installed";
+  struct Size {
+    int columns, rows;
+  } sizes[] = {{132, 43}, {200, 60}};
+  for (const Size& size : sizes) {
+    const int columns = size.columns, rows = size.rows;
+    SCOPED_TRACE(sizeText(columns, rows));
+    auto o = options();
+    o.columns = columns;
+    o.rows = rows;
+    o.env = {{"HOME", dir.path()}, {"PS1", "P> "}};
+    PtySession s(o);
+    ASSERT_TRUE(WaitForDesktop(s));
+    EXPECT_EQ(leftOutside(s, columns, rows), "");
+
+    s.type("\\");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("Shell to DOS"); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(2, "P> "); }, 15000)) << s.screenText();
+
+    // The shell's terminal is ours; a long line stays on one row.
+    s.type("stty size; printf '%0120d\\n' 7\r");
+    const std::string line = std::string(119, '0') + "7";
+    ASSERT_TRUE(s.waitFor([&] {
+      return rowIs(s, 3, sizeText(columns, rows)) && rowIs(s, 4, line) && s.rowHas(5, "P> ");
+    })) << s.screenText();
+
+    // A resize reaches the shell's programs.
+    s.resize(columns + 10, rows + 5);
+    s.type("stty size\r");
+    ASSERT_TRUE(s.waitFor([&] { return rowShowing(s, rows + 5, sizeText(columns + 10, rows + 5)) > 0; }))
+        << s.screenText();
+
+    // A curses program fills the terminal and draws again when it changes.
+    s.type(std::string(TARVENO_SIZE_PROBE) + "\r");
+    auto probeShows = [&](int c, int r) {
+      return s.rowHas(1, "PROBE " + std::to_string(c) + "x" + std::to_string(r)) &&
+             s.cell(c, r).ch == U'#';
+    };
+    ASSERT_TRUE(s.waitFor([&] { return probeShows(columns + 10, rows + 5); })) << s.screenText();
+    s.resize(columns, rows);
+    ASSERT_TRUE(s.waitFor([&] { return probeShows(columns, rows); })) << s.screenText();
+    s.type("q");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5, "P> ") && !s.shows("PROBE"); })) << s.screenText();
+
+    // A program that fills the bottom row of the whole terminal.
+    s.type("clear; printf '\\033[" + std::to_string(rows) + ";1H%0" + std::to_string(columns) +
+           "d' 5; read x; exit\r");
+    const std::string bottom = std::string(size_t(columns) - 1, '0') + "5";
+    ASSERT_TRUE(s.waitFor([&] { return rowIs(s, rows, bottom); })) << s.screenText();
+    s.type("\r");
+
+    // The desktop whole, and nothing of the program's around it.
+    ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && leftOutside(s, columns, rows).empty(); }))
+        << leftOutside(s, columns, rows) << "\n" << s.screenText();
+    ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+    testing_support::ExpectTerminalGivenBack(s);
+  }
+}
+
+}  // namespace
