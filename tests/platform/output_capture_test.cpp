@@ -91,6 +91,21 @@ TEST_F(OutputCaptureTest, LinesAreWhatTheScreenShows) {
   }
 }
 
+TEST_F(OutputCaptureTest, AtTheTerminalsOwnSize) {
+  // On a tool screen of 132 columns a line wraps at 132, and one of 100
+  // fits; both are lines of their own, also once escapes come.
+  platform::HeadlessBackend& backend = platform::UseHeadless();
+  backend.setTerminalSize(43, 132);
+  platform::BeginToolScreen();
+  const std::string a100(100, 'a'), b300(300, 'b');
+  std::vector<std::string> expected = {a100, b300};
+  for (const std::string& n : numbers(1, 50)) expected.push_back(n);
+  expected.push_back(b300);
+  EXPECT_EQ(run("printf '%s\\n' " + a100 + " " + b300 + "; seq 1 50; printf '\\033[1m" + b300 + "\\033[m\\n'\n"),
+            expected);
+  platform::EndToolScreen();
+}
+
 TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
   std::vector<std::string> lines = run("seq 1 12500\n");
   ASSERT_EQ(lines.size(), platform::RunCapture::LineLimit);
