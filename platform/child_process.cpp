@@ -268,7 +268,8 @@ class DirectoryFollower {
 
 }  // namespace
 
-int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDirectory) {
+int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDirectory,
+                  RunCapture* capture) {
   *hostErrno = 0;
   ChildExec plan;
   buildExec(launch, plan);
@@ -281,6 +282,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
     *hostErrno = ENOMEM;
     return ErrNotEnoughMemory;
   }
+  screen.startCapture(capture);
   DirectoryFollower directory(childDirectory != nullptr);
 
   Fd master, slave;
@@ -440,6 +442,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
 
   followSize();
   screen.copyToImage();
+  screen.finishCapture();
   SetCursor(shape);
   // The terminal's wrap-pending state is not visible: a cursor left in the
   // last column is taken to be waiting to wrap, so the next character does

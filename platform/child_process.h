@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/launch_plan.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -26,6 +27,9 @@ namespace platform {
 // child's working directory as RunProcess (process.h) describes. While the
 // child runs, the ending signals know it (NoteRunningChild) and end it
 // with us.
-int RunInTerminal(const LaunchPlan& plan, int* hostErrno, std::string* childDirectory = nullptr);
+// capture, when given, gets the text the program writes (RunCapture,
+// process.h).
+int RunInTerminal(const LaunchPlan& plan, int* hostErrno, std::string* childDirectory = nullptr,
+                  RunCapture* capture = nullptr);
 
 }  // namespace platform

@@ -81,6 +81,17 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// A cell's characters as UTF-8: an empty cell a blank, the right half of
+// a wide character nothing.
+void appendCellText(std::string& out, const VTermScreenCell& cell) {
+  if (cell.chars[0] == 0xFFFFFFFFu) return;
+  if (cell.chars[0] == 0) {
+    out += ' ';
+    return;
+  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(out, cell.chars[i]);
+}
+
 // SGR that gives a cell the attribute `attr`. The current text colours
 // become the terminal's default colours, so that cells in them are flagged
 // "default" and stay in the text colours when they come back.
@@ -128,6 +139,21 @@ struct ChildScreen::Callbacks {
     return 1;
   }
 
+  // Row 0 scrolled off the top: its text for the capture.
+  static int onPushLine(int cols, const VTermScreenCell* cells, void* user) {
+    auto* self = static_cast<ChildScreen*>(user);
+    if (!self->capture_) return 0;
+    std::string text;
+    try {
+      text.reserve(static_cast<size_t>(cols) + 8);
+      for (int col = 0; col < cols; ++col) appendCellText(text, cells[col]);
+    } catch (...) {
+      text.clear();
+    }
+    self->capture_->rowScrolledOff(text);
+    return 1;
+  }
+
   static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ChildScreen*>(user)->cursorVisible_ = value->boolean;
     if (prop == VTERM_PROP_MOUSE) static_cast<ChildScreen*>(user)->mouseWanted_ = value->number != VTERM_PROP_MOUSE_NONE;
@@ -164,13 +190,17 @@ bool ChildScreen::open() {
 
 void ChildScreen::write(const char* bytes, size_t length) {
   if (plain_) {
-    for (size_t i = 0; i < length; ++i) {
-      auto c = static_cast<unsigned char>(bytes[i]);
+    size_t plainBytes = 0;
+    for (; plainBytes < length; ++plainBytes) {
+      auto c = static_cast<unsigned char>(bytes[plainBytes]);
       if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
         plain_ = false;
         break;
       }
     }
+    // The capture takes plain text's lines from the bytes, also of what is
+    // held or skipped.
+    if (capture_) capture_->plainText(bytes, plainBytes);
     if (plain_) {
       // Plain text is held until the screen is copied (or there is much of
       // it), so that what scrolls off meanwhile can be skipped in one go
@@ -184,8 +214,68 @@ void ChildScreen::write(const char* bytes, size_t length) {
       return;
     }
     flushPlainText();
+    if (capture_) {
+      // From the first escape sequence on the rows are read.
+      feed(bytes, plainBytes);
+      capture_->leavePlainText();
+      readScrolledRows();
+      bytes += plainBytes;
+      length -= plainBytes;
+    }
   }
-  feed(bytes, length);
+  passOn(bytes, length);
+}
+
+void ChildScreen::passOn(const char* bytes, size_t length) {
+  if (capture_ && !capture_->plain()) capture_->feed(bytes, length);
+  else feed(bytes, length);
+}
+
+void ChildScreen::startCapture(RunCapture* capture) {
+  if (!capture || !vt_) return;
+  OutputCapture::Terminal& terminal = *this;
+  capture_ = std::make_unique<OutputCapture>(*capture, terminal, rows_, columns_);
+  if (!plain_) {
+    capture_->leavePlainText();
+    readScrolledRows();
+  }
+}
+
+// The rows that scroll off are handed over from here on.
+void ChildScreen::readScrolledRows() {
+  static const VTermScreenCallbacks callbacks = {
+      &Callbacks::onDamage, nullptr, nullptr, &Callbacks::onTermProp,
+      nullptr,              nullptr, &Callbacks::onPushLine, nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+}
+
+void ChildScreen::finishCapture() {
+  if (!capture_) return;
+  flushPlainText();
+  capture_->finish();
+}
+
+void ChildScreen::receive(const char* bytes, size_t length) { feed(bytes, length); }
+
+int ChildScreen::cursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.row;
+}
+
+int ChildScreen::cursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.col;
+}
+
+std::string ChildScreen::rowText(int row) const {
+  std::string text;
+  VTermScreenCell cell;
+  for (int col = 0; col < columns_; ++col)
+    if (vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) appendCellText(text, cell);
+  return text;
 }
 
 void ChildScreen::flushPlainText() {
@@ -282,6 +372,7 @@ bool ChildScreen::followImageSize() {
   rows_ = ScreenHeight();
   columns_ = ScreenWidth();
   vterm_set_size(vt_, rows_, columns_);
+  if (capture_) capture_->resized(rows_, columns_);
   vterm_screen_flush_damage(screen_);
   // The image kept what fitted of the old size; the terminal's cells are
   // what counts, so all of them are copied.

@@ -17,8 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/output_capture.h"
 #include "platform/screen.h"
 
 struct VTerm;
@@ -27,7 +29,7 @@ struct VTermState;
 
 namespace platform {
 
-class ChildScreen {
+class ChildScreen : private OutputCapture::Terminal {
  public:
   // Keys and the terminal's answers to the program's queries are appended
   // to *input, but only into the room it has reserved: what does not fit
@@ -47,6 +49,14 @@ class ChildScreen {
   bool followImageSize();
   int rows() const { return rows_; }
   int columns() const { return columns_; }
+
+  // Keeps the text of the program's output in *capture from here on
+  // (output_capture.h); called after open(). Without it nothing is kept and
+  // nothing is spent on it.
+  void startCapture(RunCapture* capture);
+  // Adds the rows left on the screen to the capture, at the end of the run
+  // (after copyToImage, which gives libvterm what was held back).
+  void finishCapture();
 
   // The program's output.
   void write(const char* bytes, size_t length);
@@ -92,6 +102,14 @@ class ChildScreen {
   static size_t incompleteEnd(const char* bytes, size_t length);
   void deliver(const char* bytes, size_t length);
   void feed(const char* bytes, size_t length);
+  // The output after the plain text, through the capture when there is one.
+  void passOn(const char* bytes, size_t length);
+  void readScrolledRows();
+  // OutputCapture::Terminal
+  void receive(const char* bytes, size_t length) override;
+  int cursorRow() const override;
+  int cursorColumn() const override;
+  std::string rowText(int row) const override;
   void flushPlainText();
   void columnModeSwitched();
   bool skipScrolledText(const char* bytes, size_t length);
@@ -114,6 +132,7 @@ class ChildScreen {
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
   std::string* input_;
+  std::unique_ptr<OutputCapture> capture_;
   uint8_t textAttr_ = 0x07;
   bool plain_ = true;
   bool cursorVisible_ = true;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/child_process.h"
 #include "platform/launch_plan.h"
@@ -17,9 +18,23 @@
 
 namespace platform {
 
+void RunCapture::addLine(std::string line) {
+  if (line.size() > LineBytes) line.resize(LineBytes);
+  if (lines.size() >= LineLimit) {
+    lines.pop_front();
+    ++droppedLines;
+  }
+  lines.push_back(std::move(line));
+}
+
 int RunProcess(std::string_view programPath, std::string_view commandTail,
-               std::string* childDirectory) {
+               std::string* childDirectory, RunCapture* capture) {
   if (childDirectory) childDirectory->clear();
+  if (capture) {
+    capture->lines.clear();
+    capture->droppedLines = 0;
+    capture->runDirectory = GetCurrentDir();
+  }
   // The child's status must reach us: nobody else may reap it meanwhile.
   struct sigaction dfl{}, oldChld{};
   dfl.sa_handler = SIG_DFL;
@@ -35,7 +50,7 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
     rc = PrepareLaunch(programPath, commandTail, plan);
     if (rc == ErrFileNotFound) hostErrno = ENOENT;
     if (rc == 0) {
-      rc = RunInTerminal(plan, &hostErrno, childDirectory);
+      rc = RunInTerminal(plan, &hostErrno, childDirectory, capture);
       // A file that is there but "not found" when it was executed: what is
       // missing is its interpreter, which the user is told by name.
       if (rc == ErrFileNotFound && hostErrno == ENOENT) {

@@ -8,6 +8,8 @@
 // paths and arguments happens here.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,24 @@ namespace platform {
 // Why the last RunProcess could not start its program, in the host's words
 // ("Permission denied", "Is a directory"); empty when it started.
 inline PString<255> runFailureReason{};
+
+// What a run wrote, kept when the caller asks for it: every line of text
+// the program put on its screen, including the lines that scrolled off,
+// with a line the screen wrapped joined back into one, as the host's text
+// (UTF-8) without escape sequences. Only the last LineLimit lines are
+// kept; droppedLines counts the ones before them. A line is cut at
+// LineBytes bytes. runDirectory is the DOS path of the directory the
+// program started in.
+struct RunCapture {
+  static constexpr std::size_t LineLimit = 10000;
+  static constexpr std::size_t LineBytes = 4096;
+  std::deque<std::string> lines;
+  std::size_t droppedLines = 0;
+  std::string runDirectory;
+
+  // Adds a finished line, dropping the oldest beyond the limit.
+  void addLine(std::string line);
+};
 
 // Runs a program and returns when it has ended. The result is a DOS error
 // code: 0 when the program ran (its own exit code is not reported),
@@ -52,8 +72,11 @@ inline PString<255> runFailureReason{};
 // path, or is empty when none could be read (the program never started, or
 // the host has no /proc). A directory removed meanwhile may be reported
 // with the host's " (deleted)" mark; changing to it then fails.
+//
+// capture, when given, is emptied and gets what the program writes
+// (RunCapture); a program that did not start leaves it empty.
 int RunProcess(std::string_view programPath, std::string_view commandTail,
-               std::string* childDirectory = nullptr);
+               std::string* childDirectory = nullptr, RunCapture* capture = nullptr);
 
 // True when the DOS path names a regular file (links followed) that the
 // host lets this user execute: how a program without a DOS extension is

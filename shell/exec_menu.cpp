@@ -8,6 +8,7 @@
 #include "platform/os_services.h"
 #include "platform/process.h"
 #include "shell/desktop.h"
+#include "shell/messages.h"
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/tool_menus.h"
@@ -119,7 +120,7 @@ void refuse() {
 
 // Starts the chosen program on the tool screen: false when it was refused
 // before it started (no pause follows then).
-bool startProgram(std::string program, std::string command) {
+bool startProgram(std::string program, std::string command, platform::RunCapture& capture) {
   prepareToolScreen(ToolScreen::DataSwapped, false);
   switch (startOf(program)) {
     case Start::Refused:
@@ -146,7 +147,8 @@ bool startProgram(std::string program, std::string command) {
   toolkit::SetCursorShape(1);
   // A file the host will not run (no execute permission, a directory, a
   // format it does not know) is said by RunProgram, with its reason.
-  toolkit::RunProgram(program, " " + command);
+  toolkit::RunProgram(program, " " + command, nullptr, &capture);
+  takeMessages(capture);
   return true;
 }
 
@@ -161,11 +163,13 @@ void execMenu() {
   // Taken after the pop-up, before a pick list can change it.
   const std::string saved = toolkit::CurrentDirectory().str();
   std::string program, command;
-  if (choice != 0 && chooseProgram(choice, column, saved, program, command) &&
-      startProgram(program, command))
-    returnPause();
+  platform::RunCapture capture;
+  const bool ran = choice != 0 && chooseProgram(choice, column, saved, program, command) &&
+                   startProgram(program, command, capture);
+  if (ran) returnPause();
   toolkit::ChangeToFileDirectory(saved);
   drawDesktop();
+  if (ran) showMessages();
 }
 
 }  // namespace shell

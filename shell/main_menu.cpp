@@ -4,12 +4,14 @@
 #include "shell/dos_menu.h"
 #include "shell/exec_menu.h"
 #include "shell/file_utilities.h"
+#include "shell/messages.h"
 #include "shell/misc_menu.h"
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "shell/switch_table.h"
 #include "shell/tool_menus.h"
+#include "platform/keyboard.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/help.h"
 #include "toolkit/popup_menu.h"
@@ -67,10 +69,22 @@ void quitMenu() {
 
 }  // namespace
 
+void drawMenuBar() {
+  for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
+  toolkit::DrawMenuBar(1, 1);
+  for (int i = 1; i < 9; ++i) toolkit::menuBarItems[i].clear();
+}
+
 void mainMenuLoop() {
   do {
     for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
+    // F8 opens the messages of the last run again.
+    toolkit::menuBarCommandKeys[0] = platform::keys::F8;
     toolkit::MenuBar(1, 1);
+    if (toolkit::menuBarCommandKey == platform::keys::F8) {
+      showMessages();
+      continue;
+    }
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;
     toolkit::HelpPlace help(toolkit::HelpBelow, BarItems[selection]);

@@ -4,6 +4,10 @@
 
 namespace shell {
 
+// Draws the main menu bar as the loop shows it, without reading a key: for
+// a box that opens over the desktop after a tool has had the whole screen.
+void drawMenuBar();
+
 void mainMenuLoop();
 
 }  // namespace shell

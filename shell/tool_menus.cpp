@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "shell/desktop.h"
+#include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/project_settings.h"
 #include "shell/tool_screen.h"
@@ -182,9 +183,12 @@ void compMenu() {
   }
   bool chosenFile = choice >= 2 && choice <= 4;
   prepareToolScreen(chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped, false);
-  toolkit::RunProgram(projectSettings.compilerPath.view(), command);
+  platform::RunCapture capture;
+  toolkit::RunProgram(projectSettings.compilerPath.view(), command, nullptr, &capture);
+  takeMessages(capture);
   returnPause();
   drawDesktop();
+  showMessages();
 }
 
 void linkMenu() {
@@ -194,9 +198,12 @@ void linkMenu() {
   if (toolkit::popupChoice != 1) return;
   auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, true);
-  toolkit::RunProgram(projectSettings.linkerPath.view(), "");
+  platform::RunCapture capture;
+  toolkit::RunProgram(projectSettings.linkerPath.view(), "", nullptr, &capture);
+  takeMessages(capture);
   returnPause();
   drawDesktop();
+  showMessages();
 }
 
 void debugMenu() {

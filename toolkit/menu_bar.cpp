@@ -31,32 +31,19 @@ int itemClicked(const platform::Key& click, int column, int row, int width, int 
   return i < n ? i : n - 1;
 }
 
-}  // namespace
-
-void ResetMenuBar() { menuAutoOpen = false; }
-
-bool HotLetterMatches(uint8_t key, char hot) {
-  return platform::SameIgnoringCase(static_cast<char>(key), hot);
-}
-
-void MenuBar(int column, int row) {
-  lastChoiceText.clear();
-  SetCursorShape(0);
-  escapePressed = false;
-  if (menuBarCurrent < 0) menuBarCurrent = 0;
-
+// The items in use and their hot letters.
+int countItems(char hot[13]) {
   int n = 0;
-  char hot[13] = {};
   while (n < 13 && !menuBarItems[n].empty()) {
     hot[n] = menuBarItems[n][0];
     ++n;
   }
-  if (n == 0) {  // nothing to choose from: behave as Esc
-    escapePressed = true;
-    menuBarChoice = -1;
-    lastChoiceText = "Escape";
-    return;
-  }
+  return n;
+}
+
+// The bar of n items (n > 0) with menuBarCurrent highlighted; sets the
+// count and the cell width.
+void drawBar(int column, int row, int n, const char hot[13]) {
   menuBarCount = static_cast<uint8_t>(n);
   int w = 80 / n;
   int r = 80 % n;
@@ -79,17 +66,54 @@ void MenuBar(int column, int row) {
   for (int i = 0; i < n; ++i)
     WriteAt(std::string(1, hot[i]), column + 1 + i * w, row, colors.menuHighlight,
             colors.menuBackground);
+  paintItem(column, row, w, menuBarCurrent, true);
+}
 
-  int k = menuBarCurrent;
-  paintItem(column, row, w, k, true);
-  menuBarChoice = static_cast<int16_t>(k);
+}  // namespace
+
+void ResetMenuBar() {
+  menuAutoOpen = false;
+  menuBarCommandKeys = {};
+  menuBarCommandKey = 0;
+}
+
+bool HotLetterMatches(uint8_t key, char hot) {
+  return platform::SameIgnoringCase(static_cast<char>(key), hot);
+}
+
+void DrawMenuBar(int column, int row) {
+  if (menuBarCurrent < 0) menuBarCurrent = 0;
+  char hot[13] = {};
+  if (const int n = countItems(hot); n > 0) drawBar(column, row, n, hot);
+}
+
+void MenuBar(int column, int row) {
+  lastChoiceText.clear();
+  menuBarCommandKey = 0;
+  const auto commandKeys = menuBarCommandKeys;
+  menuBarCommandKeys = {};
+  SetCursorShape(0);
+  escapePressed = false;
+  if (menuBarCurrent < 0) menuBarCurrent = 0;
+
+  char hot[13] = {};
+  const int n = countItems(hot);
+  if (n == 0) {  // nothing to choose from: behave as Esc
+    escapePressed = true;
+    menuBarChoice = -1;
+    lastChoiceText = "Escape";
+    return;
+  }
+  drawBar(column, row, n, hot);
+  const int w = menuBarCellWidth;
+  menuBarChoice = menuBarCurrent;
   // F1 tells of the highlighted item.
   HelpPlace help;
-  help.moveTo(menuBarItems[k].view());
+  help.moveTo(menuBarItems[menuBarCurrent].view());
 
   bool escaped = false;
   int chosen = -1;
-  while (chosen < 0 && !escaped) {
+  while (chosen < 0 && !escaped && menuBarCommandKey == 0) {
     // An automatic opening takes the remembered item itself rather than its
     // hot letter, which a later item could share. The request is used up
     // here, so a branch that opens no pop-up cannot make the bar reopen it
@@ -121,6 +145,10 @@ void MenuBar(int column, int row) {
         paintItem(column, row, w, next, true);
         help.moveTo(menuBarItems[next].view());
       }
+      for (uint8_t command : commandKeys) {
+        if (command == 0) break;
+        if (command == code) menuBarCommandKey = code;
+      }
     } else {
       for (int i = 0; i < n; ++i)
         if (HotLetterMatches(key, hot[i])) chosen = i;
@@ -129,6 +157,8 @@ void MenuBar(int column, int row) {
 
   if (escaped) {
     escapePressed = true;
+    menuBarChoice = -1;
+  } else if (menuBarCommandKey != 0) {
     menuBarChoice = -1;
   } else {
     paintItem(column, row, w, menuBarCurrent, false);

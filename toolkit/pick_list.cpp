@@ -116,19 +116,11 @@ void paintRow(int row, bool highlighted) {
                colors.menuBackground);
 }
 
-// The mouse over the list, as the keys that do the same: a click on a row
-// is as many Up or Down presses as lie between it and the highlighted row,
-// a second click of a double click on the highlighted row is Enter, a wheel
-// step is three presses of Up or Down (the list scrolls once the highlight
-// reaches its edge). Other mouse events are passed over.
-struct ListInput {
-  int repeat = 0;
-  uint8_t extended = 0;
-};
+}  // namespace
 
 constexpr int WheelStep = 3;
 
-uint8_t readListKey(uint8_t* extended, int row, int visible, ListInput& pending) {
+uint8_t ReadListKey(uint8_t* extended, int row, int visible, int width, ListInput& pending) {
   for (;;) {
     if (pending.repeat > 0) {
       --pending.repeat;
@@ -147,7 +139,7 @@ uint8_t readListKey(uint8_t* extended, int row, int visible, ListInput& pending)
       continue;
     }
     if (!input.isClick() || input.column < windowOrigin.textLeft ||
-        input.column >= windowOrigin.textLeft + InnerWidth)
+        input.column >= windowOrigin.textLeft + width)
       continue;
     int clicked = input.row - windowOrigin.top;
     if (clicked < 1 || clicked > visible) continue;
@@ -158,8 +150,6 @@ uint8_t readListKey(uint8_t* extended, int row, int visible, ListInput& pending)
     pending = {std::abs(clicked - row), clicked < row ? platform::keys::Up : platform::keys::Down};
   }
 }
-
-}  // namespace
 
 void ResetPickList() {
   pickDirectory = ".";
@@ -287,7 +277,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
   ListInput mouseKeys;
   for (;;) {
     uint8_t extended = 0;
-    uint8_t key = readListKey(&extended, row, visible, mouseKeys);
+    uint8_t key = ReadListKey(&extended, row, visible, InnerWidth, mouseKeys);
     if (key == platform::keys::Esc) {
       escapePressed = true;
       return;

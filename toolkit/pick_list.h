@@ -52,6 +52,19 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
 FileEntry MakeFileEntry(const platform::SearchRec& rec);
 // Sorts entries 1..n by the bytes of their names.
 void SortFileList(int n);
+// The keys of a list of rows in the last box, with the mouse over it as the
+// keys that do the same: a click on one of the `visible` inner rows (within
+// `width` columns from the box's left text column) is as many Up or Down
+// presses as lie between it and the highlighted `row`, a second click of a
+// double click on the highlighted row is Enter, a wheel step is three
+// presses of Up or Down. Other mouse events are passed over. Returns the
+// character, or 0 with *extended set; `pending` carries the presses a mouse
+// event stands for from one call to the next.
+struct ListInput {
+  int repeat = 0;
+  uint8_t extended = 0;
+};
+uint8_t ReadListKey(uint8_t* extended, int row, int visible, int width, ListInput& pending);
 // Shows entries from+1 .. to-1 on the inner rows of the last box and the
 // directory on its bottom frame (box row to-from).
 void DrawFileListRows(int from, int to);

@@ -30,10 +30,11 @@ std::string cannotStart(std::string_view path) {
 
 }  // namespace
 
-int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory) {
+int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory,
+               platform::RunCapture* capture) {
   std::string tail = " ";
   tail += commandLine;
-  int code = platform::RunProcess(path, tail, childDirectory);
+  int code = platform::RunProcess(path, tail, childDirectory, capture);
   if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
   // Any other failure is said too, with the host's reason: a program that

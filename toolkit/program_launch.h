@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
 #include "platform/pstring.h"
 
 namespace toolkit {
@@ -18,9 +19,10 @@ inline platform::PathString workingDirectory{};
 // followed by one key press; any other failure too, as "Cannot start" with
 // the program's name and the host's reason. Returns the platform's DOS
 // error code (0 when the program ran). childDirectory, when given, gets the
-// program's last working directory (platform::RunProcess).
+// program's last working directory (platform::RunProcess); capture, when
+// given, what the program wrote (platform::RunCapture).
 int RunProgram(std::string_view path, std::string_view commandLine,
-               std::string* childDirectory = nullptr);
+               std::string* childDirectory = nullptr, platform::RunCapture* capture = nullptr);
 
 // Asks "Delete this file ( Y/N )" and deletes the file on Y.
 void DeleteFileConfirmed(std::string_view path);

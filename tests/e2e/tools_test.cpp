@@ -61,7 +61,11 @@ TEST_F(ToolsEndToEnd, CompileAndEditTheExampleProject) {
   EXPECT_TRUE(s.shows("broken.c:")) << s.screenText();
   EXPECT_TRUE(s.shows("error")) << s.screenText();
   s.press(PtyKey::F2);  // a function key is one key press too (F1 opens help)
-  ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && !s.shows(Pause); })) << s.screenText();
+  // Then they are a list over the desktop, which Esc closes.
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("broken.c:1: error:") && !s.shows(Pause); }))
+      << s.screenText();
+  s.press(PtyKey::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && !s.shows("broken.c:1:"); })) << s.screenText();
 
   // Edit on the main file: vi shows hello.c; ":q" goes back to the
   // desktop without a pause.

@@ -23,6 +23,7 @@
 #include "shell/desktop.h"
 #include "shell/dos_menu.h"
 #include "shell/main_menu.h"
+#include "shell/messages.h"
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
@@ -413,6 +414,30 @@ TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
       EXPECT_EQ(platform::ScreenWidth(), 80);
     }
   }
+}
+
+TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
+  // A program entry started from its own directory names a file there; the
+  // same name in the project directory is not the one meant.
+  dir.write("bin/prog.c", "\n");
+  recorder("bin/lint", "echo 'prog.c:2: warning: w'\n");
+  programEntries[0].menuName = "lint";
+  programEntries[0].programPath = "bin/lint";
+  keys->type("e4").programEnds().type(" ").key(platform::keys::Esc);
+  run();
+  EXPECT_TRUE(keys->wasShown("prog.c:2: warning: w"));
+  ASSERT_EQ(shell::lastMessages.size(), 1u);
+  EXPECT_EQ(shell::lastMessages[0].file, dos("bin/prog.c"));
+  EXPECT_TRUE(desktopShown());
+  // A run that says nothing of files empties the list and shows no box.
+  keys->shots.clear();
+  recorder("bin/quiet");
+  projectSettings.executeFile = "bin/quiet";
+  keys->type("em").programEnds().type(" ");
+  run();
+  EXPECT_TRUE(shell::lastMessages.empty());
+  EXPECT_FALSE(keys->wasShown("warning"));
+  EXPECT_TRUE(desktopShown());
 }
 
 TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTellsTheTruth) {

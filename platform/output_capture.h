@@ -1,0 +1,92 @@
+// Keeping the text of a program's screen as lines (RunCapture, process.h)
+// while a terminal emulator draws it: the rows that scroll off the top as
+// the emulator hands them over, the rows left at the end, and in between
+// what the child screen leaves out of the emulator because it would scroll
+// off unseen. A row the program's text ran past the right margin of is
+// joined with the row the text went on on.
+//
+// While the output is plain text (no escape sequences: the common case of
+// a build's output) its lines are taken from the bytes themselves, and the
+// emulator is not asked for anything. From the first escape sequence on
+// the lines are taken from the emulator's rows. It does not tell which
+// rows were wrapped, so the output is followed on its way in: the column the text has reached (a character
+// written at the margin with a wrap pending starts the next row), taken
+// again from the emulator's cursor after every escape sequence that may
+// move it. At each wrap the bytes before it are given to the emulator
+// first, so that the emulator's cursor says which row wrapped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace platform {
+
+class OutputCapture {
+ public:
+  // What the capture needs of the emulator.
+  struct Terminal {
+    virtual void receive(const char* bytes, std::size_t length) = 0;
+    virtual int cursorRow() const = 0;
+    virtual int cursorColumn() const = 0;
+    // The text of a row (UTF-8), its trailing blanks kept.
+    virtual std::string rowText(int row) const = 0;
+
+   protected:
+    ~Terminal() = default;
+  };
+
+  OutputCapture(RunCapture& capture, Terminal& terminal, int rows, int columns);
+
+  // Plain text of the program's output (printable ASCII, CR, LF, tab,
+  // backspace), which the caller gives to the terminal itself.
+  void plainText(const char* bytes, std::size_t length);
+  // The output is plain text no longer: from here on the rows are read.
+  // The rows the screen shows now were kept from the bytes already (or are
+  // what the screen showed before the program).
+  void leavePlainText();
+  bool plain() const { return plain_; }
+
+  // The program's output, passed on to the terminal (after leavePlainText).
+  void feed(const char* bytes, std::size_t length);
+
+  // Row 0 scrolled off the top with this text; called by the terminal,
+  // from inside feed(). Nothing is thrown out of it.
+  void rowScrolledOff(std::string_view text) noexcept;
+
+  // The terminal has a new size (after the terminal followed a resize).
+  void resized(int rows, int columns);
+
+  // The rows left on the screen at the end of the run (or the plain text's
+  // last line); blank rows at the end are no lines. The rows above the
+  // cursor's row at the start are what the screen showed before the
+  // program and are not kept.
+  void finish();
+
+ private:
+  void noteWrap();
+  void rowsRearranged();
+  void resync();
+  void rowsOnScreen(int count);
+  void endLine(std::string_view text, bool continues);
+
+  enum class Escape { None, Esc, EscIntermediate, Csi, String, StringEsc };
+
+  RunCapture& capture_;
+  Terminal& terminal_;
+  int rows_, columns_;
+  int column_ = 0;        // where the next character goes; columns_ with a wrap pending
+  bool knownColumn_ = false;
+  Escape escape_ = Escape::None;
+  std::vector<char> continues_;  // per row: its text goes on on the next row
+  std::string pending_;          // rows of a line whose end has not scrolled off yet
+  bool plain_ = true;
+  std::string partial_;          // plain text: the line being written
+  std::size_t partialColumn_ = 0;  // where in it the next character goes
+  int seedRows_ = 0;             // rows at the top the screen had before the program
+};
+
+}  // namespace platform

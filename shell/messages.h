@@ -1,0 +1,35 @@
+// The messages of the last Comp, Link or Exec run: the entries its output
+// gave, shown in the messages box after the return pause and again with F8
+// at the menu bar; Enter on an entry opens its file in the editor at its
+// line. The list lives until the next such run replaces it (a run without
+// entries empties it).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+#include "toolkit/diagnostics.h"
+
+namespace shell {
+
+inline std::vector<toolkit::Diagnostic> lastMessages{};
+inline std::size_t lastDroppedLines = 0;
+
+// The entries of a run's capture replace the last list; the bar starts on
+// the first of them.
+void takeMessages(const platform::RunCapture& capture);
+
+// The messages box on the last list until Esc, the editor started on each
+// entry chosen with Enter; then the desktop. Nothing at all when the list
+// is empty.
+void showMessages();
+
+// The command text that opens an entry's file with the editor: "+LINE FILE"
+// for the editors known to take a line that way (judged by the program's
+// own file name), else the file alone; the file as one word.
+std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry);
+
+}  // namespace shell

@@ -1,0 +1,50 @@
+// The recogniser of a run's messages (diagnostics.h) on any output a
+// program can write. What holds for any lines, the invariants checked here:
+//   1. Every entry that names a file names one that exists, by its full
+//      DOS path, and shows a name; an entry without a file shows none.
+//   2. Line and column numbers are never negative, and a column comes
+//      only with a line.
+//   3. No line gives more than one entry.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "platform/os_services.h"
+#include "toolkit/diagnostics.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::EnterWorkDirectory();
+  static bool files = [] {
+    mkdir("sub", 0700);
+    for (const char* name : {"a.c", "sub/b.c", "Makefile", "x.py"}) {
+      std::FILE* f = std::fopen(name, "w");
+      if (f) std::fclose(f);
+    }
+    return true;
+  }();
+  (void)files;
+  std::deque<std::string> lines;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto entries = toolkit::RecogniseDiagnostics(lines, platform::GetCurrentDir());
+  FUZZ_CHECK(entries.size() <= lines.size());
+  for (const toolkit::Diagnostic& d : entries) {
+    uint8_t attr = 0;
+    FUZZ_CHECK(d.file.empty() || (platform::GetFileAttr(d.file, attr) && attr != platform::AttrDirectory));
+    FUZZ_CHECK(d.file.empty() == d.name.empty());
+    FUZZ_CHECK(d.line >= 0 && d.column >= 0);
+    FUZZ_CHECK(d.column == 0 || d.line > 0);
+  }
+  return 0;
+}

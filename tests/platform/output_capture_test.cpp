@@ -1,0 +1,125 @@
+// What a run's capture keeps of a real program's output through the
+// pseudo-terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/os_services.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "support/child_watchdog.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class OutputCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+    platform::ClrScr();
+  }
+
+  // Runs a shell script; the lines it left in the capture.
+  std::vector<std::string> run(const std::string& body) {
+    dir.write("out.sh", "#!/bin/sh\n" + body);
+    chmod(dir.file("out.sh").c_str(), 0755);
+    EXPECT_EQ(platform::RunProcess(platform::HostToDos(dir.file("out.sh")), "", nullptr, &capture), 0);
+    return {capture.lines.begin(), capture.lines.end()};
+  }
+
+  testing_support::TempDir dir;
+  testing_support::ChildWatchdog watchdog{std::chrono::seconds(30)};
+  platform::RunCapture capture;
+};
+
+std::vector<std::string> numbers(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+TEST_F(OutputCaptureTest, KeepsEveryLineAlsoThoseThatScrolledOffAndLeftOutOfTheScreen) {
+  // seq writes in large blocks: most of them never reach the screen.
+  EXPECT_EQ(run("seq 1 3000\n"), numbers(1, 3000));
+  EXPECT_EQ(capture.droppedLines, 0u);
+  EXPECT_EQ(capture.runDirectory, platform::GetCurrentDir());
+  // One line at a time through the screen, in colour; the screen still
+  // shows the end of the last run, which is not this program's.
+  std::vector<std::string> expected = numbers(1, 60);
+  EXPECT_EQ(run("i=1; while [ $i -le 60 ]; do printf '\\033[1;31m%d\\033[m\\n' $i; i=$((i+1)); done\n"), expected);
+}
+
+TEST_F(OutputCaptureTest, WrappedLinesAreJoinedAndFullLinesAreNot) {
+  const std::string x80(80, 'x'), y200(200, 'y'), z79(79, 'z');
+  // Long lines written alone, among many (so that they scroll off), with
+  // colour escapes in the middle of one, a line that ends on the margin,
+  // and UTF-8 letters.
+  std::string body = "printf '%s\\n' " + x80 + " " + y200 + "\n" +
+                     "printf '\\033[1m" + z79 + "\\033[0mAB\\n'\n" +
+                     "seq 1 40\n"
+                     "printf 'caf\\303\\251 %s\\n' " + y200 + "\n" +
+                     "printf 'last line without an end'\n";
+  std::vector<std::string> expected = {x80, y200, z79 + "AB"};
+  for (const std::string& n : numbers(1, 40)) expected.push_back(n);
+  expected.push_back("caf\xC3\xA9 " + y200);
+  expected.push_back("last line without an end");
+  EXPECT_EQ(run(body), expected);
+}
+
+TEST_F(OutputCaptureTest, LinesAreWhatTheScreenShows) {
+  const std::string a100(100, 'a'), b30(30, 'b');
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // A CR goes back to the start of the row and overwrites, also on the
+      // second row of a long line; a tab goes to the next stop.
+      {"printf '10%%\r50%%\r100%%\n'; printf '" + a100 + "\rxy\n'; printf 'a\tb\n'\n",
+       {"100%", std::string(80, 'a') + "xy" + std::string(18, 'a'), "a       b"}},
+      // Plain text that turns into colour in the middle of a line, and of
+      // a line wider than the screen.
+      {"printf 'plain start '; printf '\033[1mbold\033[m end\n'\n", {"plain start bold end"}},
+      {"printf '" + a100 + "'; printf '\033[1m" + b30 + "\033[m\nnext\n'\n", {a100 + b30, "next"}},
+  };
+  for (const Case& c : cases) {
+    platform::ClrScr();
+    EXPECT_EQ(run(c.body), c.lines) << c.body;
+  }
+}
+
+TEST_F(OutputCaptureTest, AtTheTerminalsOwnSize) {
+  // On a tool screen of 132 columns a line wraps at 132, and one of 100
+  // fits; both are lines of their own, also once escapes come.
+  platform::HeadlessBackend& backend = platform::UseHeadless();
+  backend.setTerminalSize(43, 132);
+  platform::BeginToolScreen();
+  const std::string a100(100, 'a'), b300(300, 'b');
+  std::vector<std::string> expected = {a100, b300};
+  for (const std::string& n : numbers(1, 50)) expected.push_back(n);
+  expected.push_back(b300);
+  EXPECT_EQ(run("printf '%s\\n' " + a100 + " " + b300 + "; seq 1 50; printf '\\033[1m" + b300 + "\\033[m\\n'\n"),
+            expected);
+  platform::EndToolScreen();
+}
+
+TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
+  std::vector<std::string> lines = run("seq 1 12500\n");
+  ASSERT_EQ(lines.size(), platform::RunCapture::LineLimit);
+  EXPECT_EQ(lines.front(), "2501");
+  EXPECT_EQ(lines.back(), "12500");
+  EXPECT_EQ(capture.droppedLines, 2500u);
+}
+
+TEST_F(OutputCaptureTest, AProgramThatDidNotStartLeavesNothing) {
+  capture.lines = {"old"};
+  capture.droppedLines = 3;
+  EXPECT_NE(platform::RunProcess("C:\\no\\such\\program", "", nullptr, &capture), 0);
+  EXPECT_TRUE(capture.lines.empty());
+  EXPECT_EQ(capture.droppedLines, 0u);
+}
+
+}  // namespace

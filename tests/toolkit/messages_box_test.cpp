@@ -1,0 +1,151 @@
+#include "toolkit/messages_box.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "support/screen_text.h"
+#include "toolkit/drawing.h"
+#include "toolkit/screen_state.h"
+
+namespace {
+using namespace toolkit;
+namespace keys = platform::keys;
+using testing_support::RowText;
+
+// The box is 76 columns wide, centred (columns 3 to 78), from row 3; its
+// text starts at column 4, one blank in.
+constexpr int Left = 3, Top = 3, TextColumn = 5;
+
+Diagnostic entry(std::string name, int line, DiagnosticKind kind, std::string word, std::string text) {
+  Diagnostic d;
+  d.name = name;
+  d.file = "C:\\p\\" + name;
+  d.line = line;
+  d.kind = kind;
+  d.kindWord = word;
+  d.text = text;
+  return d;
+}
+
+std::vector<Diagnostic> numbered(int n) {
+  std::vector<Diagnostic> list;
+  for (int i = 1; i <= n; ++i)
+    list.push_back(entry("e" + std::to_string(i) + ".c", i, DiagnosticKind::Error, "error", "x"));
+  return list;
+}
+
+class MessagesBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys_ = &platform::UseHeadless();
+    InitToolkit();
+    StartScreen();
+    messagesIndex = 0;
+  }
+  // The inner row of the box that carries the select bar, from 1; 0 when none.
+  int barRow(int visible) const {
+    for (int r = 1; r <= visible; ++r)
+      if (platform::CellAttr(Left + 60, Top + r) == MakeAttr(colors.selectBarForeground, colors.selectBarBackground))
+        return r;
+    return 0;
+  }
+  platform::HeadlessBackend* keys_ = nullptr;
+};
+
+TEST_F(MessagesBoxTest, RowsCountsAndTheKindWordInTheHighlight) {
+  std::vector<Diagnostic> list = {
+      entry("hello.c", 4, DiagnosticKind::Error, "error", "'y' undeclared"),
+      entry("hello.c", 3, DiagnosticKind::Warning, "warning", "unused variable"),
+      entry("sub/b.c", 1, DiagnosticKind::Error, "", "undefined: y"),
+  };
+  Diagnostic noFile;
+  noFile.text = "cannot find -lfoo";
+  list.push_back(noFile);
+  keys_->key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_TRUE(escapePressed);
+  EXPECT_NE(RowText(Top).find(" 3 errors, 1 warning "), std::string::npos) << RowText(Top);
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 1, TextColumn, 77)), "hello.c:4: error: 'y' undeclared");
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 2, TextColumn, 77)), "hello.c:3: warning: unused variable");
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 3, TextColumn, 77)), "sub/b.c:1: undefined: y");
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 4, TextColumn, 77)), "cannot find -lfoo");
+  // The bottom frame and the shadow follow the four rows.
+  EXPECT_EQ(platform::CellChar(Left, Top + 5), BorderChar(bottomLeft));
+  // "error" of row 2 in the highlight on the bar, of row 2 ("warning") on
+  // the menu colours; the name and the text in the plain colours.
+  EXPECT_EQ(platform::CellAttr(TextColumn + 11, Top + 1), MakeAttr(colors.selectBarHighlight, colors.selectBarBackground));
+  EXPECT_EQ(platform::CellAttr(TextColumn, Top + 1), MakeAttr(colors.selectBarForeground, colors.selectBarBackground));
+  EXPECT_EQ(platform::CellAttr(TextColumn + 11, Top + 2), MakeAttr(colors.menuHighlight, colors.menuBackground));
+  EXPECT_EQ(platform::CellAttr(TextColumn + 19, Top + 2), MakeAttr(colors.menuForeground, colors.menuBackground));
+}
+
+TEST_F(MessagesBoxTest, LongNamesKeepTheirEndAndLongTextsAreCut) {
+  std::size_t kindStart = 0, kindLength = 0;
+  Diagnostic d = entry(std::string(60, 'd') + "/main.c", 12, DiagnosticKind::Error, "error", std::string(80, 't'));
+  std::string row = MessageRow(d, 72, kindStart, kindLength);
+  EXPECT_EQ(row.size(), 72u);
+  EXPECT_EQ(row.substr(0, 3), "...");
+  EXPECT_NE(row.find("d/main.c:12: error: ttt"), std::string::npos) << row;
+  EXPECT_EQ(row.substr(69), "...");
+  EXPECT_EQ(row.substr(kindStart, kindLength), "error");
+  // A UTF-8 name shows its code page 437 letters.
+  d = entry("caf\xC3\xA9.c", 2, DiagnosticKind::Note, "note", "n");
+  EXPECT_EQ(MessageRow(d, 72, kindStart, kindLength), "caf\x82.c:2: note: n");
+  // gcc's curly quotes, which code page 437 lacks, as plain ones.
+  d.text = "\xE2\x80\x98y\xE2\x80\x99 undeclared, \xE2\x80\x9Cs\xE2\x80\x9D";
+  EXPECT_EQ(MessageRow(d, 72, kindStart, kindLength), "caf\x82.c:2: note: 'y' undeclared, \"s\"");
+}
+
+TEST_F(MessagesBoxTest, KeysAndMouseMoveTheBar) {
+  // 30 entries: 19 rows shown.
+  auto list = numbered(30);
+  struct Case {
+    std::function<void(platform::HeadlessBackend&)> keys;
+    int index;
+    int bar;
+  } cases[] = {
+      {[](auto& k) { k.press(keys::Down).press(keys::Down).press(keys::Up); }, 1, 2},
+      {[](auto& k) { k.press(keys::Up); }, 0, 1},
+      {[](auto& k) { k.press(keys::End); }, 29, 19},
+      {[](auto& k) { k.press(keys::End).press(keys::Down).press(keys::Home); }, 0, 1},
+      {[](auto& k) { k.press(keys::PgDn); }, 19, 9},
+      {[](auto& k) { k.press(keys::PgDn).press(keys::PgDn).press(keys::PgUp); }, 10, 11},
+      {[](auto& k) { k.wheel(false, 20, 10).wheel(false, 20, 10); }, 6, 7},
+      {[](auto& k) { k.click(20, Top + 5); }, 4, 5},
+      {[](auto& k) { k.click(20, Top + 5).click(20, Top + 5, 2); }, 4, 5},  // the double click chooses
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    keys_ = &platform::UseHeadless();
+    messagesIndex = 0;
+    cases[i].keys(*keys_);
+    if (i + 1 != std::size(cases)) keys_->key(keys::Enter);
+    MessagesBox(list, 0);
+    EXPECT_FALSE(escapePressed) << i;
+    EXPECT_EQ(messagesIndex, cases[i].index) << i;
+    EXPECT_EQ(barRow(19), cases[i].bar) << i;
+  }
+}
+
+TEST_F(MessagesBoxTest, OpenedAgainOnTheSameEntryAndSaysWhatWasDropped) {
+  auto list = numbered(30);
+  messagesIndex = 25;
+  keys_->key(keys::Enter);
+  MessagesBox(list, 1234);
+  EXPECT_EQ(messagesIndex, 25);
+  EXPECT_EQ(barRow(19), 19);
+  EXPECT_NE(RowText(Top + 20).find(" 1234 lines were dropped "), std::string::npos) << RowText(Top + 20);
+  EXPECT_NE(RowText(Top + 19).find("e26.c:26:"), std::string::npos);
+  // An index beyond a shorter list is its last entry.
+  keys_->key(keys::Enter);
+  MessagesBox(numbered(3), 0);
+  EXPECT_EQ(messagesIndex, 2);
+  EXPECT_EQ(barRow(3), 3);
+}
+
+}  // namespace

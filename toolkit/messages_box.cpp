@@ -1,0 +1,121 @@
+#include "toolkit/messages_box.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "toolkit/drawing.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/screen_state.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int BoxWidth = 76;  // with its shadow 78 columns: inside the screen
+constexpr int InnerWidth = BoxWidth - 2;
+constexpr int BoxRow = 3;
+constexpr int PageRows = 19;
+
+// The first entry shown: kept between calls, so a box opened again scrolls
+// as it did.
+int topEntry = 0;
+
+void drawRow(const Diagnostic& entry, int row, bool highlighted) {
+  std::size_t kindStart = 0, kindLength = 0;
+  // One blank on either side of the text.
+  std::string text = " " + MessageRow(entry, InnerWidth - 2, kindStart, kindLength);
+  text.resize(InnerWidth, ' ');
+  int fg = highlighted ? colors.selectBarForeground : colors.menuForeground;
+  int bg = highlighted ? colors.selectBarBackground : colors.menuBackground;
+  int hi = highlighted ? colors.selectBarHighlight : colors.menuHighlight;
+  const int column = windowOrigin.textLeft, y = windowOrigin.top + row;
+  WriteAt(text, column, y, fg, bg);
+  if (kindLength > 0) PaintCells(column + 1 + static_cast<int>(kindStart), y, static_cast<int>(kindLength), hi, bg);
+}
+
+// Quotation marks that code page 437 lacks, as tools write them in a UTF-8
+// locale (gcc puts them around names), become the plain ones.
+std::string plainQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) == "\xE2\x80" && i + 2 < text.size()) {
+      auto c = static_cast<unsigned char>(text[i + 2]);
+      if (c == 0x98 || c == 0x99 || c == 0x9C || c == 0x9D) {
+        out += c <= 0x99 ? '\'' : '"';
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& kindStart,
+                       std::size_t& kindLength) {
+  std::string place;
+  if (!entry.name.empty()) {
+    std::string suffix = entry.line > 0 ? ":" + std::to_string(entry.line) + ": " : ": ";
+    std::size_t nameRoom = width / 2 > suffix.size() ? width / 2 - suffix.size() : 1;
+    place = CutFromLeft(platform::ShownText(entry.name), nameRoom) + suffix;
+  }
+  std::string kind = platform::ShownText(entry.kindWord);
+  std::string rest = kind.empty() ? "" : kind + ": ";
+  rest += platform::ShownText(plainQuotes(entry.text));
+  std::string row = place + rest;
+  if (row.size() > width) row = row.substr(0, width - 3) + "...";
+  kindStart = place.size();
+  kindLength = std::min(kind.size(), row.size() > kindStart ? row.size() - kindStart : 0);
+  return row;
+}
+
+void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLines) {
+  escapePressed = true;
+  const int n = static_cast<int>(entries.size());
+  if (n == 0) return;
+  const int visible = std::min(n, PageRows);
+  messagesIndex = std::clamp(messagesIndex, 0, n - 1);
+  topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1), std::min(messagesIndex, n - visible));
+
+  OpenMenuWindow(0, BoxRow, BoxWidth, visible + 2, true, true, 1);
+  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                " " + DiagnosticCounts(entries) + " ");
+  if (droppedLines > 0)
+    WriteInWindow(visible + 1, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                  " " + std::to_string(droppedLines) + " lines were dropped ");
+  SetCursorShape(0);
+
+  ListInput mouseKeys;
+  for (;;) {
+    for (int r = 0; r < visible; ++r)
+      drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, topEntry + r == messagesIndex);
+    uint8_t extended = 0;
+    uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, InnerWidth, mouseKeys);
+    if (key == platform::keys::Esc) return;
+    if (key == platform::keys::Enter) {
+      escapePressed = false;
+      return;
+    }
+    if (key != 0) continue;
+    switch (extended) {
+      case platform::keys::Up: --messagesIndex; break;
+      case platform::keys::Down: ++messagesIndex; break;
+      case platform::keys::PgUp: messagesIndex -= visible; topEntry -= visible; break;
+      case platform::keys::PgDn: messagesIndex += visible; topEntry += visible; break;
+      case platform::keys::Home: messagesIndex = 0; break;
+      case platform::keys::End: messagesIndex = n - 1; break;
+      default: break;
+    }
+    messagesIndex = std::clamp(messagesIndex, 0, n - 1);
+    topEntry = std::clamp(topEntry, 0, n - visible);
+    if (messagesIndex < topEntry) topEntry = messagesIndex;
+    if (messagesIndex >= topEntry + visible) topEntry = messagesIndex - visible + 1;
+  }
+}
+
+}  // namespace toolkit
