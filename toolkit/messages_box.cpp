@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "toolkit/drawing.h"
+#include "toolkit/help.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_state.h"
 
@@ -90,6 +91,7 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
                   " " + std::to_string(droppedLines) + " lines were dropped ");
   SetCursorShape(0);
 
+  HelpPlace help("messages");
   ListInput mouseKeys;
   for (;;) {
     for (int r = 0; r < visible; ++r)

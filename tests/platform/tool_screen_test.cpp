@@ -102,7 +102,7 @@ TEST_F(ToolScreenTest, TheSizeStaysWithinTheBounds) {
   input.reserve(64);
   platform::ChildScreen screen(&input);
   ASSERT_TRUE(screen.open());
-  const std::string wide = "a\xe4\xb8\xad\xe4\xb8\xadb";
+  const std::string wide = "a\xe4\xb8\xad\xe4\xb8\xad" "b";
   screen.write(wide.data(), wide.size());
   screen.copyToImage();
   EXPECT_EQ(platform::CellChar(1, 1), 'a');

@@ -156,7 +156,9 @@ TEST_F(HelpTest, OnAToolScreenTheBoxIsInTheCornerAndEveryCellComesBack) {
     expectAllBack();
     ASSERT_FALSE(keys_->shots.empty());
     EXPECT_EQ(last().columns, size.columns);
-    if (size.columns > 80) EXPECT_EQ(last().row(3, 81), RowText(3, 81)) << "beside the box";
+    if (size.columns > 80) {
+      EXPECT_EQ(last().row(3, 81), RowText(3, 81)) << "beside the box";
+    }
     platform::EndToolScreen();
   }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
@@ -146,6 +147,19 @@ TEST_F(MessagesBoxTest, OpenedAgainOnTheSameEntryAndSaysWhatWasDropped) {
   MessagesBox(numbered(3), 0);
   EXPECT_EQ(messagesIndex, 2);
   EXPECT_EQ(barRow(3), 3);
+}
+
+TEST_F(MessagesBoxTest, F1OpensItsTopicAndTheBoxGoesOnWhereItWas) {
+  testing_support::RecordingBackend& rec = testing_support::UseRecording();
+  keys_ = &rec;
+  InitToolkit();
+  StartScreen();
+  auto list = numbered(5);
+  rec.press(keys::Down).press(keys::F1).key(keys::Esc).press(keys::Down).key(keys::Enter);
+  MessagesBox(list, 0);
+  EXPECT_TRUE(rec.wasShown("Compiler messages"));
+  EXPECT_EQ(messagesIndex, 2) << "the bar moved on from where it was before F1";
+  EXPECT_EQ(barRow(5), 3);
 }
 
 }  // namespace
