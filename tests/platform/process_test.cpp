@@ -498,6 +498,28 @@ TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
   platform::EndToolScreen();
 }
 
+// A child screen of 80x25 on a fresh headless screen, given the program's
+// output in pieces, each from a buffer of exactly its size (so that the
+// sanitizers see any read past it), then copied into the image.
+struct FreshChildScreen {
+  std::string input;
+  platform::ChildScreen screen{&input};
+  FreshChildScreen() {
+    platform::UseHeadless();
+    platform::SetVideoMode(platform::ColorMode);
+    input.reserve(1024);
+  }
+  bool show(const std::vector<std::string>& writes) {
+    if (!screen.open()) return false;
+    for (const std::string& w : writes) {
+      std::vector<char> exact(w.begin(), w.end());
+      screen.write(exact.data(), exact.size());
+    }
+    screen.copyToImage();
+    return true;
+  }
+};
+
 // DECCOLM clears the screen, resets the scrolling region and homes the
 // cursor, at the size there is; nothing else that looks like it does. And
 // sequences on which libvterm would hang do not hang us.
@@ -530,17 +552,11 @@ TEST(ChildScreenTest, ColumnModeClearsAndHomesWhereverTheSequenceIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writes[0]);
-    platform::UseHeadless();
-    platform::SetVideoMode(platform::ColorMode);
-    std::string input;
-    input.reserve(1024);
-    platform::ChildScreen screen(&input);
-    ASSERT_TRUE(screen.open());
-    for (const std::string& w : c.writes) screen.write(w.data(), w.size());
-    screen.copyToImage();
+    FreshChildScreen fresh;
+    ASSERT_TRUE(fresh.show(c.writes));
     EXPECT_EQ(Trimmed(RowText(c.row)), c.text);
-    EXPECT_EQ(screen.rows(), 25);
-    EXPECT_EQ(screen.columns(), 80);
+    EXPECT_EQ(fresh.screen.rows(), 25);
+    EXPECT_EQ(fresh.screen.columns(), 80);
   }
 }
 
@@ -560,14 +576,8 @@ TEST(ChildScreenTest, ACharacterSplitBetweenWritesIsOneCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row1);
-    platform::UseHeadless();
-    platform::SetVideoMode(platform::ColorMode);
-    std::string input;
-    input.reserve(1024);
-    platform::ChildScreen screen(&input);
-    ASSERT_TRUE(screen.open());
-    for (const std::string& w : c.writes) screen.write(w.data(), w.size());
-    screen.copyToImage();
+    FreshChildScreen fresh;
+    ASSERT_TRUE(fresh.show(c.writes));
     EXPECT_EQ(Trimmed(RowText(1)), c.row1);
   }
 }
@@ -576,19 +586,9 @@ TEST(ChildScreenTest, ACharacterSplitBetweenWritesIsOneCharacter) {
 // by ESC, a control and a backslash; the output is given from buffers of
 // exactly its size here, so that the sanitizers see any such read.
 TEST(ChildScreenTest, OutputIsReadWithinItsBytes) {
-  platform::UseHeadless();
-  platform::SetVideoMode(platform::ColorMode);
-  std::string input;
-  input.reserve(1024);
-  platform::ChildScreen screen(&input);
-  ASSERT_TRUE(screen.open());
-  const std::string writes[] = {std::string("ab\033]l\033\0\\", 8), std::string("\033Px\033\0\\", 6),
-                                std::string(40, 'y') + std::string("\033]2;t\033\0\\", 8)};
-  for (const std::string& text : writes) {
-    std::vector<char> exact(text.begin(), text.end());
-    screen.write(exact.data(), exact.size());
-  }
-  screen.copyToImage();
+  FreshChildScreen fresh;
+  ASSERT_TRUE(fresh.show({std::string("ab\033]l\033\0\\", 8), std::string("\033Px\033\0\\", 6),
+                          std::string(40, 'y') + std::string("\033]2;t\033\0\\", 8)}));
   EXPECT_EQ(Trimmed(RowText(1)), "ab" + std::string(40, 'y'));
 }
 
