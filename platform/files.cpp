@@ -166,6 +166,18 @@ int createBeside(const std::string& dir, const std::string& base, const char* ta
   return -1;  // errno is EEXIST
 }
 
+// Writes a file made by createBeside: its bytes and mode, synced, then
+// closed. The descriptor is closed whatever happens.
+bool fillNewFile(int fd, const std::string& bytes, mode_t mode) {
+  bool ok = writeAll(fd, bytes.data(), bytes.size()) &&
+            retrying([&] { return fileCalls.fchmod(fd, mode); }) == 0 && syncFile(fd);
+  if (!ok) {
+    discard(fd);
+    return false;
+  }
+  return closeFile(fd);
+}
+
 // The group a file made in dir gets: the directory's when it is set-group-ID,
 // else this process's.
 gid_t newFileGroup(const std::string& dir) {
@@ -182,14 +194,8 @@ bool replaceByRename(const std::string& host, const std::string& dir, const std:
   std::string temp;
   int fd = createBeside(dir, base, ".tmp-", temp);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) &&
-            retrying([&] { return fileCalls.fchmod(fd, mode); }) == 0 && syncFile(fd);
-  if (ok) {
-    ok = closeFile(fd);
-  } else {
-    discard(fd);
-  }
-  ok = ok && retrying([&] { return fileCalls.rename(temp.c_str(), host.c_str()); }) == 0;
+  bool ok = fillNewFile(fd, bytes, mode) &&
+            retrying([&] { return fileCalls.rename(temp.c_str(), host.c_str()); }) == 0;
   if (!ok) {
     removeQuietly(temp);
     return false;
@@ -215,14 +221,7 @@ bool rewriteInPlace(int fd, const std::string& host, const std::string& dir,
     return false;
   }
   // The backup may be read by those who may read the file.
-  ok = writeAll(copy, old.data(), old.size()) &&
-       retrying([&] { return fileCalls.fchmod(copy, mode & 0666); }) == 0 && syncFile(copy);
-  if (ok) {
-    ok = closeFile(copy);
-  } else {
-    discard(copy);
-  }
-  ok = ok && syncDirectory(dir);
+  ok = fillNewFile(copy, old, mode & 0666) && syncDirectory(dir);
   if (!ok) {
     removeQuietly(backup);
     discard(fd);
