@@ -29,7 +29,6 @@ OutputCapture::OutputCapture(RunCapture& capture, Terminal& terminal, int rows, 
     : capture_(capture), terminal_(terminal), rows_(rows), columns_(columns),
       continues_(static_cast<std::size_t>(rows), 0) {
   column_ = terminal_.cursorColumn();
-  knownColumn_ = true;
   seedRows_ = std::clamp(terminal_.cursorRow(), 0, rows_);
 }
 
@@ -47,7 +46,6 @@ void OutputCapture::noteWrap() {
 
 void OutputCapture::resync() {
   column_ = std::clamp(terminal_.cursorColumn(), 0, columns_ - 1);
-  knownColumn_ = true;
 }
 
 // The state of an escape sequence survives from one piece of output to the
@@ -112,7 +110,7 @@ void OutputCapture::feed(const char* bytes, std::size_t length) {
     } else if (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC0)) {
       // A character: one at the margin with a wrap pending starts the next
       // row, which is noted once the terminal is where the wrap happens.
-      if (knownColumn_ && column_ >= columns_) {
+      if (column_ >= columns_) {
         flushTo(i);
         noteWrap();
         column_ = 0;
@@ -197,7 +195,6 @@ void OutputCapture::leavePlainText() {
   if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
   pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
   column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
-  knownColumn_ = true;
   std::fill(continues_.begin(), continues_.end(), 0);
   partial_.clear();
   partialColumn_ = 0;

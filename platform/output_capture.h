@@ -79,7 +79,6 @@ class OutputCapture {
   Terminal& terminal_;
   int rows_, columns_;
   int column_ = 0;        // where the next character goes; columns_ with a wrap pending
-  bool knownColumn_ = false;
   Escape escape_ = Escape::None;
   std::vector<char> continues_;  // per row: its text goes on on the next row
   std::string pending_;          // rows of a line whose end has not scrolled off yet
