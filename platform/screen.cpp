@@ -38,22 +38,25 @@ bool onScreen(int column, int row) {
   return column >= 1 && column <= s.columns && row >= 1 && row <= s.rows;
 }
 
+// Blanks the cells of bytes [from, end) in the text colours.
+void blankCells(uint8_t* from, uint8_t* end) {
+  const uint8_t attr = state().textAttr;
+  for (uint8_t* cell = from; cell < end; cell += 2) {
+    cell[0] = ' ';
+    cell[1] = attr;
+  }
+}
+
 void blankImage() {
   auto& s = state();
-  for (size_t i = 0; i < s.image.size(); i += 2) {
-    s.image[i] = ' ';
-    s.image[i + 1] = s.textAttr;
-  }
+  blankCells(s.image.data(), s.image.data() + s.image.size());
 }
 
 void scrollUp() {
   auto& s = state();
   const size_t line = size_t(s.columns) * 2;
   std::memmove(s.image.data(), s.image.data() + line, s.image.size() - line);
-  for (size_t i = s.image.size() - line; i < s.image.size(); i += 2) {
-    s.image[i] = ' ';
-    s.image[i + 1] = s.textAttr;
-  }
+  blankCells(s.image.data() + s.image.size() - line, s.image.data() + s.image.size());
 }
 
 void newLine() {
@@ -73,10 +76,7 @@ void reshape(int rows, int columns) {
   auto& s = state();
   if (rows == s.rows && columns == s.columns) return;
   std::vector<uint8_t> image(size_t(rows) * size_t(columns) * 2);
-  for (size_t i = 0; i < image.size(); i += 2) {
-    image[i] = ' ';
-    image[i + 1] = s.textAttr;
-  }
+  blankCells(image.data(), image.data() + image.size());
   const int keepRows = std::min(rows, s.rows), keepColumns = std::min(columns, s.columns);
   for (int r = 0; r < keepRows; ++r)
     std::memcpy(image.data() + size_t(r) * columns * 2, s.image.data() + size_t(r) * s.columns * 2,
