@@ -10,8 +10,6 @@
 // pairs see the same state of the machine.
 //
 //   first_frame [runs [program]]     30 runs of the built tarveno by default
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "bench_session.h"
+#include "platform/launch_plan.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -69,17 +68,9 @@ PtyOptions dialogMenu(const std::string& program, const std::string& directory) 
 
 // A program on the PATH, "" when there is none.
 std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end - start);
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
+  for (const std::string& candidate : platform::PathCandidates(name))
+    if (platform::IsExecutableHostFile(candidate)) return candidate;
+  return "";
 }
 
 double median(std::vector<double> values) {
