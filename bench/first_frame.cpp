@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "bench_session.h"
 #include "platform/launch_plan.h"
 #include "pty_session.h"
@@ -73,14 +74,9 @@ std::string onPath(const std::string& name) {
   return "";
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void report(const char* what, std::vector<double> values, const char* unit) {
   std::sort(values.begin(), values.end());
-  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what, median(values), unit,
+  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what, Median(values), unit,
               values.front(), values.back());
 }
 
@@ -139,6 +135,6 @@ int main(int argc, char** argv) {
   }
   report("dialog --menu, to its whole menu", dialogMs, "ms");
   report("tarveno / dialog, run by run", ratios, "x ");
-  std::printf("%-34s        %10.2f x\n", "ratio of the medians", median(ms) / median(dialogMs));
+  std::printf("%-34s        %10.2f x\n", "ratio of the medians", Median(ms) / Median(dialogMs));
   return 0;
 }

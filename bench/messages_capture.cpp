@@ -11,7 +11,6 @@
 //                                         one run of one kind and its peak
 //                                         memory, to be timed from outside
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "bench_session.h"
 #include "platform/headless.h"
 #include "platform/os_services.h"
@@ -34,19 +34,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-long peakResidentKb() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // src0.c .. src49.c and gen.sh, which prints `lines` lines, every fifth a
 // message on one of the files.
@@ -87,7 +74,7 @@ double boxTime(const std::string& dir) {
   auto start = Clock::now();
   s.type(" ");
   if (!s.waitFor([&] { return s.shows("errors") && s.shows("lines were dropped"); }, 5000)) return -1;
-  double t = seconds(start);
+  double t = SecondsSince(start);
   s.press(testing_support::PtyKey::Esc);
   return t;
 }
@@ -104,7 +91,7 @@ int main(int argc, char** argv) {
     makeProject(dir, lines);
     long entries = runOnce(dir, capture);
     std::printf("%s run of %ld lines: %ld entries, peak resident %ld KB\n", capture ? "capture" : "plain",
-                lines, entries, peakResidentKb());
+                lines, entries, PeakResidentKb());
     std::system(("rm -rf " + std::string(dir)).c_str());
     return entries < 0 ? 1 : 0;
   }
@@ -117,19 +104,19 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
     entries = runOnce(dir, true);
-    with.push_back(seconds(start));
+    with.push_back(SecondsSince(start));
     start = Clock::now();
     runOnce(dir, false);
-    without.push_back(seconds(start));
+    without.push_back(SecondsSince(start));
   }
   for (int i = 0; i < runs; ++i) box.push_back(boxTime(dir));
   std::system(("rm -rf " + std::string(dir)).c_str());
 
   std::printf("%ld lines, %ld of them messages (the last 10,000 lines kept: %ld entries), median of %d runs\n",
               lines, lines / 5, entries, runs);
-  std::printf("without capture:                %.3f s\n", median(without));
-  std::printf("with capture and recognition:   %.3f s   ratio %.3f\n", median(with), median(with) / median(without));
-  std::printf("key ending the pause -> box:    %.1f ms (max %.1f ms)\n", median(box) * 1000,
+  std::printf("without capture:                %.3f s\n", Median(without));
+  std::printf("with capture and recognition:   %.3f s   ratio %.3f\n", Median(with), Median(with) / Median(without));
+  std::printf("key ending the pause -> box:    %.1f ms (max %.1f ms)\n", Median(box) * 1000,
               *std::max_element(box.begin(), box.end()) * 1000);
   return 0;
 }

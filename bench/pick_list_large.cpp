@@ -7,7 +7,6 @@
 //
 //   pick_list_large [runs] [size ...]
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/os_services.h"
@@ -25,12 +25,6 @@
 #include "toolkit/screen_state.h"
 
 namespace {
-
-long peakResidentKb() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // count empty files with names of the kind a build directory holds, made in
 // a scrambled order (k = i * 7919 mod count, a permutation while count is
@@ -73,7 +67,7 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%7d files: median %8.2f ms   (min %.2f, max %.2f)   peak resident %ld KB\n", size,
-                ms[ms.size() / 2], ms.front(), ms.back(), peakResidentKb());
+                ms[ms.size() / 2], ms.front(), ms.back(), PeakResidentKb());
   }
   return 0;
 }

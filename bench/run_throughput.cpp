@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -42,15 +43,6 @@ bool parseSize(const char* text, Size* size) {
          size->rows > 0 && size->columns <= 1000 && size->rows <= 1000;
 }
 
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Tarveno: the program on the tool screen of a terminal of that size.
 double runOurs(Size size, const std::string& command) {
   auto& backend = platform::UseHeadless();
@@ -58,7 +50,7 @@ double runOurs(Size size, const std::string& command) {
   platform::BeginToolScreen();
   auto start = std::chrono::steady_clock::now();
   int rc = platform::RunProcess("/bin/sh", " /c " + command);
-  double t = seconds(start);
+  double t = SecondsSince(start);
   platform::EndToolScreen();
   if (rc != 0) std::fprintf(stderr, "run failed: %d\n", rc);
   return t;
@@ -97,7 +89,7 @@ double runBare(Size size, const std::string& command) {
   int status;
   waitpid(pid, &status, 0);
   close(master);
-  return seconds(start);
+  return SecondsSince(start);
 }
 
 // Time from creating a detached session of that size running `command`
@@ -115,7 +107,7 @@ double runTmux(const std::string& dir, Size size, const std::string& command) {
                     "' && tmux -S " + socket + " wait-for done";
   auto start = std::chrono::steady_clock::now();
   int rc = std::system(cmd.c_str());
-  double t = seconds(start);
+  double t = SecondsSince(start);
   std::system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str());
   unlink(socket.c_str());
   if (rc != 0) std::fprintf(stderr, "tmux failed: %d\n", rc);
@@ -168,7 +160,7 @@ int main(int argc, char** argv) {
       bare.push_back(runBare(sizes[s], seq));
       if (tmuxThere) tmux.push_back(runTmux(dir, sizes[s], seq));
     }
-    rows[s] = {median(ours), median(bare), tmuxThere ? median(tmux) : 0};
+    rows[s] = {Median(ours), Median(bare), tmuxThere ? Median(tmux) : 0};
   }
   for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
