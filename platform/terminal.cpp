@@ -84,6 +84,7 @@ class TerminalBackend : public Backend {
   void handleResize(bool askTerminal);
   void handleEvents();
   void giveBack();
+  void closeStreams();
   void suspend();
   void resume();
   void hangUp();
@@ -178,14 +179,6 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     StopWatchingResizes();
     return false;
   }
-
-  // What a failure after this point hands back.
-  auto closeStreams = [this] {
-    fclose(out_);
-    fclose(in_);
-    out_ = in_ = nullptr;
-    StopWatchingResizes();
-  };
 
   // The window's real size, even when LINES or COLUMNS are set.
   use_tioctl(TRUE);
@@ -636,6 +629,15 @@ Key TerminalBackend::takeKey() {
   return decoder_.next();
 }
 
+// The streams ncurses was given and the resize watch, which open() sets up
+// before newterm: what a failure after that point and the end hand back.
+void TerminalBackend::closeStreams() {
+  fclose(out_);
+  fclose(in_);
+  out_ = in_ = nullptr;
+  StopWatchingResizes();
+}
+
 void TerminalBackend::shutdown() {
   if (!active_) return;
   active_ = false;
@@ -644,10 +646,7 @@ void TerminalBackend::shutdown() {
   giveBack();
   delscreen(screen_);
   screen_ = nullptr;
-  fclose(out_);
-  fclose(in_);
-  out_ = in_ = nullptr;
-  StopWatchingResizes();
+  closeStreams();
   if (ownsFd_) close(fd_);
   fd_ = -1;
 }
