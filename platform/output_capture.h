@@ -9,10 +9,10 @@
 // a build's output) its lines are taken from the bytes themselves, and the
 // emulator is not asked for anything. From the first escape sequence on
 // the lines are taken from the emulator's rows. It does not tell which
-// rows were wrapped, so the output is followed on its way in: the column the text has reached (a character
-// written at the margin with a wrap pending starts the next row), taken
-// again from the emulator's cursor after every escape sequence that may
-// move it. At each wrap the bytes before it are given to the emulator
+// rows were wrapped, so the output is followed on its way in: the column
+// the text has reached (a character written at the margin with a wrap
+// pending starts the next row), taken again from the emulator's cursor
+// after every escape sequence that may move it. At each wrap the bytes before it are given to the emulator
 // first, so that the emulator's cursor says which row wrapped.
 #pragma once
 

@@ -1,8 +1,9 @@
 // Running a program. The program gets the whole screen and the keyboard: it
 // runs in a pseudo-terminal of the image's size (on the tool screen, the
 // terminal's) whose output a terminal emulator (libvterm) turns into cells
-// of the screen image, starting from the image as it is. What the program leaves on the screen stays in the image, and
-// the cursor stays where the program left it.
+// of the screen image, starting from the image as it is. What the program
+// leaves on the screen stays in the image, and the cursor stays where the
+// program left it.
 //
 // Texts are DOS texts (code page 437, DOS paths); the conversion to host
 // paths and arguments happens here.

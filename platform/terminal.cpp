@@ -3,8 +3,9 @@
 // The 80x25 image is drawn at the top-left of the terminal; the tool screen
 // (a started program's) fills it. Each present compares the image with the
 // one presented last and hands ncurses only the cells that changed; ncurses
-// in turn sends only what differs from the screen it knows. Keys are read through ncurses (which knows the terminal's
-// key sequences) and decoded into PC codes by KeyDecoder.
+// in turn sends only what differs from the screen it knows. Keys are read
+// through ncurses (which knows the terminal's key sequences) and decoded
+// into PC codes by KeyDecoder.
 //
 // The user's terminal must come back as it was on every way out: shutdown()
 // is endwin plus our own copy of the start termios; ending signals, crashes
