@@ -338,7 +338,6 @@ bool PrintLine(std::string_view bytes, std::string* error) {
   if (rc == ETIMEDOUT) {
     // The spooler took nothing for printerWaitMs: it is ended.
     if (job.pid > 0) EndRunningChild();
-    job.pid = -1;
     forgetJob();
     setError(error, NotReady);
     return false;
