@@ -49,8 +49,7 @@ void showMessages() {
     if (toolkit::escapePressed) break;
     const toolkit::Diagnostic& entry = lastMessages[static_cast<std::size_t>(toolkit::messagesIndex)];
     if (entry.file.empty()) continue;  // a message that names no file
-    uint8_t attr = 0;
-    if (!platform::GetFileAttr(entry.file, attr) || attr == platform::AttrDirectory) {
+    if (!toolkit::FileExists(entry.file)) {
       toolkit::ErrorBoxAndKey("File does not exist",
                               toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
       continue;

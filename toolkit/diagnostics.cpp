@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
@@ -170,9 +171,7 @@ class Recogniser {
     auto found = files_.find(host);
     if (found == files_.end()) {
       std::string dos = platform::HostToDos(host);
-      uint8_t attr = 0;
-      bool isFile = platform::GetFileAttr(dos, attr) && attr != platform::AttrDirectory;
-      found = files_.emplace(host, isFile ? std::optional<std::string>(dos) : std::nullopt).first;
+      found = files_.emplace(host, FileExists(dos) ? std::optional<std::string>(dos) : std::nullopt).first;
     }
     if (!found->second) return false;
     d.file = *found->second;
