@@ -35,6 +35,12 @@ void takeMessages(const platform::RunCapture& capture) {
   toolkit::messagesIndex = 0;
 }
 
+void runForMessages(std::string_view path, std::string_view commandLine) {
+  platform::RunCapture capture;
+  toolkit::RunProgram(path, commandLine, nullptr, &capture);
+  takeMessages(capture);
+}
+
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
   std::string command;
   if (entry.line > 0 && takesLinePlus(editorPath)) command = "+" + std::to_string(entry.line) + " ";
