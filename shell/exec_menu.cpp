@@ -120,7 +120,7 @@ void refuse() {
 
 // Starts the chosen program on the tool screen: false when it was refused
 // before it started (no pause follows then).
-bool startProgram(std::string program, std::string command, platform::RunCapture& capture) {
+bool startProgram(std::string program, std::string command) {
   prepareToolScreen(ToolScreen::DataSwapped, false);
   switch (startOf(program)) {
     case Start::Refused:
@@ -147,8 +147,7 @@ bool startProgram(std::string program, std::string command, platform::RunCapture
   toolkit::SetCursorShape(1);
   // A file the host will not run (no execute permission, a directory, a
   // format it does not know) is said by RunProgram, with its reason.
-  toolkit::RunProgram(program, " " + command, nullptr, &capture);
-  takeMessages(capture);
+  runForMessages(program, " " + command);
   return true;
 }
 
@@ -163,9 +162,8 @@ void execMenu() {
   // Taken after the pop-up, before a pick list can change it.
   const std::string saved = toolkit::CurrentDirectory().str();
   std::string program, command;
-  platform::RunCapture capture;
   const bool ran = choice != 0 && chooseProgram(choice, column, saved, program, command) &&
-                   startProgram(program, command, capture);
+                   startProgram(program, command);
   if (ran) returnPause();
   toolkit::ChangeToFileDirectory(saved);
   drawDesktop();

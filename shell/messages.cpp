@@ -35,6 +35,12 @@ void takeMessages(const platform::RunCapture& capture) {
   toolkit::messagesIndex = 0;
 }
 
+void runForMessages(std::string_view path, std::string_view commandLine) {
+  platform::RunCapture capture;
+  toolkit::RunProgram(path, commandLine, nullptr, &capture);
+  takeMessages(capture);
+}
+
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
   std::string command;
   if (entry.line > 0 && takesLinePlus(editorPath)) command = "+" + std::to_string(entry.line) + " ";
@@ -49,8 +55,7 @@ void showMessages() {
     if (toolkit::escapePressed) break;
     const toolkit::Diagnostic& entry = lastMessages[static_cast<std::size_t>(toolkit::messagesIndex)];
     if (entry.file.empty()) continue;  // a message that names no file
-    uint8_t attr = 0;
-    if (!platform::GetFileAttr(entry.file, attr) || attr == platform::AttrDirectory) {
+    if (!toolkit::FileExists(entry.file)) {
       toolkit::ErrorBoxAndKey("File does not exist",
                               toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
       continue;

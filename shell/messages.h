@@ -22,6 +22,10 @@ inline std::size_t lastDroppedLines = 0;
 // the first of them.
 void takeMessages(const platform::RunCapture& capture);
 
+// Runs a program as toolkit::RunProgram does and takes what it wrote as
+// the last messages: the run of Comp, Link and Exec.
+void runForMessages(std::string_view path, std::string_view commandLine);
+
 // The messages box on the last list until Esc, the editor started on each
 // entry chosen with Enter; then the desktop. Nothing at all when the list
 // is empty.

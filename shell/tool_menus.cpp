@@ -183,9 +183,7 @@ void compMenu() {
   }
   bool chosenFile = choice >= 2 && choice <= 4;
   prepareToolScreen(chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped, false);
-  platform::RunCapture capture;
-  toolkit::RunProgram(projectSettings.compilerPath.view(), command, nullptr, &capture);
-  takeMessages(capture);
+  runForMessages(projectSettings.compilerPath.view(), command);
   returnPause();
   drawDesktop();
   showMessages();
@@ -198,9 +196,7 @@ void linkMenu() {
   if (toolkit::popupChoice != 1) return;
   auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, true);
-  platform::RunCapture capture;
-  toolkit::RunProgram(projectSettings.linkerPath.view(), "", nullptr, &capture);
-  takeMessages(capture);
+  runForMessages(projectSettings.linkerPath.view(), "");
   returnPause();
   drawDesktop();
   showMessages();

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/os_services.h"
+#include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
@@ -170,9 +171,7 @@ class Recogniser {
     auto found = files_.find(host);
     if (found == files_.end()) {
       std::string dos = platform::HostToDos(host);
-      uint8_t attr = 0;
-      bool isFile = platform::GetFileAttr(dos, attr) && attr != platform::AttrDirectory;
-      found = files_.emplace(host, isFile ? std::optional<std::string>(dos) : std::nullopt).first;
+      found = files_.emplace(host, FileExists(dos) ? std::optional<std::string>(dos) : std::nullopt).first;
     }
     if (!found->second) return false;
     d.file = *found->second;
@@ -183,20 +182,30 @@ class Recogniser {
     return true;
   }
 
-  // "make:", "make[2]:", "/usr/bin/make:", "gmake:": the rest after it.
-  static std::optional<string_view> afterMakeWord(string_view s) {
+  // A line that begins with a program's own name and ": " ("make[2]: ...",
+  // "/usr/bin/ld: ..."): the name without its directory, and the rest after
+  // the ": ".
+  static std::optional<std::pair<string_view, string_view>> programWord(string_view s) {
     std::size_t colon = s.find(": ");
     if (colon == string_view::npos) return std::nullopt;
     string_view word = s.substr(0, colon);
     if (word.find(' ') != string_view::npos) return std::nullopt;
     if (std::size_t slash = word.rfind('/'); slash != string_view::npos) word.remove_prefix(slash + 1);
+    return std::pair(word, s.substr(colon + 2));
+  }
+
+  // "make:", "make[2]:", "/usr/bin/make:", "gmake:": the rest after it.
+  static std::optional<string_view> afterMakeWord(string_view s) {
+    auto program = programWord(s);
+    if (!program) return std::nullopt;
+    string_view word = program->first;
     if (word.ends_with(']')) {
       std::size_t open = word.find('[');
       if (open == string_view::npos) return std::nullopt;
       word = word.substr(0, open);
     }
     if (!word.ends_with("make")) return std::nullopt;
-    return s.substr(colon + 2);
+    return program->second;
   }
 
   bool makeLine(string_view s) {
@@ -316,13 +325,11 @@ class Recogniser {
   // "ld: x.o: in function `main':" is context; "ld: a.c:(.text+0x1a): ..."
   // names a file without a line.
   bool linkerLine(string_view s) {
-    std::size_t colon = s.find(": ");
-    if (colon == string_view::npos) return false;
-    string_view word = s.substr(0, colon);
-    if (word.find(' ') != string_view::npos) return false;
-    if (std::size_t slash = word.rfind('/'); slash != string_view::npos) word.remove_prefix(slash + 1);
+    auto program = programWord(s);
+    if (!program) return false;
+    string_view word = program->first;
     if (!(word == "ld" || word.starts_with("ld.") || word.ends_with("-ld"))) return false;
-    string_view rest = trim(s.substr(colon + 2));
+    string_view rest = trim(program->second);
     if (sectionForm(rest)) return true;
     std::size_t inFunction = rest.find(": in function ");
     if (inFunction != string_view::npos && rest.substr(0, inFunction).find(' ') == string_view::npos)

@@ -181,15 +181,18 @@ struct Reader {
     }
     int target = HelpFind(name);
     if (target < 0) return;
-    history.push_back(view);
-    if (history.size() > HistoryDepth) history.erase(history.begin());
+    remember();
     open(target);
   }
   void showIndex() {
     if (view.topic < 0) return;
+    remember();
+    open(-1);
+  }
+  // The view Backspace comes back to; the oldest goes past HistoryDepth.
+  void remember() {
     history.push_back(view);
     if (history.size() > HistoryDepth) history.erase(history.begin());
-    open(-1);
   }
   void back() {
     if (history.empty()) return;
