@@ -91,6 +91,27 @@ TEST_F(OutputCaptureTest, LinesAreWhatTheScreenShows) {
   }
 }
 
+// The capture reads the escape sequences as the screen does: a string
+// sequence longer than a row and sequences cut short by CAN or by a new
+// ESC neither move the text nor wrap a row.
+TEST_F(OutputCaptureTest, SequencesEndWhereTheScreenEndsThem) {
+  const std::string s100(100, 's');
+  const char* starts[] = {"\\033]0;", "\\033P"};
+  for (const char* start : starts) {
+    platform::ClrScr();
+    EXPECT_EQ(run(std::string("printf '\033[1m") + start + s100 + "\033\\\\short\nnext\n'\n"),
+              (std::vector<std::string>{"short", "next"}))
+        << start;
+  }
+  platform::ClrScr();
+  const std::string x78(78, 'x');
+  EXPECT_EQ(run("printf '\033[1m\033[2\030" + x78 + "\nnext\n'\n"),
+            (std::vector<std::string>{x78, "next"}));
+  platform::ClrScr();
+  EXPECT_EQ(run("printf '\033[1m\033[2\033[m" + x78 + "\nnext\n'\n"),
+            (std::vector<std::string>{x78, "next"}));
+}
+
 TEST_F(OutputCaptureTest, AtTheTerminalsOwnSize) {
   // On a tool screen of 132 columns a line wraps at 132, and one of 100
   // fits; both are lines of their own, also once escapes come.
