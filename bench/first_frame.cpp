@@ -18,7 +18,7 @@
 
 #include "bench_figures.h"
 #include "bench_session.h"
-#include "platform/launch_plan.h"
+#include "platform/programs/launch_plan.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 

@@ -25,10 +25,10 @@
 
 #include "bench_figures.h"
 #include "bench_session.h"
-#include "platform/headless.h"
-#include "platform/os_services.h"
-#include "platform/process.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/files/os_services.h"
+#include "platform/programs/process.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/diagnostics.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "temp_dir.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_state.h"

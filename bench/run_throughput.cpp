@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/headless.h"
-#include "platform/process.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/programs/process.h"
+#include "platform/terminal/screen.h"
 
 namespace {
 

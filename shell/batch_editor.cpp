@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/pick_list.h"

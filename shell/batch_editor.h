@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/pstring.h"
+#include "platform/text/pstring.h"
 
 namespace shell {
 

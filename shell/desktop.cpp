@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 #include "shell/desktop.h"
 #include "shell/project_settings.h"
 #include "shell/tool_menus.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/process.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/programs/process.h"
 #include "shell/desktop.h"
 #include "shell/messages.h"
 #include "shell/program_entries.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/printer.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/printer/printer.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"

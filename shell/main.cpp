@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
 

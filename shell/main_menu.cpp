@@ -11,7 +11,7 @@
 #include "shell/settings.h"
 #include "shell/switch_table.h"
 #include "shell/tool_menus.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/help.h"
 #include "toolkit/popup_menu.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/os_services.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
 #include "shell/project_settings.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"

@@ -1,6 +1,6 @@
 #include "shell/project_settings.h"
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/switch_table.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/pstring.h"
+#include "platform/text/pstring.h"
 #include "toolkit/screen_state.h"
 
 namespace shell {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"

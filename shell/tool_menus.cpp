@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/process.h"
-#include "platform/screen.h"
+#include "platform/programs/process.h"
+#include "platform/terminal/screen.h"
 #include "shell/desktop.h"
 #include "shell/messages.h"
 #include "shell/settings.h"

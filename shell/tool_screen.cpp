@@ -1,7 +1,7 @@
 #include "shell/tool_screen.h"
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/os_services.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {

@@ -1,6 +1,6 @@
 #include "toolkit/drawing.h"
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/prompts.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pstring.h"
+#include "platform/text/pstring.h"
 
 namespace toolkit {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
 

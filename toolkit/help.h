@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {

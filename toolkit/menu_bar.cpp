@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/pick_list.h"

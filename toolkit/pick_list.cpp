@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/program_launch.h"

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/os_services.h"
-#include "platform/pstring.h"
+#include "platform/files/os_services.h"
+#include "platform/text/pstring.h"
 
 namespace toolkit {
 

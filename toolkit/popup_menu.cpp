@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/menu_bar.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/process.h"
-#include "platform/screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/programs/process.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/forms.h"

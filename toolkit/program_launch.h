@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process.h"
-#include "platform/pstring.h"
+#include "platform/programs/process.h"
+#include "platform/text/pstring.h"
 
 namespace toolkit {
 

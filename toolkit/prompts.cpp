@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/forms.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/menu_bar.h"

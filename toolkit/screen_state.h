@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pstring.h"
-#include "platform/screen.h"
+#include "platform/text/pstring.h"
+#include "platform/terminal/screen.h"
 
 namespace toolkit {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/printer/printer.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/screen_state.h"

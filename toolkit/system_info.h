@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 namespace toolkit {
 
@@ -29,7 +29,7 @@ std::string TimeOfDayText();
 bool PrinterOnline(int printer);
 
 // Where the box takes its figures from. Tests put fixed figures here; the
-// printer status has its own setting in platform/printer.h.
+// printer status has its own setting in platform/printer/printer.h.
 struct SystemInfoSources {
   int64_t (*memoryTotalKB)() = platform::MemoryTotalKB;
   int64_t (*memoryAvailable)() = platform::MemoryAvailable;

@@ -1,5 +1,5 @@
 // Directory search, wildcard matching and the attributes of a name.
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/cp437.h"
-#include "platform/os_services_internal.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services_internal.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // DOS paths over the host file system: drive C: is "/", the current
 // directory, and the names (expanding and splitting paths).
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/os_services_internal.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services_internal.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // Files: text files read by lines, text and record files replaced whole
 // and durably (through a temporary file, or in place where the file's owner,
 // group or links must stay), opening probed, and deletion.
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <random>
 
-#include "platform/file_calls.h"
-#include "platform/os_services_internal.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/os_services_internal.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Machine figures: disk size and free space, the system version, the
 // local time and memory.
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/os_services_internal.h"
+#include "platform/files/os_services_internal.h"
 
 namespace platform {
 

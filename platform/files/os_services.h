@@ -1,3 +1,9 @@
+// platform/files: the DOS view of the host's file system and machine.
+// Its interface: os_services.h; file_calls.h is the system-call table a
+// save goes through (tests inject faults there), os_services_internal.h
+// the helpers its units share.
+// May include: platform/text.
+//
 // Operating-system services in DOS terms over the host file system.
 //
 // The name space: drive C: is the host root "/" and the only drive. A DOS

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/launch_plan.h"
-#include "platform/terminal_signals.h"
+#include "platform/programs/launch_plan.h"
+#include "platform/terminal/terminal_signals.h"
 
 extern char** environ;
 

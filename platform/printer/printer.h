@@ -1,3 +1,6 @@
+// platform/printer: the printer LPT1. Its interface: this header.
+// May include: platform/programs, platform/terminal.
+//
 // The printer LPT1. Where it goes is decided afresh for every status read
 // and every print job, in this order:
 //

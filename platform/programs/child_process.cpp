@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "platform/programs/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_screen.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
-#include "platform/terminal_signals.h"
+#include "platform/programs/child_screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/terminal_signals.h"
 
 extern char** environ;
 

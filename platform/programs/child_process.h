@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "platform/launch_plan.h"
-#include "platform/process.h"
+#include "platform/programs/launch_plan.h"
+#include "platform/programs/process.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/child_screen.h"
+#include "platform/programs/child_screen.h"
 
 #include <vterm.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/output_capture.h"
-#include "platform/screen.h"
+#include "platform/programs/output_capture.h"
+#include "platform/terminal/screen.h"
 
 struct VTerm;
 struct VTermScreen;

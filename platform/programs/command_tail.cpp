@@ -1,9 +1,9 @@
-#include "platform/command_tail.h"
+#include "platform/programs/command_tail.h"
 
-#include "platform/cp437.h"
-#include "platform/os_services.h"
-#include "platform/os_services_internal.h"
-#include "platform/process.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services.h"
+#include "platform/files/os_services_internal.h"
+#include "platform/programs/process.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/launch_plan.h"
+#include "platform/programs/launch_plan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/command_tail.h"
-#include "platform/cp437.h"
-#include "platform/os_services.h"
-#include "platform/os_services_internal.h"
-#include "platform/process.h"
+#include "platform/programs/command_tail.h"
+#include "platform/text/cp437.h"
+#include "platform/files/os_services.h"
+#include "platform/files/os_services_internal.h"
+#include "platform/programs/process.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/output_capture.h"
+#include "platform/programs/output_capture.h"
 
 #include <algorithm>
 #include <utility>

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/programs/process.h"
 
 namespace platform {
 

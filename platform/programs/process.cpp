@@ -1,7 +1,7 @@
 // RunProcess ties the units together: launch_plan decides what to execute,
 // child_process runs it in a pseudo-terminal whose screen child_screen keeps.
 // SplitCommandTail lives in command_tail.
-#include "platform/process.h"
+#include "platform/programs/process.h"
 
 #include <signal.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/child_process.h"
-#include "platform/launch_plan.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/programs/child_process.h"
+#include "platform/programs/launch_plan.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

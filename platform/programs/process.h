@@ -1,3 +1,11 @@
+// platform/programs: started programs. The toolkit uses process.h (run a
+// program, what it wrote) and child_screen.h (the tool screen). Behind
+// them: launch_plan (what to start for a DOS name), command_tail (a DOS
+// command tail as arguments), child_process (the pseudo-terminal and the
+// child), child_screen and vterm_guards (libvterm's screen) and
+// output_capture (the lines a run wrote).
+// May include: platform/text, platform/terminal, platform/files.
+//
 // Running a program. The program gets the whole screen and the keyboard: it
 // runs in a pseudo-terminal of the image's size (on the tool screen, the
 // terminal's) whose output a terminal emulator (libvterm) turns into cells
@@ -15,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pstring.h"
+#include "platform/text/pstring.h"
 
 namespace platform {
 

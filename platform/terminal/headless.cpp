@@ -1,6 +1,6 @@
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 

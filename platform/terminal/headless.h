@@ -7,7 +7,7 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

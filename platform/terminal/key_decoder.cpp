@@ -1,11 +1,11 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

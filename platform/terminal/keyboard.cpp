@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

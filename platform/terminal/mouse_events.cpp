@@ -1,4 +1,4 @@
-#include "platform/mouse_events.h"
+#include "platform/terminal/mouse_events.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 // Neither does input itself, so both are tested by feeding them.
 #pragma once
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

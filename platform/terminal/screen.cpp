@@ -1,10 +1,10 @@
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {

@@ -1,3 +1,11 @@
+// platform/terminal: the screen image, the keyboard and the terminal that
+// presents them. The toolkit uses screen.h (the image, the cursor, the
+// keyboard queue), keyboard.h (key codes), mouse_events.h and, to choose a
+// backend, terminal.h (a real terminal) or headless.h (tests). The rest
+// (key_decoder, terminal_keys, terminal_locale, terminal_glyphs,
+// terminal_signals, terminal_output) is the terminal backend's own.
+// May include: platform/text.
+//
 // The text screen: an 80x25 image of character/attribute cells, the cursor,
 // the current text colours and the video mode. Everything above the platform
 // draws by writing this image; a backend presents it (a real terminal, or a

@@ -10,7 +10,7 @@
 // The user's terminal must come back as it was on every way out: shutdown()
 // is endwin plus our own copy of the start termios; ending signals, crashes
 // and exit() go through terminal_signals, which this backend prepares.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,14 +33,14 @@
 #include <curses.h>
 #include <term.h>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_events.h"
-#include "platform/terminal_glyphs.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_locale.h"
-#include "platform/terminal_signals.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/mouse_events.h"
+#include "platform/terminal/terminal_glyphs.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_locale.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace platform {
 namespace {

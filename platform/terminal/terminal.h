@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

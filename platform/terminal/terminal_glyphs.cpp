@@ -1,4 +1,4 @@
-#include "platform/terminal_glyphs.h"
+#include "platform/terminal/terminal_glyphs.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <curses.h>
 #include <term.h>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/mouse_events.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_events.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The terminal given back from signal handlers and at exit, and the resize
 // notice. Everything a handler touches lives here, prepared beforehand.
-#include "platform/terminal_signals.h"
+#include "platform/terminal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

@@ -1,3 +1,7 @@
+// platform/text: the character set and the strings every layer uses.
+// Its interface: cp437.h (code page 437 and Unicode), pstring.h (PString<N>).
+// May include: nothing else of the platform.
+//
 // Code page 437, the character set of every text inside Tarveno, and its
 // mapping to Unicode at the edges (terminal output, typed characters,
 // a started program's screen).

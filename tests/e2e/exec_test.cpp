@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "end_to_end.h"
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 namespace {
 using testing_support::EndToEndTest;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "end_to_end.h"
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 namespace {
 using testing_support::PtyKey;

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/child_screen.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/programs/child_screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 
 namespace {
 

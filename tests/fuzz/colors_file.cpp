@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "toolkit/color_setup.h"
 #include "toolkit/screen_state.h"
 

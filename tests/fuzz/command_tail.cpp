@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/command_tail.h"
-#include "platform/process.h"
+#include "platform/programs/command_tail.h"
+#include "platform/programs/process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 #include "toolkit/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 

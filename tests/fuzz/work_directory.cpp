@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 namespace fuzz {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "file_size_limit.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/printer.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/printer/printer.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

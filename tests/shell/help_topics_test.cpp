@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
 #include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_text.h"
 #include "script_run.h"
 #include "shell/desktop.h"

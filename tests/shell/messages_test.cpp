@@ -9,8 +9,8 @@
 #include <string>
 
 #include "child_watchdog.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

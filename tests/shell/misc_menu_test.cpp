@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

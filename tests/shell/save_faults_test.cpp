@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "file_faults.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_recorder.h"
 #include "script_run.h"
 #include "shell/batch_editor.h"

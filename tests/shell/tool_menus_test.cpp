@@ -14,9 +14,9 @@
 
 #include "child_watchdog.h"
 #include "host_names.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-// Faults injected into the calls a save makes (platform/file_calls.h).
+// Faults injected into the calls a save makes (platform/files/file_calls.h).
 // While a FileFaults object lives, every call of the replace goes through
 // it: it is recorded, and the one call chosen by arm() gets the fault
 // chosen, so that a test can make the 1st, the 2nd, ... call of a save

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 extern char** environ;
 

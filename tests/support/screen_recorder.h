@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "screen_text.h"
 
 namespace testing_support {

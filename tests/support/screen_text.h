@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace testing_support {
 

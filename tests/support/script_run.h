@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 
 namespace testing_support {
 

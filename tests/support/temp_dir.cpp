@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 namespace testing_support {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"

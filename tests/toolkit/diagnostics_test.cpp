@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "screen_text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"

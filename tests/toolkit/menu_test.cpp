@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
 #include "screen_text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"

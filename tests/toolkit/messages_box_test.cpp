@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "toolkit/drawing.h"

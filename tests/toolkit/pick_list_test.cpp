@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "temp_dir.h"
 #include "toolkit/screen_state.h"
 

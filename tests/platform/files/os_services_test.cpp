@@ -1,4 +1,4 @@
-#include "platform/os_services.h"
+#include "platform/files/os_services.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_tail.h"
-#include "platform/cp437.h"
+#include "platform/programs/command_tail.h"
+#include "platform/text/cp437.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_child.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 #include "temp_dir.h"
 
 namespace {

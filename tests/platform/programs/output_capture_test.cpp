@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/os_services.h"
-#include "platform/process.h"
-#include "platform/screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/files/os_services.h"
+#include "platform/programs/process.h"
+#include "platform/terminal/screen.h"
 #include "support/child_watchdog.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/programs/process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/child_screen.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/os_services.h"
-#include "platform/screen.h"
+#include "platform/programs/child_screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/os_services.h"
+#include "platform/terminal/screen.h"
 #include "support/child_watchdog.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"

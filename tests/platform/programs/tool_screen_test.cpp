@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/child_screen.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/programs/child_screen.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "support/screen_text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Decoding of what ncurses reports into PC keys, without a terminal.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The keyboard readers on the headless backend: Ctrl+L and mouse events
 // against the keys, and the double clicks of the mouse tracker.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/mouse_events.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/mouse_events.h"
 
 namespace {
 using namespace platform;

@@ -1,14 +1,14 @@
 // The key tables against a terminal library that is only a table: which
 // sequences are bound, which keep the meaning the entry gives them, and
 // which are left out.
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 using namespace platform;

@@ -1,7 +1,7 @@
 // The terminal backend on a pseudo-terminal inside the test process: keys
 // as terminals send them, the start mode, what a present sends, a window
 // that is too small, and the terminal given back.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,8 +21,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "pty_session.h"
 
 namespace {

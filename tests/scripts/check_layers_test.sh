@@ -1,0 +1,48 @@
+# The layer check on a copy of the sources: the tree as it is passes, and
+# each planted include that breaks a rule fails it and is named.
+# Usage: check_layers_test.sh CHECK-SCRIPT SOURCE-DIR
+. "$(dirname "$0")/check.sh"
+check=$1
+src=$2
+
+fresh() {
+  rm -rf "$tmp/tree"
+  mkdir -p "$tmp/tree"
+  cp -R "$src/platform" "$src/toolkit" "$src/shell" "$tmp/tree/"
+}
+
+# plant WHAT FILE INCLUDE EXPECTED-RULE-TEXT
+plant() {
+  fresh
+  printf '#include "%s"\n' "$3" >> "$tmp/tree/$2"
+  if sh "$check" "$tmp/tree" > "$tmp/out" 2>&1; then
+    fail "$1: the check passed with $3 in $2"
+  else
+    expect_grep "$1" "$2" "$tmp/out"
+    expect_grep "$1" "$4" "$tmp/out"
+  fi
+}
+
+fresh
+sh "$check" "$tmp/tree" > "$tmp/out" 2>&1 || fail "the tree as it is: $(cat "$tmp/out")"
+
+plant "upward from the platform" platform/files/machine.cpp toolkit/drawing.h \
+  "platform/ may not include toolkit/ or shell/"
+plant "upward from the toolkit" toolkit/drawing.cpp shell/desktop.h \
+  "toolkit/ may not include shell/"
+plant "between folders against the rule" platform/files/files.cpp platform/terminal/screen.h \
+  "platform/files/ may include: text"
+plant "into a folder that may use none" platform/text/cp437.cpp platform/printer/printer.h \
+  "may include: nothing else of the platform"
+plant "a platform header outside the folders" toolkit/drawing.cpp platform/screen.h \
+  "platform headers live in the folders of platform/"
+
+# A folder that no longer states its rule fails too.
+fresh
+sed -i '/^\/\/ May include: /d' "$tmp/tree/platform/printer/printer.h"
+if sh "$check" "$tmp/tree" > "$tmp/out" 2>&1; then
+  fail "a folder without its rule passed"
+else
+  expect_grep "a folder without its rule" "platform/printer/" "$tmp/out"
+fi
+finish
