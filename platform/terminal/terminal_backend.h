@@ -1,0 +1,140 @@
+// The terminal backend on ncursesw, shared by its three units:
+// terminal.cpp (setting the terminal up and giving it back: start, stop,
+// continue, the end), terminal_output.cpp (the image onto the terminal:
+// glyphs, colours, the cursor, the too-small notice, resizes) and
+// terminal_input.cpp (keys and mouse reports, waiting for them, hang-ups).
+// Only this backend includes it; everyone else goes through terminal.h.
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_events.h"
+#include "platform/terminal/screen.h"
+
+namespace platform {
+
+inline constexpr int EscapeDelayMs = 25;
+inline constexpr const char* TooSmallNotice =
+    "Please make the window at least 80 columns and 25 rows.";
+
+// PC colour order onto the curses colours.
+inline constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Mouse reports: presses and releases (1000), in the SGR form where the
+// terminal has it (1006). Each mode is set on its own, as some terminals
+// take only the first mode of a list.
+inline constexpr const char* MouseOn = "\033[?1000h\033[?1006h";
+inline constexpr const char* MouseOff = "\033[?1006l\033[?1000l";
+
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() = default;
+  ~TerminalBackend() override { shutdown(); }
+
+  bool open(int fd, bool ownsFd, const char* termName, std::string* error);
+
+  int startMode() override { return startMode_; }
+  void present() override;
+  bool waitKey(int timeoutMs) override;
+  Key takeKey() override;
+  void shutdown() override;
+  int keyDescriptor() override { return fd_; }
+  // Hang-ups end the program through the SIGHUP handler.
+  void useEndingHandlers() { handlers_ = true; }
+
+ private:
+  void setUpRestoreSequence();
+  void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell);
+  void drawImage();
+  void showNotice();
+  void placeCursor();
+  bool readAvailable();
+  void handleResize(bool askTerminal);
+  void handleEvents();
+  void giveBack();
+  void closeStreams();
+  void suspend();
+  void resume();
+  void hangUp();
+  // Our own screens need 80x25; a started program takes the size there is.
+  bool tooSmall() const {
+    return !ToolScreenActive() && (LINES < ScreenRows || COLS < ScreenColumns);
+  }
+  // (term.h takes the names "lines" and "columns".)
+  void terminalSize(int* height, int* width) override {
+    *height = LINES;
+    *width = COLS;
+  }
+  void prepareGlyph(uint8_t ch);
+  short colourPair(int fg, int bg);
+  void setUpMouse();
+  void mouseCharacter(int ch);
+  // A fixed sequence straight to the terminal, past ncurses.
+  void sendSequence(const char* seq) {
+    ssize_t ignored = write(fd_, seq, std::strlen(seq));
+    (void)ignored;
+  }
+  void repaint() override;
+  bool peekKey(Key* key) override {
+    if (!decoder_.hasKey()) return false;
+    *key = decoder_.peek();
+    return true;
+  }
+
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  struct termios saved_ {};
+  bool active_ = false;
+
+  bool colour_ = false;
+  bool brightColours_ = false;
+  bool palette_ = false;  // 256 colours: the PC colours are palette entries
+  // Colour pairs and glyphs are worked out when a cell first needs them: a
+  // screen shows a handful of the 128 pairs, and setting them all up (and
+  // asking the locale the width of all 256 glyphs) would be most of the
+  // work before the first frame.
+  bool pairReady_[129] = {};
+  bool glyphReady_[256] = {};
+  int startMode_ = ColorMode;
+  wchar_t glyph_[256] = {};
+  attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
+  bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
+  KeyDecoder decoder_;
+  MouseTracker mouse_;
+  MouseReportReader mouseReport_;
+  // Key codes of the report prefixes (ESC [ <, ESC [ M) and their forms.
+  std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
+  bool mouseOn_ = false;
+
+  std::vector<uint8_t> last_;  // the image presented last, of this size:
+  int lastRows_ = 0, lastColumns_ = 0;
+  bool lastValid_ = false;
+  bool lastMono_ = false;
+  bool noticeShown_ = false;
+  int cursorVisible_ = -1;  // as last set with curs_set
+  int shapeSent_ = -1;      // DECSCUSR parameter last sent
+  const char* setShape_ = nullptr;
+  const char* resetShape_ = nullptr;
+  bool hungUp_ = false;
+  bool handlers_ = false;
+  bool suspended_ = false;  // given back for a stop, set up again on continue
+};
+
+}  // namespace platform
