@@ -170,6 +170,7 @@ bool ChildScreen::open() {
   columns_ = ScreenWidth();
   vt_ = vterm_new(rows_, columns_);
   if (!vt_) return false;
+  vtInput_.attach(vt_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::onOutput, this);
   screen_ = vterm_obtain_screen(vt_);
@@ -207,7 +208,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
       // however small the pieces are in which the program writes.
       if (pending_.size() + length > PendingLimit) flushPlainText();
       if (length > PendingLimit) {
-        if (!skipScrolledText(bytes, length)) feed(bytes, length);
+        if (!skipScrolledText(bytes, length)) vtInput_.feed(bytes, length);
       } else {
         pending_.append(bytes, length);
       }
@@ -216,7 +217,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
     flushPlainText();
     if (capture_) {
       // From the first escape sequence on the rows are read.
-      feed(bytes, plainBytes);
+      vtInput_.feed(bytes, plainBytes);
       capture_->leavePlainText();
       readScrolledRows();
       bytes += plainBytes;
@@ -228,7 +229,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
 
 void ChildScreen::passOn(const char* bytes, size_t length) {
   if (capture_ && !capture_->plain()) capture_->feed(bytes, length);
-  else feed(bytes, length);
+  else vtInput_.feed(bytes, length);
 }
 
 void ChildScreen::startCapture(RunCapture* capture) {
@@ -256,7 +257,7 @@ void ChildScreen::finishCapture() {
   capture_->finish();
 }
 
-void ChildScreen::receive(const char* bytes, size_t length) { feed(bytes, length); }
+void ChildScreen::receive(const char* bytes, size_t length) { vtInput_.feed(bytes, length); }
 
 int ChildScreen::cursorRow() const {
   VTermPos pos;
@@ -280,90 +281,8 @@ std::string ChildScreen::rowText(int row) const {
 
 void ChildScreen::flushPlainText() {
   if (pending_.empty()) return;
-  if (!skipScrolledText(pending_.data(), pending_.size())) feed(pending_.data(), pending_.size());
+  if (!skipScrolledText(pending_.data(), pending_.size())) vtInput_.feed(pending_.data(), pending_.size());
   pending_.clear();
-}
-
-// The output to libvterm, with the column-mode switches acted on where
-// they are in it and the controls inside string sequences left out.
-void ChildScreen::feed(const char* bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    auto found = OutputScanner::Found::Nothing;
-    size_t end = scanner_.next(bytes, done, length, &found);
-    input(bytes + done, end - done);
-    done = end;
-    if (found == OutputScanner::Found::ColumnMode) columnModeSwitched();
-    if (found == OutputScanner::Found::Ignored) ++done;
-  }
-}
-
-// Everything libvterm reads goes through here, for two faults of libvterm
-// 0.1.4: it decodes a UTF-8 character split between two writes as two
-// wrong ones, so the start of a character at the end waits for the rest;
-// and it reads two bytes past the end of what it is given when that ends
-// in a string sequence closed by ESC, a control and "\\", so the last bytes
-// are given from a copy with room after it (deliver).
-void ChildScreen::input(const char* bytes, size_t length) {
-  if (carried_ > 0) {
-    size_t more = 0;
-    while (more < length && more + carried_ < sizeof carry_ &&
-           (static_cast<unsigned char>(bytes[more]) & 0xC0) == 0x80)
-      ++more;
-    char joined[sizeof carry_];
-    std::memcpy(joined, carry_, carried_);
-    std::memcpy(joined + carried_, bytes, more);
-    const size_t joinedLength = carried_ + more;
-    carried_ = 0;
-    bytes += more;
-    length -= more;
-    if (length == 0 && incompleteEnd(joined, joinedLength) == joinedLength) {
-      std::memcpy(carry_, joined, joinedLength);  // still waiting for its end
-      carried_ = joinedLength;
-      return;
-    }
-    deliver(joined, joinedLength);
-  }
-  carried_ = incompleteEnd(bytes, length);
-  std::memcpy(carry_, bytes + length - carried_, carried_);
-  deliver(bytes, length - carried_);
-}
-
-// How many bytes at the end are the start of a UTF-8 character whose
-// other bytes have not come yet.
-size_t ChildScreen::incompleteEnd(const char* bytes, size_t length) {
-  for (size_t back = 1; back <= 3 && back <= length; ++back) {
-    auto c = static_cast<unsigned char>(bytes[length - back]);
-    if ((c & 0xC0) == 0x80) continue;
-    if (c < 0xC0) return 0;
-    size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    return size > back ? back : 0;
-  }
-  return 0;
-}
-
-void ChildScreen::deliver(const char* bytes, size_t length) {
-  if (length == 0) return;
-  if (length > InputTail) {
-    // Cut before a character, not inside one.
-    size_t cut = length - InputTail;
-    while (cut > 0 && length - cut < InputTail + 3 &&
-           (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-      --cut;
-    vterm_input_write(vt_, bytes, cut);
-    bytes += cut;
-    length -= cut;
-  }
-  std::memcpy(tail_, bytes, length);
-  vterm_input_write(vt_, tail_, length);
-}
-
-// A VT100 switching between 80 and 132 columns clears the screen, resets
-// the scrolling region and homes the cursor. The program keeps the size it
-// has: the terminal's.
-void ChildScreen::columnModeSwitched() {
-  static constexpr char Reset[] = "\033[r\033[2J\033[H";
-  input(Reset, sizeof Reset - 1);
 }
 
 bool ChildScreen::followImageSize() {
@@ -383,124 +302,6 @@ bool ChildScreen::followImageSize() {
 }
 
 void ChildScreen::resetDamage() { damageTop_ = damageBottom_ = damageLeft_ = damageRight_ = 0; }
-
-size_t ChildScreen::OutputScanner::next(const char* bytes, size_t from, size_t length,
-                                        Found* found) {
-  // CAN and SUB end any sequence; inside a string, the other controls but
-  // BEL (an end) and ESC are ignored, and so are NUL and DEL.
-  auto ignoredInString = [](unsigned char c) {
-    return (c < 0x20 && c != 0x07 && c != 0x18 && c != 0x1A && c != 0x1B) || c == 0x7F;
-  };
-  for (size_t i = from; i < length; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    switch (state_) {
-      case State::Ground: {
-        const void* esc = std::memchr(bytes + i, 0x1B, length - i);
-        if (!esc) return length;
-        i = size_t(static_cast<const char*>(esc) - bytes);
-        state_ = State::Escape;
-        break;
-      }
-      case State::Escape:
-        if (c == '[') {
-          state_ = State::Csi;
-          private_ = intermediate_ = modeThree_ = tooMany_ = false;
-          parameter_ = separators_ = 0;
-        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
-          state_ = State::String;
-        } else if (c == 0x18 || c == 0x1A || (c >= 0x30 && c < 0x7F)) {
-          state_ = State::Ground;
-        }
-        // Intermediates (ESC ( B), controls, another ESC, DEL and bytes
-        // from 0x80 up keep it going, as libvterm takes them.
-        break;
-      case State::Csi:
-        // libvterm 0.1.4 writes arguments past the 16th beyond its array:
-        // they are left out, as a terminal ignores arguments it has no
-        // room for.
-        if (separators_ >= MaxCsiArguments - 1 &&
-            ((c >= '0' && c <= '9' && tooMany_) || c == ';' || c == ':')) {
-          tooMany_ = true;
-          *found = Found::Ignored;
-          return i;
-        }
-        if (c >= '0' && c <= '9') {
-          parameter_ = std::min(parameter_ * 10 + (c - '0'), 10000);
-        } else if (c == ';' || c == ':') {
-          modeThree_ = modeThree_ || parameter_ == 3;
-          parameter_ = 0;
-          ++separators_;
-        } else if (c == '?' || c == '<' || c == '=' || c == '>') {
-          private_ = c == '?';
-        } else if (c >= 0x20 && c <= 0x2F) {
-          intermediate_ = true;
-        } else if (c >= 0x40 && c <= 0x7E) {
-          state_ = State::Ground;
-          modeThree_ = modeThree_ || parameter_ == 3;
-          if (private_ && !intermediate_ && modeThree_ && (c == 'h' || c == 'l')) {
-            *found = Found::ColumnMode;
-            return i + 1;
-          }
-        } else if (c == 0x1B) {
-          state_ = State::Escape;
-        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
-          state_ = State::Ground;  // as libvterm ends it there
-        }
-        break;
-      case State::String:
-        if (ignoredInString(c)) {
-          *found = Found::Ignored;
-          return i;
-        }
-        if (c == 0x07 || c == 0x18 || c == 0x1A) state_ = State::Ground;
-        if (c == 0x1B) state_ = State::StringEscape;
-        break;
-      case State::StringEscape:
-        if (ignoredInString(c)) {
-          *found = Found::Ignored;
-          return i;
-        }
-        // ESC \ ends the string, another ESC leaves it waiting for the byte
-        // after that; anything else ends it and begins a sequence.
-        if (c == 0x1B) break;
-        state_ = c == '\\' ? State::Ground : State::Escape;
-        if (c != '\\') --i;  // read again as the byte after ESC (wraps at 0, as size_t does)
-        break;
-    }
-  }
-  return length;
-}
-
-void ChildScreen::key(Key k) {
-  if (k.isMouse()) return mouse(k);
-  if (!k.extended) {
-    switch (k.code) {
-      case keys::Enter: vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE); return;
-      case keys::Backspace: vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); return;
-      case keys::Tab: vterm_keyboard_key(vt_, VTERM_KEY_TAB, VTERM_MOD_NONE); return;
-      case keys::Esc: vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE); return;
-      default: break;
-    }
-    char32_t c = k.code < 0x80 ? char32_t(k.code) : Cp437ToUnicode[k.code];
-    vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
-    return;
-  }
-  extendedKey(k.code);
-}
-
-// Only a program that asked for the mouse gets its events, encoded by
-// libvterm in the reporting mode and form the program chose.
-void ChildScreen::mouse(Key k) {
-  if (!mouseWanted_) return;
-  vterm_mouse_move(vt_, k.row - 1, k.column - 1, VTERM_MOD_NONE);
-  switch (k.mouse) {
-    case MouseAction::Press: vterm_mouse_button(vt_, k.button, true, VTERM_MOD_NONE); break;
-    case MouseAction::Release: vterm_mouse_button(vt_, k.button, false, VTERM_MOD_NONE); break;
-    case MouseAction::WheelUp: vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); break;
-    case MouseAction::WheelDown: vterm_mouse_button(vt_, 5, true, VTERM_MOD_NONE); break;
-    case MouseAction::None: break;
-  }
-}
 
 void ChildScreen::copyToImage() {
   flushPlainText();
@@ -562,7 +363,7 @@ void ChildScreen::seed() {
     appendUtf8(out, Cp437ToUnicode[cell[0]]);
   }
   out += "\033[0m";
-  input(out.data(), out.size());
+  vtInput_.input(out.data(), out.size());
   // The seed is in the image already.
   vterm_screen_flush_damage(screen_);
   resetDamage();
@@ -600,8 +401,8 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  input(bytes, first + 1);
-  input(bytes + last + 1, length - last - 1);
+  vtInput_.input(bytes, first + 1);
+  vtInput_.input(bytes + last + 1, length - last - 1);
   return true;
 }
 
@@ -625,85 +426,6 @@ void ChildScreen::copyCell(int row, int col) {
   uint8_t attr = static_cast<uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (cell.attrs.blink ? 0x80 : 0));
   out[0] = byte;
   out[1] = attr;
-}
-
-void ChildScreen::extendedKey(uint8_t code) {
-  struct Named {
-    uint8_t code;
-    VTermKey key;
-    VTermModifier mod;
-  };
-  static constexpr Named named[] = {
-      {keys::Up, VTERM_KEY_UP, VTERM_MOD_NONE},
-      {keys::Down, VTERM_KEY_DOWN, VTERM_MOD_NONE},
-      {keys::Left, VTERM_KEY_LEFT, VTERM_MOD_NONE},
-      {keys::Right, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
-      {keys::Home, VTERM_KEY_HOME, VTERM_MOD_NONE},
-      {keys::End, VTERM_KEY_END, VTERM_MOD_NONE},
-      {keys::PgUp, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},
-      {keys::PgDn, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
-      {keys::Ins, VTERM_KEY_INS, VTERM_MOD_NONE},
-      {keys::Del, VTERM_KEY_DEL, VTERM_MOD_NONE},
-      {keys::CtrlLeft, VTERM_KEY_LEFT, VTERM_MOD_CTRL},
-      {keys::CtrlRight, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
-      {keys::CtrlEnd, VTERM_KEY_END, VTERM_MOD_CTRL},
-      {keys::CtrlHome, VTERM_KEY_HOME, VTERM_MOD_CTRL},
-      {keys::CtrlPgDn, VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL},
-      {keys::CtrlPgUp, VTERM_KEY_PAGEUP, VTERM_MOD_CTRL},
-      {141, VTERM_KEY_UP, VTERM_MOD_CTRL},
-      {145, VTERM_KEY_DOWN, VTERM_MOD_CTRL},
-      {146, VTERM_KEY_INS, VTERM_MOD_CTRL},
-      {147, VTERM_KEY_DEL, VTERM_MOD_CTRL},
-      {151, VTERM_KEY_HOME, VTERM_MOD_ALT},
-      {152, VTERM_KEY_UP, VTERM_MOD_ALT},
-      {153, VTERM_KEY_PAGEUP, VTERM_MOD_ALT},
-      {155, VTERM_KEY_LEFT, VTERM_MOD_ALT},
-      {157, VTERM_KEY_RIGHT, VTERM_MOD_ALT},
-      {159, VTERM_KEY_END, VTERM_MOD_ALT},
-      {160, VTERM_KEY_DOWN, VTERM_MOD_ALT},
-      {161, VTERM_KEY_PAGEDOWN, VTERM_MOD_ALT},
-      {162, VTERM_KEY_INS, VTERM_MOD_ALT},
-      {163, VTERM_KEY_DEL, VTERM_MOD_ALT},
-      {keys::ShiftTab, VTERM_KEY_TAB, VTERM_MOD_SHIFT},
-      {14, VTERM_KEY_BACKSPACE, VTERM_MOD_ALT},
-      {28, VTERM_KEY_ENTER, VTERM_MOD_ALT},
-      {1, VTERM_KEY_ESCAPE, VTERM_MOD_ALT},
-  };
-  for (const Named& n : named) {
-    if (n.code == code) {
-      vterm_keyboard_key(vt_, n.key, n.mod);
-      return;
-    }
-  }
-  auto function = [&](int number, VTermModifier mod) {
-    vterm_keyboard_key(vt_, VTermKey(VTERM_KEY_FUNCTION(number)), mod);
-  };
-  if (code >= keys::F1 && code <= keys::F10) return function(code - keys::F1 + 1, VTERM_MOD_NONE);
-  if (code >= keys::ShiftF1 && code < keys::ShiftF1 + 10)
-    return function(code - keys::ShiftF1 + 1, VTERM_MOD_SHIFT);
-  if (code >= keys::CtrlF1 && code < keys::CtrlF1 + 10)
-    return function(code - keys::CtrlF1 + 1, VTERM_MOD_CTRL);
-  if (code >= keys::AltF1 && code < keys::AltF1 + 10)
-    return function(code - keys::AltF1 + 1, VTERM_MOD_ALT);
-  if (code == keys::F11 || code == keys::F12) return function(code - keys::F11 + 11, VTERM_MOD_NONE);
-  if (code >= 135 && code <= 140) {  // Shift, Ctrl, Alt + F11/F12
-    static constexpr VTermModifier mods[3] = {VTERM_MOD_SHIFT, VTERM_MOD_CTRL, VTERM_MOD_ALT};
-    return function(11 + (code - 135) % 2, mods[(code - 135) / 2]);
-  }
-  for (int i = 0; i < 26; ++i) {
-    if (keys::AltLetterCodes[i] == code) {
-      vterm_keyboard_unichar(vt_, 'a' + i, VTERM_MOD_ALT);
-      return;
-    }
-  }
-  if (code >= keys::AltDigit1 && code <= keys::AltDigit1 + 9) {
-    int i = code - keys::AltDigit1;
-    vterm_keyboard_unichar(vt_, i == 9 ? '0' : '1' + i, VTERM_MOD_ALT);
-    return;
-  }
-  if (code == 130) return vterm_keyboard_unichar(vt_, '-', VTERM_MOD_ALT);
-  if (code == 131) return vterm_keyboard_unichar(vt_, '=', VTERM_MOD_ALT);
-  if (code == 3) return vterm_keyboard_unichar(vt_, 0, VTERM_MOD_NONE);  // Ctrl+@
 }
 
 }  // namespace platform

@@ -12,7 +12,8 @@
 // plain text it is held until the screen is copied, and what would scroll
 // off unseen is skipped (flushPlainText, skipScrolledText); the column-mode
 // switch libvterm ignores is acted on, and what libvterm would mishandle
-// is kept from it (feed, OutputScanner, input).
+// is kept from it (vterm_guards.h). Keys and mouse events for the program
+// are in child_keys.cpp.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "platform/programs/output_capture.h"
+#include "platform/programs/vterm_guards.h"
 #include "platform/terminal/screen.h"
 
 struct VTerm;
@@ -74,34 +76,7 @@ class ChildScreen : private OutputCapture::Terminal {
  private:
   struct Callbacks;  // libvterm's callbacks
 
-  // Follows the escape sequences of the output across writes. It finds
-  // DECSET/DECRST of mode 3 (DECCOLM), which libvterm 0.1.4 ignores, and
-  // what libvterm 0.1.4 would read or write out of bounds on, which is left
-  // out: the controls inside a string sequence (OSC, DCS and the like),
-  // which terminals ignore there, and the arguments of a CSI sequence past
-  // the 16th.
-  class OutputScanner {
-   public:
-    enum class Found : uint8_t { Nothing, ColumnMode, Ignored };
-    // The end of the next piece of bytes[from, length) to give libvterm,
-    // and what follows it: the end of a column-mode sequence (the piece
-    // includes it), a byte to leave out (the piece ends before it), or
-    // nothing (the piece is the rest).
-    size_t next(const char* bytes, size_t from, size_t length, Found* found);
-
-   private:
-    enum class State : uint8_t { Ground, Escape, Csi, String, StringEscape };
-    static constexpr int MaxCsiArguments = 16;
-    State state_ = State::Ground;
-    bool private_ = false, intermediate_ = false, modeThree_ = false, tooMany_ = false;
-    int parameter_ = 0, separators_ = 0;
-  };
-
   void seed();
-  void input(const char* bytes, size_t length);
-  static size_t incompleteEnd(const char* bytes, size_t length);
-  void deliver(const char* bytes, size_t length);
-  void feed(const char* bytes, size_t length);
   // The output after the plain text, through the capture when there is one.
   void passOn(const char* bytes, size_t length);
   void readScrolledRows();
@@ -111,23 +86,16 @@ class ChildScreen : private OutputCapture::Terminal {
   int cursorColumn() const override;
   std::string rowText(int row) const override;
   void flushPlainText();
-  void columnModeSwitched();
   bool skipScrolledText(const char* bytes, size_t length);
   void resetDamage();
   void copyCell(int row, int col);
   void extendedKey(uint8_t code);
   void mouse(Key k);
 
-  // The end of each input to libvterm, with room after it, and the start
-  // of a character whose rest is still to come (see input).
-  static constexpr size_t InputTail = 16;
-  char tail_[InputTail + 16] = {};
-  char carry_[4] = {};
-  size_t carried_ = 0;
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;
   std::string pending_;
-  OutputScanner scanner_;
+  VTermInput vtInput_;  // everything libvterm reads
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
