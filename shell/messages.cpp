@@ -17,14 +17,46 @@
 namespace shell {
 namespace {
 
-// Editors that open a file at a line given as "+LINE" before the file.
-bool takesLinePlus(std::string_view editorPath) {
+// How an editor is told where to put the cursor, judged by its program's
+// own file name; each as its manual page gives it.
+enum class PlaceForm {
+  FileAlone,   // an editor not known here
+  LineOnly,    // +LINE (vi, joe, jed, mcedit)
+  Vim,         // +LINE, or "+call cursor(LINE,COLUMN)" (vim, nvim)
+  PlusComma,   // +LINE[,COLUMN] (nano, ne)
+  PlusColon,   // +LINE[:COLUMN] (emacs, kak, micro)
+};
+
+PlaceForm placeForm(std::string_view editorPath) {
   std::string dir, name, ext;
   platform::FSplit(editorPath, dir, name, ext);
   const std::string base = name + ext;
-  for (const char* known : {"vi", "vim", "nvim", "nano", "emacs", "micro", "joe", "jed", "mcedit", "ne", "kak"})
-    if (base == known) return true;
-  return false;
+  struct Known {
+    const char* name;
+    PlaceForm form;
+  };
+  static constexpr Known known[] = {
+      {"vi", PlaceForm::LineOnly},     {"joe", PlaceForm::LineOnly},     {"jed", PlaceForm::LineOnly},
+      {"mcedit", PlaceForm::LineOnly}, {"vim", PlaceForm::Vim},          {"nvim", PlaceForm::Vim},
+      {"nano", PlaceForm::PlusComma},  {"ne", PlaceForm::PlusComma},     {"emacs", PlaceForm::PlusColon},
+      {"kak", PlaceForm::PlusColon},   {"micro", PlaceForm::PlusColon},
+  };
+  for (const Known& k : known)
+    if (base == k.name) return k.form;
+  return PlaceForm::FileAlone;
+}
+
+// The words before the file that put the cursor at the entry's place.
+std::string placeWords(PlaceForm form, int line, int column) {
+  if (form == PlaceForm::FileAlone || line <= 0) return "";
+  const std::string l = std::to_string(line);
+  if (column <= 0 || form == PlaceForm::LineOnly) return "+" + l;
+  const std::string c = std::to_string(column);
+  switch (form) {
+    case PlaceForm::Vim: return platform::QuoteTailWord("+call cursor(" + l + "," + c + ")");
+    case PlaceForm::PlusComma: return "+" + l + "," + c;
+    default: return "+" + l + ":" + c;
+  }
 }
 
 }  // namespace
@@ -42,9 +74,8 @@ void runForMessages(std::string_view path, std::string_view commandLine) {
 }
 
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
-  std::string command;
-  if (entry.line > 0 && takesLinePlus(editorPath)) command = "+" + std::to_string(entry.line) + " ";
-  return command + platform::FileNameWord(entry.file);
+  std::string place = placeWords(placeForm(editorPath), entry.line, entry.column);
+  return (place.empty() ? "" : place + " ") + platform::FileNameWord(entry.file);
 }
 
 void showMessages() {

@@ -31,9 +31,13 @@ void runForMessages(std::string_view path, std::string_view commandLine);
 // is empty.
 void showMessages();
 
-// The command text that opens an entry's file with the editor: "+LINE FILE"
-// for the editors known to take a line that way (judged by the program's
-// own file name), else the file alone; the file as one word.
+// The command text that opens an entry's file with the editor at its line
+// and column, in the form the editor takes (judged by the program's own
+// file name): "+8:18 FILE" for emacs, kak and micro, "+8,18 FILE" for nano
+// and ne, "\"+call cursor(8,18)\" FILE" for vim and nvim, "+8 FILE" for vi,
+// joe, jed and mcedit (and for all of them when there is no column); the
+// file alone for any other editor or an entry without a line. The file is
+// one word.
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry);
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include "child_watchdog.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
+#include "platform/programs/process.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"
@@ -64,25 +65,46 @@ class MessagesTest : public ::testing::Test {
   testing_support::RecordingBackend* keys = nullptr;
 };
 
-TEST_F(MessagesTest, EditorsThatTakeALineGetItInFrontOfTheFile) {
-  toolkit::Diagnostic d;
-  d.file = "C:\\p\\my file.c";
-  d.line = 7;
+TEST_F(MessagesTest, EachEditorGetsThePlaceInItsOwnForm) {
+  // An entry at line 8, column 18; at line 8 alone; without a line.
   struct Case {
     const char* editor;
-    std::string command;
+    const char* lineAndColumn;
+    const char* lineAlone;
   } cases[] = {
-      {"vi", "+7 \"C:\\p\\my file.c\""},
-      {"C:\\usr\\bin\\nvim", "+7 \"C:\\p\\my file.c\""},
-      {"/usr/bin/emacs", "+7 \"C:\\p\\my file.c\""},
-      {"kak", "+7 \"C:\\p\\my file.c\""},
-      {"code", "\"C:\\p\\my file.c\""},
-      {"vim.basic", "\"C:\\p\\my file.c\""},
-      {"myvi", "\"C:\\p\\my file.c\""},
+      {"vim", "\"+call cursor(8,18)\"", "+8"},
+      {"C:\\usr\\bin\\nvim", "\"+call cursor(8,18)\"", "+8"},
+      {"vi", "+8", "+8"},
+      {"nano", "+8,18", "+8"},
+      {"ne", "+8,18", "+8"},
+      {"/usr/bin/emacs", "+8:18", "+8"},
+      {"kak", "+8:18", "+8"},
+      {"micro", "+8:18", "+8"},
+      {"joe", "+8", "+8"},
+      {"jed", "+8", "+8"},
+      {"mcedit", "+8", "+8"},
+      {"code", "", ""},
+      {"vim.basic", "", ""},
+      {"myvi", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell::editorCommand(c.editor, d), c.command) << c.editor;
-  d.line = 0;
-  EXPECT_EQ(shell::editorCommand("vi", d), "\"C:\\p\\my file.c\"");
+  const std::string file = "\"C:\\p\\my file.c\"";
+  auto with = [&](const char* place) { return *place ? std::string(place) + " " + file : file; };
+  toolkit::Diagnostic d;
+  d.file = "C:\\p\\my file.c";
+  for (const Case& c : cases) {
+    d.line = 8;
+    d.column = 18;
+    EXPECT_EQ(shell::editorCommand(c.editor, d), with(c.lineAndColumn)) << c.editor;
+    d.column = 0;
+    EXPECT_EQ(shell::editorCommand(c.editor, d), with(c.lineAlone)) << c.editor;
+    d.line = 0;
+    EXPECT_EQ(shell::editorCommand(c.editor, d), file) << c.editor;
+  }
+  // The vim form reaches the editor as one argument.
+  d.line = 8;
+  d.column = 18;
+  EXPECT_EQ(platform::SplitCommandTail(shell::editorCommand("vim", d)),
+            (std::vector<std::string>{"+call cursor(8,18)", "/p/my file.c"}));
 }
 
 TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {
@@ -94,7 +116,7 @@ TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {
   keys->press(keys::Down).key(keys::Enter);  // names no file: nothing happens
   keys->key(keys::Esc);
   ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
-  EXPECT_EQ(recorded(), "[+4]\n[" + dir.file("hello.c") + "]\n--\n[+1]\n[" + dir.file("sub dir/b.c") + "]\n--\n");
+  EXPECT_EQ(recorded(), "[+call cursor(4,16)]\n[" + dir.file("hello.c") + "]\n--\n[+call cursor(1,23)]\n[" + dir.file("sub dir/b.c") + "]\n--\n");
   // After the second editor the box was back with the bar on its entry.
   int last = static_cast<int>(keys->shots.size()) - 1;
   EXPECT_TRUE(keys->shots[static_cast<std::size_t>(last)].has("2 errors, 1 warning"));
