@@ -6,31 +6,74 @@
 
 #include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
+#include "toolkit/diagnostic_forms.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
-namespace {
+namespace diagnostic_forms {
 
 using std::string_view;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-string_view trimLeft(string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-string_view trim(string_view s) {
-  s = trimLeft(s);
-  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+namespace {
 
 bool startsWithNoCase(string_view s, string_view prefix) {
   return s.size() >= prefix.size() && platform::SameIgnoringCase(s.substr(0, prefix.size()), prefix);
 }
 
+}  // namespace
+
+std::optional<int> Number(string_view s, std::size_t& pos) {
+  std::size_t start = pos;
+  long value = 0;
+  while (pos < s.size() && IsDigit(s[pos]) && pos - start < 9) value = value * 10 + (s[pos++] - '0');
+  if (pos == start || (pos < s.size() && IsDigit(s[pos]))) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+void TakeKind(string_view text, Diagnostic& d) {
+  text = TrimLeft(text);
+  struct Word {
+    string_view word;
+    DiagnosticKind kind;
+  };
+  static constexpr Word words[] = {
+      {"fatal error", DiagnosticKind::Error}, {"error", DiagnosticKind::Error},
+      {"fatal", DiagnosticKind::Error},       {"warning", DiagnosticKind::Warning},
+      {"note", DiagnosticKind::Note},         {"hint", DiagnosticKind::Note},
+      {"remark", DiagnosticKind::Note},
+  };
+  for (const Word& w : words) {
+    if (!startsWithNoCase(text, w.word)) continue;
+    // The word may carry a code ("error C2065", "error[E0425]") before its
+    // colon; anything else after it means it was an ordinary word.
+    std::size_t end = w.word.size();
+    if (end < text.size() && text[end] == '[') {
+      std::size_t close = text.find(']', end);
+      if (close == string_view::npos) continue;
+      end = close + 1;
+    } else if (end < text.size() && text[end] == ' ' && end + 1 < text.size() && text[end + 1] != ' ') {
+      std::size_t codeEnd = end + 1;
+      while (codeEnd < text.size() && text[codeEnd] != ':' && text[codeEnd] != ' ') ++codeEnd;
+      bool code = codeEnd < text.size() && text[codeEnd] == ':' && codeEnd - end - 1 <= 12;
+      for (std::size_t i = end + 1; code && i < codeEnd; ++i) code = IsDigit(text[i]) || platform::IsAsciiLetter(text[i]);
+      if (code) end = codeEnd;
+    }
+    if (end >= text.size() || text[end] != ':') continue;
+    d.kind = w.kind;
+    d.kindWord = std::string(text.substr(0, end));
+    d.text = std::string(Trim(text.substr(end + 1)));
+    return;
+  }
+  d.kind = DiagnosticKind::Error;
+  d.kindWord.clear();
+  d.text = std::string(Trim(text));
+}
+
+}  // namespace diagnostic_forms
+
+namespace {
+
+using namespace diagnostic_forms;
 // A tool that colours its output (gcc with -fdiagnostics-color=always)
 // leaves escape sequences in a line fed in directly; a captured screen has
 // none. CSI sequences, OSC strings and two-byte escapes are dropped.
@@ -58,58 +101,6 @@ std::string withoutEscapes(string_view s) {
   return out;
 }
 
-// Digits at s[pos...]: the number, pos moved past them; nullopt when there
-// are none (or too many to be a line number).
-std::optional<int> number(string_view s, std::size_t& pos) {
-  std::size_t start = pos;
-  long value = 0;
-  while (pos < s.size() && isDigit(s[pos]) && pos - start < 9) value = value * 10 + (s[pos++] - '0');
-  if (pos == start || (pos < s.size() && isDigit(s[pos]))) return std::nullopt;
-  return static_cast<int>(value);
-}
-
-// The kind word a message begins with ("error: ...", "fatal error: ...",
-// "Error: ...", "error C2065: ...", "error[E0425]: ..."), taken off the
-// text. A message without one is an error.
-void takeKind(string_view text, Diagnostic& d) {
-  text = trimLeft(text);
-  struct Word {
-    string_view word;
-    DiagnosticKind kind;
-  };
-  static constexpr Word words[] = {
-      {"fatal error", DiagnosticKind::Error}, {"error", DiagnosticKind::Error},
-      {"fatal", DiagnosticKind::Error},       {"warning", DiagnosticKind::Warning},
-      {"note", DiagnosticKind::Note},         {"hint", DiagnosticKind::Note},
-      {"remark", DiagnosticKind::Note},
-  };
-  for (const Word& w : words) {
-    if (!startsWithNoCase(text, w.word)) continue;
-    // The word may carry a code ("error C2065", "error[E0425]") before its
-    // colon; anything else after it means it was an ordinary word.
-    std::size_t end = w.word.size();
-    if (end < text.size() && text[end] == '[') {
-      std::size_t close = text.find(']', end);
-      if (close == string_view::npos) continue;
-      end = close + 1;
-    } else if (end < text.size() && text[end] == ' ' && end + 1 < text.size() && text[end + 1] != ' ') {
-      std::size_t codeEnd = end + 1;
-      while (codeEnd < text.size() && text[codeEnd] != ':' && text[codeEnd] != ' ') ++codeEnd;
-      bool code = codeEnd < text.size() && text[codeEnd] == ':' && codeEnd - end - 1 <= 12;
-      for (std::size_t i = end + 1; code && i < codeEnd; ++i) code = isDigit(text[i]) || platform::IsAsciiLetter(text[i]);
-      if (code) end = codeEnd;
-    }
-    if (end >= text.size() || text[end] != ':') continue;
-    d.kind = w.kind;
-    d.kindWord = std::string(text.substr(0, end));
-    d.text = std::string(trim(text.substr(end + 1)));
-    return;
-  }
-  d.kind = DiagnosticKind::Error;
-  d.kindWord.clear();
-  d.text = std::string(trim(text));
-}
-
 // A host path with "." and "name/.." taken out by the text.
 std::string normalised(string_view path) {
   std::vector<string_view> parts;
@@ -135,36 +126,51 @@ std::string normalised(string_view path) {
   return out;
 }
 
-class Recogniser {
+class Recogniser : public Places {
  public:
   explicit Recogniser(string_view runDirectory)
       : runHost_(normalised(platform::DosToHost(runDirectory))) {}
 
   void line(const std::string& raw) {
     const std::string text = withoutEscapes(raw);
-    const string_view s = text;
-    if (makeLine(s) || pythonFrame(s) || pythonEnd(s) || rustHeader(s) || rustPlace(s) ||
-        linkerLine(s) || microsoftForm(s))
-      return;
-    genericForm(s);
+    string_view s = text;
+    // MSBuild's project number ("1>main.cpp(29): ...") and a task's or a
+    // level's name in brackets ("[javac] ...", "[ERROR] ...") go before the
+    // tool's own line.
+    std::size_t pos = 0;
+    if (Number(s, pos) && pos < s.size() && s[pos] == '>') s.remove_prefix(pos + 1);
+    std::optional<DiagnosticKind> level;
+    if (string_view t = TrimLeft(s); t.starts_with('[')) {
+      std::size_t close = t.find("] ");
+      bool word = close != string_view::npos && close > 1 && close <= 12;
+      for (std::size_t i = 1; word && i < close; ++i) word = platform::IsAsciiLetter(t[i]);
+      if (word) {
+        string_view name = t.substr(1, close - 1);
+        if (name == "ERROR") level = DiagnosticKind::Error;
+        else if (name == "WARNING" || name == "WARN") level = DiagnosticKind::Warning;
+        s = t.substr(close + 2);
+      }
+    }
+    const std::size_t before = entries_.size();
+    if (!(makeLine(s) || traces_.line(s) || rustHeader(s) || rustPlace(s) || linkerLine(s) || kotlinForm(s) ||
+          borlandForm(s) || microsoftForm(s)))
+      genericForm(s);
+    if (level && entries_.size() == before + 1 && entries_.back().kindWord.empty()) entries_.back().kind = *level;
   }
 
   std::vector<Diagnostic> take() { return std::move(entries_); }
 
- private:
   // A line 0 is no line to go to: the file alone, as without one.
-  void add(Diagnostic d) {
+  void add(Diagnostic d) override {
     if (d.line <= 0) d.line = d.column = 0;
     entries_.push_back(std::move(d));
   }
 
-  // The directory relative names are looked up in: the one make said it
-  // entered last, else the run's.
-  const std::string& currentHost() const { return makeDirs_.empty() ? runHost_ : makeDirs_.back(); }
+  std::vector<Diagnostic>& entries() override { return entries_; }
 
   // The file a name printed by the tool names: its full DOS path and the
   // name the row shows, or false when no such file exists.
-  bool resolve(string_view name, Diagnostic& d) {
+  bool resolve(string_view name, Diagnostic& d) override {
     if (name.empty() || name.size() > 4096) return false;
     std::string host = name.front() == '/' ? std::string(name) : currentHost() + "/" + std::string(name);
     host = normalised(host);
@@ -181,6 +187,11 @@ class Recogniser {
     else d.name = inside ? host.substr(runHost_.size() + 1) : host;
     return true;
   }
+
+ private:
+  // The directory relative names are looked up in: the one make said it
+  // entered last, else the run's.
+  const std::string& currentHost() const { return makeDirs_.empty() ? runHost_ : makeDirs_.back(); }
 
   // A line that begins with a program's own name and ": " ("make[2]: ...",
   // "/usr/bin/ld: ..."): the name without its directory, and the rest after
@@ -204,7 +215,11 @@ class Recogniser {
       if (open == string_view::npos) return std::nullopt;
       word = word.substr(0, open);
     }
-    if (!word.ends_with("make")) return std::nullopt;
+    // A versioned name: "gmake-4.3", "Make-4.3".
+    if (std::size_t dash = word.rfind('-'); dash != string_view::npos && dash + 1 < word.size() &&
+                                            word.find_first_not_of("0123456789.", dash + 1) == string_view::npos)
+      word = word.substr(0, dash);
+    if (word.size() < 4 || !platform::SameIgnoringCase(word.substr(word.size() - 4), "make")) return std::nullopt;
     return program->second;
   }
 
@@ -229,13 +244,13 @@ class Recogniser {
     std::size_t colon = place.find(':');
     while (colon != string_view::npos) {
       std::size_t pos = colon + 1;
-      auto line = number(place, pos);
+      auto line = Number(place, pos);
       if (line && pos + 1 < place.size() && place[pos] == ':' && place[pos + 1] == ' ') {
         Diagnostic d;
         if (resolve(place.substr(0, colon), d)) {
           d.line = *line;
           d.kind = DiagnosticKind::Error;
-          d.text = std::string(place.substr(pos + 2)) + ": " + std::string(trim(inner.substr(close + 2)));
+          d.text = std::string(place.substr(pos + 2)) + ": " + std::string(Trim(inner.substr(close + 2)));
           add(std::move(d));
           return true;
         }
@@ -243,36 +258,6 @@ class Recogniser {
       colon = place.find(':', colon + 1);
     }
     return false;
-  }
-
-  // File "x.py", line 3, in g
-  bool pythonFrame(string_view s) {
-    string_view t = trimLeft(s);
-    if (!t.starts_with("File \"")) return false;
-    std::size_t quote = t.find('"', 6);
-    if (quote == string_view::npos || t.substr(quote).find(", line ") != 1) return false;
-    std::size_t pos = quote + 8;
-    auto line = number(t, pos);
-    if (!line) return false;
-    Diagnostic d;
-    if (!resolve(t.substr(6, quote - 6), d)) return true;  // <frozen ...>, <string>
-    d.line = *line;
-    d.kind = DiagnosticKind::Error;
-    d.text = std::string(trim(t.substr(pos).starts_with(", ") ? t.substr(pos + 2) : t.substr(pos)));
-    pendingFrames_.push_back(entries_.size());
-    add(std::move(d));
-    return true;
-  }
-
-  // The exception line that ends a traceback is what its frames say.
-  bool pythonEnd(string_view s) {
-    if (pendingFrames_.empty() || s.empty() || isBlank(s.front())) return false;
-    if (s.starts_with("Traceback ") || s.starts_with("During handling") ||
-        s.starts_with("The above exception"))
-      return true;
-    for (std::size_t i : pendingFrames_) entries_[i].text = std::string(trim(s));
-    pendingFrames_.clear();
-    return false;  // the line may be an entry of its own
   }
 
   // error[E0425]: cannot find value `y` in this scope
@@ -290,7 +275,7 @@ class Recogniser {
       rustHeader_.kind = word == "error" ? DiagnosticKind::Error
                          : word == "warning" ? DiagnosticKind::Warning : DiagnosticKind::Note;
       rustHeader_.kindWord = std::string(s.substr(0, end));
-      rustHeader_.text = std::string(trim(s.substr(end + 2)));
+      rustHeader_.text = std::string(Trim(s.substr(end + 2)));
       haveRustHeader_ = true;
       return true;
     }
@@ -299,9 +284,9 @@ class Recogniser {
 
   //  --> src/main.rs:3:5
   bool rustPlace(string_view s) {
-    string_view t = trimLeft(s);
+    string_view t = TrimLeft(s);
     if (!haveRustHeader_ || !t.starts_with("--> ")) return false;
-    t = trim(t.substr(4));
+    t = Trim(t.substr(4));
     haveRustHeader_ = false;
     // The name ends at the colon of "line:col" at the end.
     std::size_t last = t.rfind(':');
@@ -309,9 +294,9 @@ class Recogniser {
     std::size_t before = t.rfind(':', last - 1);
     if (before == string_view::npos || last == 0) return true;
     std::size_t pos = before + 1;
-    auto line = number(t, pos);
+    auto line = Number(t, pos);
     std::size_t colPos = last + 1;
-    auto column = number(t, colPos);
+    auto column = Number(t, colPos);
     if (!line || pos != last || !column || colPos != t.size()) return true;
     Diagnostic d = rustHeader_;
     if (!resolve(t.substr(0, before), d)) return true;
@@ -329,13 +314,13 @@ class Recogniser {
     if (!program) return false;
     string_view word = program->first;
     if (!(word == "ld" || word.starts_with("ld.") || word.ends_with("-ld"))) return false;
-    string_view rest = trim(program->second);
+    string_view rest = Trim(program->second);
     if (sectionForm(rest)) return true;
     std::size_t inFunction = rest.find(": in function ");
     if (inFunction != string_view::npos && rest.substr(0, inFunction).find(' ') == string_view::npos)
       return true;
     Diagnostic d;
-    takeKind(rest, d);
+    TakeKind(rest, d);
     add(std::move(d));
     return true;
   }
@@ -348,7 +333,7 @@ class Recogniser {
     if (close == string_view::npos) return false;
     Diagnostic d;
     if (!resolve(s.substr(0, at), d)) return false;
-    takeKind(s.substr(close + 3), d);
+    TakeKind(s.substr(close + 3), d);
     add(std::move(d));
     return true;
   }
@@ -359,12 +344,12 @@ class Recogniser {
     for (std::size_t open = s.find('('); open != string_view::npos && open > 0 && tries < 4;
          open = s.find('(', open + 1)) {
       std::size_t pos = open + 1;
-      auto line = number(s, pos);
+      auto line = Number(s, pos);
       if (!line) continue;
       std::optional<int> column;
       if (pos < s.size() && s[pos] == ',') {
         ++pos;
-        column = number(s, pos);
+        column = Number(s, pos);
         if (!column) continue;
       }
       if (pos >= s.size() || s[pos] != ')') continue;
@@ -376,16 +361,134 @@ class Recogniser {
       if (!resolve(s.substr(0, open), d)) continue;
       d.line = *line;
       d.column = column.value_or(0);
-      takeKind(s.substr(pos), d);
+      TakeKind(s.substr(pos), d);
       add(std::move(d));
       return true;
     }
     return false;
   }
 
-  // file:line:col: text, file:line: text, file:(section): text
+  // Gradle's Kotlin compiler: "e: /src/A.kt: (34, 15): text",
+  // "w: file:///src/A.kt:3:5 text".
+  bool kotlinForm(string_view s) {
+    if (!(s.starts_with("e: ") || s.starts_with("w: "))) return false;
+    string_view rest = s.substr(3);
+    Diagnostic d;
+    d.kind = s[0] == 'e' ? DiagnosticKind::Error : DiagnosticKind::Warning;
+    std::size_t pos = 0;
+    if (rest.starts_with("file://")) {
+      rest.remove_prefix(7);
+      for (std::size_t colon = rest.find(':'); colon != string_view::npos; colon = rest.find(':', colon + 1)) {
+        pos = colon + 1;
+        auto line = Number(rest, pos);
+        if (!line || pos >= rest.size() || rest[pos] != ':') continue;
+        ++pos;
+        auto column = Number(rest, pos);
+        if (!column || (pos < rest.size() && rest[pos] != ' ') || !resolve(rest.substr(0, colon), d)) continue;
+        d.line = *line;
+        d.column = *column;
+        d.text = std::string(Trim(rest.substr(pos)));
+        add(std::move(d));
+        return true;
+      }
+      return false;
+    }
+    std::size_t open = rest.find(": (");
+    if (open == string_view::npos) return false;
+    pos = open + 3;
+    auto line = Number(rest, pos);
+    if (!line || rest.substr(pos, 2) != ", ") return false;
+    pos += 2;
+    auto column = Number(rest, pos);
+    if (!column || rest.substr(pos, 3) != "): " || !resolve(rest.substr(0, open), d)) return false;
+    d.line = *line;
+    d.column = *column;
+    d.text = std::string(Trim(rest.substr(pos + 3)));
+    add(std::move(d));
+    return true;
+  }
+
+  // The Borland compilers: "Error E2010 ping.c 15: text", "Warning pong.c
+  // 68: text".
+  bool borlandForm(string_view s) {
+    for (string_view word : {string_view("Error "), string_view("Warning "), string_view("Fatal ")}) {
+      if (!s.starts_with(word)) continue;
+      std::size_t nameStart = word.size();
+      // The message's number: a capital letter and digits.
+      std::size_t codeEnd = nameStart + 1;
+      while (codeEnd < s.size() && IsDigit(s[codeEnd])) ++codeEnd;
+      if (nameStart < s.size() && s[nameStart] >= 'A' && s[nameStart] <= 'Z' && codeEnd > nameStart + 1 &&
+          codeEnd < s.size() && s[codeEnd] == ' ')
+        nameStart = codeEnd + 1;
+      int tries = 0;
+      for (std::size_t blank = s.find(' ', nameStart); blank != string_view::npos && tries < 4;
+           blank = s.find(' ', blank + 1)) {
+        std::size_t pos = blank + 1;
+        auto line = Number(s, pos);
+        if (!line || s.substr(pos, 2) != ": ") continue;
+        ++tries;
+        Diagnostic d;
+        if (!resolve(s.substr(nameStart, blank - nameStart), d)) continue;
+        d.line = *line;
+        d.kind = word[0] == 'W' ? DiagnosticKind::Warning : DiagnosticKind::Error;
+        d.kindWord = std::string(Trim(s.substr(0, nameStart)));
+        d.text = std::string(Trim(s.substr(pos + 2)));
+        add(std::move(d));
+        return true;
+      }
+      return false;
+    }
+    return false;
+  }
+
+  // After "file:": the line and the column in the forms tools write them,
+  // pos moved to what follows: "8:18:", "8:", "8.23:" (line.column),
+  // "8-23:", "8.5-9.2:" (a range: its start), "[651,96]" (Maven), "3:5 - "
+  // (TypeScript). The text starts at `text`.
+  static bool placeAfterColon(string_view t, std::size_t& pos, int& line, int& column, std::size_t& text) {
+    if (t[pos] == '[') {  // Maven: [line,column]
+      ++pos;
+      auto l = Number(t, pos);
+      if (!l || pos >= t.size() || t[pos] != ',') return false;
+      ++pos;
+      auto c = Number(t, pos);
+      if (!c || pos >= t.size() || t[pos] != ']' || (pos + 1 < t.size() && t[pos + 1] != ' ')) return false;
+      line = *l;
+      column = *c;
+      text = pos + 1;
+      return true;
+    }
+    auto l = Number(t, pos);
+    if (!l) return false;
+    line = *l;
+    column = 0;
+    if (pos + 1 < t.size() && (t[pos] == ':' || t[pos] == '.') && IsDigit(t[pos + 1])) {
+      ++pos;
+      column = Number(t, pos).value_or(0);
+    }
+    if (pos + 1 < t.size() && t[pos] == '-' && IsDigit(t[pos + 1])) {  // the end of a range
+      ++pos;
+      Number(t, pos);
+      if (pos + 1 < t.size() && t[pos] == '.' && IsDigit(t[pos + 1])) {
+        ++pos;
+        Number(t, pos);
+      }
+    }
+    if (pos < t.size() && t[pos] == ':') {
+      text = pos + 1;
+      return true;
+    }
+    if (column > 0 && t.substr(pos, 3) == " - ") {
+      text = pos + 3;
+      return true;
+    }
+    return false;
+  }
+
+  // file:line:col: text, file:line: text, file:(section): text, and the
+  // name with a program's before it (tool:file:133:17: text).
   bool genericForm(string_view s) {
-    string_view t = trimLeft(s);
+    string_view t = TrimLeft(s);
     if (t.starts_with("In file included from ") || t.starts_with("from ")) return false;
     int tries = 0;
     for (std::size_t colon = t.find(':'); colon != string_view::npos && tries < 4;
@@ -396,21 +499,28 @@ class Recogniser {
         if (sectionForm(t)) return true;
         continue;
       }
-      if (!isDigit(t[colon + 1])) continue;
+      if (!IsDigit(t[colon + 1]) && t[colon + 1] != '[') continue;
       ++tries;
-      std::size_t pos = colon + 1;
-      auto line = number(t, pos);
-      std::optional<int> column;
-      if (pos + 1 < t.size() && t[pos] == ':' && isDigit(t[pos + 1])) {
-        ++pos;
-        column = number(t, pos);
-      }
-      if (!line || pos >= t.size() || t[pos] != ':') continue;
+      std::size_t pos = colon + 1, text = 0;
+      int line = 0, column = 0;
+      if (!placeAfterColon(t, pos, line, column, text)) continue;
       Diagnostic d;
-      if (!resolve(t.substr(0, colon), d)) continue;
-      d.line = *line;
-      d.column = column.value_or(0);
-      takeKind(t.substr(pos + 1), d);
+      string_view name = t.substr(0, colon);
+      if (!resolve(name, d)) {
+        std::size_t programColon = name.find(':');
+        if (programColon == string_view::npos || !resolve(name.substr(programColon + 1), d)) continue;
+      }
+      d.line = line;
+      d.column = column;
+      TakeKind(t.substr(text), d);
+      // A kind as one letter: "E: text", "W: text".
+      if (d.kindWord.empty() && d.text.size() > 2 && d.text[1] == ':' && d.text[2] == ' ' &&
+          string_view("EWIN").find(d.text[0]) != string_view::npos) {
+        d.kind = d.text[0] == 'E' ? DiagnosticKind::Error
+                 : d.text[0] == 'W' ? DiagnosticKind::Warning : DiagnosticKind::Note;
+        d.kindWord = d.text.substr(0, 1);
+        d.text.erase(0, 3);
+      }
       add(std::move(d));
       return true;
     }
@@ -420,7 +530,7 @@ class Recogniser {
   std::string runHost_;
   std::vector<std::string> makeDirs_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
-  std::vector<std::size_t> pendingFrames_;
+  TraceForms traces_{*this};
   Diagnostic rustHeader_;
   bool haveRustHeader_ = false;
   std::vector<Diagnostic> entries_;

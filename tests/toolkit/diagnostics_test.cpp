@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +189,201 @@ TEST_F(Diagnostics, OtherToolsAsTheyWriteTheirMessages) {
        {"my file.c:2:1 E [error] expected ';'", "caf\xC3\xA9.c:7:0 W [warning] x"}},
   };
   for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.output), sample.expected) << sample.tool;
+}
+
+// The forms of the other tools a programmer runs from here, each with the
+// place it names: the lines as the tools print them (CMake 3.25, bash and
+// dash, shellcheck 0.9, Perl 5.36, javac and java 17, Node 20, valgrind
+// 3.19 and gcc's sanitizers printed theirs on this project; the others are
+// the tools' documented forms).
+TEST_F(Diagnostics, TheFormsOfOtherToolsWithTheirPlaces) {
+  for (const char* name : {"CMakeLists.txt", "cmake/x.cmake", "a.sh", "autogen.sh", "test.pl", "store.pm",
+                           "main.php", "x.rb", "foo.t", "t/foo.t", "src/org/x/Y.java", "vtest.c", "src/a.c",
+                           "src/app.js", "src/A.java", "src/A.kt", "src/app.ts", "main.cpp", "ping.c",
+                           "pong.c", "x.ml", "gnu.c", "make.mk", "link.ld"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
+    dir_.write(name, "\n");
+  }
+  const std::string d = dir_.path();
+  struct Sample {
+    std::string output;
+    List expected;
+  };
+  const std::vector<Sample> samples = {
+      // CMake: the error, the first line of its message, its call stack.
+      {"CMake Error at CMakeLists.txt:23 (add_executable):\n"
+       "  Cannot find source file:\n"
+       "\n"
+       "    nosuch.c\n"
+       "\n",
+       {"CMakeLists.txt:23:0 E [Error] add_executable: Cannot find source file:"}},
+      {"CMake Warning (dev) at cmake/x.cmake:19 (message):\n"
+       "  careful\n"
+       "Call Stack (most recent call first):\n"
+       "  cmake/x.cmake:5 (f)\n"
+       "  CMakeLists.txt:3 (include)\n"
+       "This warning is for project developers.  Use -Wno-dev to suppress it.\n"
+       "  CMakeLists.txt:4 (not a call stack any more)\n",
+       {"cmake/x.cmake:19:0 W [Warning (dev)] message: careful", "cmake/x.cmake:5:0 N [] message: careful",
+        "CMakeLists.txt:3:0 N [] message: careful"}},
+      // The shells and shellcheck.
+      {"a.sh: line 1: ls-l: command not found\n"
+       "a.sh: line 4: syntax error near unexpected token `then'\n"
+       "a.sh: line 4: `if then'\n"
+       "a.sh: 3: ls-l: not found\n",
+       {"a.sh:1:0 E [] ls-l: command not found", "a.sh:4:0 E [] syntax error near unexpected token `then'",
+        "a.sh:3:0 E [] ls-l: not found"}},
+      {"\n"
+       "In autogen.sh line 48:\n"
+       "echo $x   $y\n"
+       "          ^-- SC2154 (warning): y is referenced but not assigned.\n"
+       "          ^-- SC2086 (info): Double quote to prevent globbing and word splitting.\n"
+       "\n"
+       "Did you mean: \n"
+       "echo $x   \"$y\"\n",
+       {"autogen.sh:48:11 W [warning] SC2154: y is referenced but not assigned.",
+        "autogen.sh:48:11 N [info] SC2086: Double quote to prevent globbing and word splitting."}},
+      // Perl, PHP, Ruby, Perl's tests.
+      {"Died at test.pl line 27.\n"
+       "Can't call method \"foo\" on an undefined value at store.pm line 90, <STDIN> line 2.\n"
+       "syntax error at test.pl line 3, near \"foo bar\"\n"
+       "Execution of test.pl aborted due to compilation errors.\n",
+       {"test.pl:27:0 E [] Died", "store.pm:90:0 E [] Can't call method \"foo\" on an undefined value",
+        "test.pl:3:0 E [] syntax error, near \"foo bar\""}},
+      {"#   Failed test 'second'\n"
+       "#   at t/foo.t line 3.\n"
+       "# Failed test 1 in foo.t at line 6\n",
+       {"t/foo.t:3:0 E [] Failed test 'second'", "foo.t:6:0 E [] Failed test 1"}},
+      {"PHP Parse error:  syntax error, unexpected end of file in " + d + "/main.php on line 59\n"
+       "PHP Warning:  Undefined variable $x in main.php on line 3\n",
+       {"main.php:59:0 E [Parse error] syntax error, unexpected end of file",
+        "main.php:3:0 W [Warning] Undefined variable $x"}},
+      {"x.rb:2:in 'f': undefined local variable or method 'y' for main (NameError)\n"
+       "\tfrom x.rb:3:in '<main>'\n"
+       "[x.rb:28:in 'f'\n",
+       {"x.rb:2:0 E [] in 'f': undefined local variable or method 'y' for main (NameError)",
+        "x.rb:3:0 N [] in '<main>'", "x.rb:28:0 N [] in 'f'"}},
+      // Stack traces: Java, valgrind, the sanitizers, Node.
+      {"Exception in thread \"main\" java.lang.NullPointerException: boom\n"
+       "\tat java.base/java.util.Objects.requireNonNull(Objects.java:209)\n"
+       "\tat org.x.Y.doGet(Y.java:172)\n"
+       "\tat org.x.Y.main(Y.java:7)\n"
+       "\tat jdk.internal.reflect.NativeMethodAccessorImpl.invoke0(Native Method)\n",
+       {"src/org/x/Y.java:172:0 E [] Exception in thread \"main\" java.lang.NullPointerException: boom",
+        "src/org/x/Y.java:7:0 N [] Exception in thread \"main\" java.lang.NullPointerException: boom"}},
+      {"==13== Invalid read of size 4\n"
+       "==13==    at 0x109163: main (vtest.c:4)\n"
+       "==13==  Address 0x4a42044 is 0 bytes after a block of size 4 alloc'd\n"
+       "==13==    at 0x48417B4: malloc (in /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so)\n"
+       "==13==    by 0x80: main (vtest.c:180)\n"
+       "==13== \n"
+       "==13== ERROR SUMMARY: 1 errors from 1 contexts (suppressed: 0 from 0)\n",
+       {"vtest.c:4:0 E [] Invalid read of size 4",
+        "vtest.c:180:0 E [] Address 0x4a42044 is 0 bytes after a block of size 4 alloc'd"}},
+      {"==14009==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000014\n"
+       "READ of size 4 at 0x602000000014 thread T0\n"
+       "    #0 0x4f5 in main " + d + "/src/a.c:3:5\n"
+       "    #1 0x7faa in __libc_start_call_main ../sysdeps/nptl/libc_start_call_main.h:58\n"
+       "    #2 0x5584 in _start (/tmp/atest+0x10f0)\n"
+       "    #3 0x5585 in f(int, char) " + d + "/src/a.c:9\n"
+       "SUMMARY: AddressSanitizer: heap-buffer-overflow " + d + "/src/a.c:3 in main\n",
+       {"src/a.c:3:5 E [] AddressSanitizer: heap-buffer-overflow on address 0x602000000014",
+        "src/a.c:9:0 N [] AddressSanitizer: heap-buffer-overflow on address 0x602000000014"}},
+      {"ReferenceError: y is not defined\n"
+       "    at f (" + d + "/src/app.js:3:5)\n"
+       "    at Object.<anonymous> (" + d + "/src/app.js:4:1)\n"
+       "    at Module._compile (node:internal/modules/cjs/loader:1521:14)\n"
+       "    at " + d + "/src/app.js:9:2\n"
+       "    at async f (file://" + d + "/src/app.js:10:3)\n",
+       {"src/app.js:3:5 E [] ReferenceError: y is not defined", "src/app.js:4:1 N [] ReferenceError: y is not defined",
+        "src/app.js:9:2 N [] ReferenceError: y is not defined",
+        "src/app.js:10:3 N [] ReferenceError: y is not defined"}},
+      // JVM builds.
+      {"[ERROR] " + d + "/src/A.java:[651,96] ';' expected\n"
+       "[WARNING] src/A.java:[111,53] [deprecation] f() in A has been deprecated\n"
+       "[INFO] BUILD FAILURE\n",
+       {"src/A.java:651:96 E [] ';' expected", "src/A.java:111:53 W [] [deprecation] f() in A has been deprecated"}},
+      {"e: " + d + "/src/A.kt: (34, 15): Unresolved reference: y\n"
+       "w: file://" + d + "/src/A.kt:3:5 Variable 'x' is never used\n",
+       {"src/A.kt:34:15 E [] Unresolved reference: y", "src/A.kt:3:5 W [] Variable 'x' is never used"}},
+      // TypeScript, MSBuild, Ant, the Borland compilers, OCaml.
+      {"src/app.ts:3:5 - error TS2322: Type 'string' is not assignable to type 'number'.\n"
+       "\n"
+       "3     x = \"a\";\n",
+       {"src/app.ts:3:5 E [error TS2322] Type 'string' is not assignable to type 'number'."}},
+      {"1>main.cpp(29): error C2144: syntax error: 'int' should be preceded by ';'\n"
+       "    [javac] " + d + "/src/A.java:27: error: cannot find symbol\n",
+       {"main.cpp:29:0 E [error C2144] syntax error: 'int' should be preceded by ';'",
+        "src/A.java:27:0 E [error] cannot find symbol"}},
+      {"Error E2010 ping.c 15: Unable to open include file 'x.h'\n"
+       "Warning W8004 pong.c 68: 'i' is assigned a value that is never used in function main\n"
+       "Warning pong.c 70: Call to function 'f' with no prototype\n",
+       {"ping.c:15:0 E [Error E2010] Unable to open include file 'x.h'",
+        "pong.c:68:0 W [Warning W8004] 'i' is assigned a value that is never used in function main",
+        "pong.c:70:0 W [Warning] Call to function 'f' with no prototype"}},
+      {"File \"x.ml\", line 65, characters 2-145:\n"
+       "65 |   let y = z in\n"
+       "          ^\n"
+       "Error: Unbound value z\n",
+       {"x.ml:65:3 E [Error] Unbound value z"}},
+      // GNU forms and make's versioned names.
+      {"gnu.c:8.23: syntax error\n"
+       "gnu.c:8-23: a range of lines\n"
+       "gnu.c:8.5-9.2: a range with columns\n"
+       "lint:gnu.c:133:17:E: text\n"
+       "gmake-4.3[4]: *** [make.mk:1119: all] Error 2\n"
+       "Make-4.3: *** [make.mk:12: x] Error 1\n",
+       {"gnu.c:8:23 E [] syntax error", "gnu.c:8:0 E [] a range of lines", "gnu.c:8:5 E [] a range with columns",
+        "gnu.c:133:17 E [E] text", "make.mk:1119:0 E [] all: Error 2", "make.mk:12:0 E [] x: Error 1"}},
+      // The linker's script error: no blank after its name.
+      {"/usr/bin/ld:" + d + "/link.ld:2: syntax error\n", {"link.ld:2:0 E [] syntax error"}},
+  };
+  for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.output), sample.expected) << sample.output;
+}
+
+// The tools this host has, run for real on small faulty files: each run's
+// output gives the entry at the place of the fault.
+TEST_F(Diagnostics, RealRunsOfTheToolsOnThisHost) {
+  struct Run {
+    const char* tool;     // skipped when the host has none
+    const char* file;     // written with `text` before the run
+    const char* text;
+    const char* command;  // run in the project, its output captured
+    const char* entry;    // name:line:col of the first entry
+  };
+  const Run runs[] = {
+      {"cmake", "CMakeLists.txt", "cmake_minimum_required(VERSION 3.10)\nproject(p NONE)\nmessage(SEND_ERROR boom)\n",
+       "cmake -S . -B cmake-build", "CMakeLists.txt:3:0"},
+      {"bash", "a.sh", "echo hi\nls-l-no-such-command\n", "bash a.sh", "a.sh:2:0"},
+      {"dash", "d.sh", "\nls-l-no-such-command\n", "dash d.sh", "d.sh:2:0"},
+      {"shellcheck", "q.sh", "#!/bin/sh\necho $y\n", "shellcheck q.sh", "q.sh:2:6"},
+      {"perl", "t.pl", "use strict;\nsub f { die \"bad\" }\nf();\n", "perl t.pl", "t.pl:2:0"},
+      {"ruby", "x.rb", "def f\n  y\nend\nf\n", "ruby x.rb", "x.rb:2:0"},
+      {"javac", "src/org/x/Y.java",
+       "package org.x;\npublic class Y {\n  public static void main(String[] a) {\n    String s = null;\n"
+       "    System.out.println(s.length());\n  }\n}\n",
+       "javac -d classes src/org/x/Y.java && java -cp classes org.x.Y", "src/org/x/Y.java:5:0"},
+      {"node", "app.js", "function f() {\n  y();\n}\nf();\n", "node app.js", "app.js:2:3"},
+      {"valgrind", "v.c", "#include <stdlib.h>\nint main(void) {\n  int *p = malloc(4);\n  int v = p[1];\n"
+       "  free(p);\n  return v;\n}\n",
+       "cc -g -O0 -o v v.c && valgrind -q ./v", "v.c:4:0"},
+      {"cc", "s.c", "#include <stdlib.h>\nint main(void) {\n  int *p = malloc(4);\n  int v = p[1];\n"
+       "  free(p);\n  return v;\n}\n",
+       "cc -g -fsanitize=address -o s s.c && ASAN_OPTIONS=detect_leaks=0 ./s", "s.c:4:"},
+  };
+  for (const Run& run : runs) {
+    if (std::system((std::string("command -v ") + run.tool + " >/dev/null 2>&1").c_str()) != 0) continue;
+    std::filesystem::create_directories(std::filesystem::path(dir_.file(run.file)).parent_path());
+    dir_.write(run.file, run.text);
+    const std::string out = dir_.file("run.out");
+    std::system(("cd '" + dir_.path() + "' && (" + run.command + ") > '" + out + "' 2>&1 < /dev/null").c_str());
+    const std::string output = dir_.read("run.out");
+    std::vector<std::string> places;
+    for (const Diagnostic& d : recognise(output))
+      places.push_back(d.name + ":" + std::to_string(d.line) + ":" + std::to_string(d.column));
+    ASSERT_FALSE(places.empty()) << run.tool << ":\n" << output;
+    EXPECT_TRUE(places.front().starts_with(run.entry)) << run.tool << ": " << places.front() << "\n" << output;
+  }
 }
 
 TEST_F(Diagnostics, OrdinaryOutputIsNoEntry) {
