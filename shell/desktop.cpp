@@ -10,6 +10,18 @@
 
 namespace shell {
 
+namespace {
+constexpr int StatusNoticeColumn = 11;
+constexpr int StatusNoticeColumns = StatusDirectoryColumn - StatusNoticeColumn;
+}  // namespace
+
+void showStatusNotice(std::string_view text) {
+  using toolkit::colors;
+  toolkit::ClearField(StatusNoticeColumn, 25, StatusNoticeColumns, colors.menuBackground);
+  toolkit::WriteAt(text.substr(0, StatusNoticeColumns), StatusNoticeColumn, 25, colors.menuForeground,
+                   colors.menuBackground);
+}
+
 void drawDesktop() {
   using toolkit::colors;
   // After a started program the screen is 80x25 again; the backend clears
@@ -18,7 +30,7 @@ void drawDesktop() {
   toolkit::OpenWindow(1, 2, 80, 23, false, false, 1, 0xB1);
   toolkit::ClearField(1, 25, 80, colors.menuBackground);
   toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
-  toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
+  showStatusNotice(StatusNotice);
   // Columns 50 to 80: a deeper directory keeps its end, the part that
   // changes as the user moves about.
   const std::string dir = toolkit::CutFromLeft(platform::ShownText(platform::GetCurrentDir()),

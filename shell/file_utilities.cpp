@@ -7,6 +7,8 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "platform/printer/printer.h"
+#include "platform/terminal/screen.h"
+#include "shell/desktop.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
@@ -82,20 +84,24 @@ std::string reasonText(int error, const char* otherwise) {
 
 // Sends the open file to the printer as one job, line by line: at most 255
 // characters of a line, each followed by CR LF (the channel adds them).
-// Every failure is told; nothing is passed over as printed.
-void printOpenFile(platform::TextReader& reader, const std::string& file) {
+// False with the two lines of the error box when the job failed or the
+// file could not be read to its end.
+bool sendOpenFile(platform::TextReader& reader, const std::string& file, std::string& line1,
+                  std::string& line2) {
   std::string error;
   if (!platform::BeginPrintJob(&error)) {
-    reportAndWait(error, "Nothing was printed");
-    return;
+    line1 = error;
+    line2 = "Nothing was printed";
+    return false;
   }
   std::string line;
   long printed = 0;
   while (reader.readLine(line, 255)) {
     if (!platform::PrintLine(line, &error)) {
-      reportAndWait(error, printed == 0 ? std::string("Nothing was printed")
-                                        : "Printing stopped after line " + std::to_string(printed));
-      return;
+      line1 = error;
+      line2 = printed == 0 ? std::string("Nothing was printed")
+                           : "Printing stopped after line " + std::to_string(printed);
+      return false;
     }
     ++printed;
   }
@@ -103,14 +109,28 @@ void printOpenFile(platform::TextReader& reader, const std::string& file) {
   const bool readFailed = reader.failed();
   reader.close();
   if (!platform::EndPrintJob(&error)) {
-    reportAndWait(error, "The file was not printed");
-    return;
+    line1 = error;
+    line2 = "The file was not printed";
+    return false;
   }
   if (readFailed) {
-    reportAndWait("Cannot read all of " + file,
-                  "Printed " + std::to_string(printed) + " lines: " +
-                      reasonText(readError, "read error"));
+    line1 = "Cannot read all of " + file;
+    line2 = "Printed " + std::to_string(printed) + " lines: " + reasonText(readError, "read error");
+    return false;
   }
+  return true;
+}
+
+// The job with "Printing..." on the status line while the printer or the
+// spooler takes it (a spooler is given its time to finish), the status line
+// as it was after it; every failure is told.
+void printOpenFile(platform::TextReader& reader, const std::string& file) {
+  showStatusNotice("Printing...");
+  platform::Present();
+  std::string line1, line2;
+  const bool printed = sendOpenFile(reader, file, line1, line2);
+  showStatusNotice(StatusNotice);
+  if (!printed) reportAndWait(line1, line2);
 }
 
 }  // namespace

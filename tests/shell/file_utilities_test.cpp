@@ -16,6 +16,7 @@
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"
+#include "shell/desktop.h"
 #include "shell/file_utilities.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
@@ -110,6 +111,28 @@ TEST_F(FileUtilitiesTest, PrintFromThePromptAndThePickList) {
   keys_->type("l").key(keys::Enter);  // the List of .txt files holds a.txt only
   ASSERT_TRUE(run(shell::printFiles));
   EXPECT_EQ(dir.read("lp0"), "from the list\r\nfrom the list\r\n");
+}
+
+TEST_F(FileUtilitiesTest, PrintingIsOnTheStatusLineWhileTheSpoolerTakesItsTime) {
+  platform::printerDevice = dir.file("none");
+  spooler("/bin/sleep 0.2; /bin/cat > " + dir.file("spooled"));
+  dir.write("in.txt", "line\r\n");
+  shell::drawDesktop();
+  keys_->shots.clear();
+  ASSERT_TRUE(printMainFile("in.txt"));
+  EXPECT_EQ(dir.read("spooled"), "line\r\n");
+  const int at = keys_->find("Printing...");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(keys_->shots[static_cast<std::size_t>(at)].row(25, 11, 21), "Printing...");
+  // Cleared after: the usual notice is back, whole.
+  EXPECT_EQ(RowText(25).substr(10, 39), std::string(shell::StatusNotice) + "       ");
+  // A failed job clears it before its box.
+  spooler("/bin/cat >/dev/null; exit 1");
+  keys_->shots.clear();
+  ASSERT_TRUE(printMainFile("in.txt", true));
+  const int box = keys_->find("The file was not printed");
+  ASSERT_GE(box, 0);
+  EXPECT_FALSE(keys_->shots[static_cast<std::size_t>(box)].has("Printing..."));
 }
 
 TEST_F(FileUtilitiesTest, PrintingThatCannotHappenIsSaid) {
