@@ -204,6 +204,41 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHomeEnd,
                            return name;
                          });
 
+// The messages' keys (F7 and F9 from the desktop, F8 for the list, F5 to
+// build again in the box) as the terminfo entry of each supported TERM
+// gives them (infocmp -1: kf5, kf7, kf8, kf9).
+class TerminalMessageKeys : public TerminalOnPty, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalMessageKeys, ArriveAsTheirFunctionKeys) {
+  open(GetParam());
+  backend_->present();
+  const bool linux = std::string(GetParam()) == "linux";
+  struct Case {
+    const char* bytes;
+    uint8_t code;
+  };
+  const Case cases[] = {{linux ? "\x1b[[E" : "\x1b[15~", keys::F5},
+                        {"\x1b[18~", keys::F7},
+                        {"\x1b[19~", keys::F8},
+                        {"\x1b[20~", keys::F9}};
+  for (const auto& c : cases) {
+    send(c.bytes);
+    Key k;
+    ASSERT_TRUE(nextKey(&k)) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(k.extended && k.code == c.code) << testing::PrintToString(std::string(c.bytes)) << ": got " << describe(k);
+    EXPECT_FALSE(backend_->waitKey(0)) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMessageKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 TEST_F(TerminalOnPty, SequenceArrivingInPiecesIsOneKey) {
   open("xterm-256color");
   backend_->present();
