@@ -147,7 +147,8 @@ bool startProgram(std::string program, std::string command) {
   toolkit::SetCursorShape(1);
   // A file the host will not run (no execute permission, a directory, a
   // format it does not know) is said by RunProgram, with its reason.
-  runForMessages(program, " " + command);
+  // Run again with F5 as it ran here: that screen, the normal cursor.
+  runForMessages(program, " " + command, ToolScreen::DataSwapped, true);
   return true;
 }
 

@@ -78,12 +78,15 @@ void drawMenuBar() {
 void mainMenuLoop() {
   do {
     for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
-    // F8 opens the messages of the last run again.
-    toolkit::menuBarCommandKeys[0] = platform::keys::F8;
+    // F8 opens the messages of the last run again; F9 and F7 open the
+    // editor on the next and the previous of them.
+    toolkit::menuBarCommandKeys = {platform::keys::F8, platform::keys::F9, platform::keys::F7, 0};
     toolkit::MenuBar(1, 1);
-    if (toolkit::menuBarCommandKey == platform::keys::F8) {
-      showMessages();
-      continue;
+    switch (toolkit::menuBarCommandKey) {
+      case platform::keys::F8: showMessages(); continue;
+      case platform::keys::F9: openNextMessage(1); continue;
+      case platform::keys::F7: openNextMessage(-1); continue;
+      default: break;
     }
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;

@@ -59,15 +59,81 @@ std::string placeWords(PlaceForm form, int line, int column) {
   }
 }
 
+// What the last run that filled the list ran, for F5 in the box.
+struct MessagesRun {
+  std::string path, commandLine, directory;
+  ToolScreen screen = ToolScreen::DataSwapped;
+  bool normalCursor = true;
+  bool known = false;
+};
+MessagesRun lastRun;
+
+// The entry last opened in the editor, -1 before the first.
+int lastOpened = -1;
+
+// The entry `step` on from `from` that names a file; -1 past either end.
+int entryAfter(int from, int step) {
+  const int n = static_cast<int>(lastMessages.size());
+  for (int i = from + step; i >= 0 && i < n; i += step)
+    if (!lastMessages[static_cast<std::size_t>(i)].file.empty()) return i;
+  return -1;
+}
+
+// The editor on an entry's file at its place; the desktop after it.
+void openEntry(int index) {
+  const toolkit::Diagnostic& entry = lastMessages[static_cast<std::size_t>(index)];
+  toolkit::messagesIndex = index;
+  lastOpened = index;  // a file gone meanwhile is passed by the next walk
+  if (!toolkit::FileExists(entry.file)) {
+    toolkit::ErrorBoxAndKey("File does not exist",
+                            toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
+    return;
+  }
+  prepareToolScreen(ToolScreen::DataSwapped, true);
+  toolkit::RunProgram(projectSettings.editorPath.view(), editorCommand(projectSettings.editorPath.view(), entry));
+  drawDesktop();
+}
+
+// The entry before or after `from` opened; at an end of the list a box
+// says there is none, and nothing wraps round.
+void openNeighbour(int from, int step) {
+  const int next = entryAfter(from, step);
+  if (next >= 0) {
+    openEntry(next);
+    return;
+  }
+  toolkit::NoticeBoxAndKey("MESSAGES", step > 0 ? "No more messages" : "No earlier messages",
+                           toolkit::DiagnosticCounts(lastMessages));
+}
+
+// The last run again on the tool screen, with its pause: false (and a box
+// that says so) when it left no messages.
+bool buildAgain() {
+  const std::string saved = toolkit::CurrentDirectory().str();
+  prepareToolScreen(lastRun.screen, lastRun.normalCursor);
+  toolkit::ChangeToFileDirectory(lastRun.directory);
+  const MessagesRun run = lastRun;
+  runForMessages(run.path, run.commandLine, run.screen, run.normalCursor);
+  returnPause();
+  toolkit::ChangeToFileDirectory(saved);
+  drawDesktop();
+  if (!lastMessages.empty()) return true;
+  toolkit::NoticeBoxAndKey("MESSAGES", "The run was clean", "It printed no messages");
+  return false;
+}
+
 }  // namespace
 
 void takeMessages(const platform::RunCapture& capture) {
   lastMessages = toolkit::RecogniseDiagnostics(capture.lines, capture.runDirectory);
   lastDroppedLines = capture.droppedLines;
   toolkit::messagesIndex = 0;
+  lastOpened = -1;
 }
 
-void runForMessages(std::string_view path, std::string_view commandLine) {
+void runForMessages(std::string_view path, std::string_view commandLine, ToolScreen screen, bool normalCursor) {
+  lastRun = {std::string(path), std::string(commandLine), toolkit::CurrentDirectory().str(), screen, normalCursor,
+             true};
   platform::RunCapture capture;
   toolkit::RunProgram(path, commandLine, nullptr, &capture);
   takeMessages(capture);
@@ -79,22 +145,30 @@ std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic
 }
 
 void showMessages() {
-  if (lastMessages.empty()) return;
-  for (;;) {
+  using toolkit::MessagesAction;
+  while (!lastMessages.empty()) {
     drawMenuBar();  // a tool may have written over it
     toolkit::MessagesBox(lastMessages, lastDroppedLines);
-    if (toolkit::escapePressed) break;
-    const toolkit::Diagnostic& entry = lastMessages[static_cast<std::size_t>(toolkit::messagesIndex)];
-    if (entry.file.empty()) continue;  // a message that names no file
-    if (!toolkit::FileExists(entry.file)) {
-      toolkit::ErrorBoxAndKey("File does not exist",
-                              toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
-      continue;
+    const int bar = toolkit::messagesIndex;
+    switch (toolkit::messagesAction) {
+      case MessagesAction::Close: drawDesktop(); return;
+      case MessagesAction::Open:
+        if (!lastMessages[static_cast<std::size_t>(bar)].file.empty()) openEntry(bar);
+        break;
+      case MessagesAction::Previous: openNeighbour(bar, -1); break;
+      case MessagesAction::Next: openNeighbour(bar, 1); break;
+      case MessagesAction::BuildAgain:
+        if (lastRun.known && !buildAgain()) return;
+        break;
     }
-    prepareToolScreen(ToolScreen::DataSwapped, true);
-    toolkit::RunProgram(projectSettings.editorPath.view(), editorCommand(projectSettings.editorPath.view(), entry));
-    drawDesktop();
   }
+  drawDesktop();
+}
+
+void openNextMessage(int step) {
+  if (lastMessages.empty()) return;
+  drawMenuBar();
+  openNeighbour(lastOpened < 0 && step < 0 ? 0 : lastOpened, step);
   drawDesktop();
 }
 

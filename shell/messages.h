@@ -1,8 +1,11 @@
 // The messages of the last Comp, Link or Exec run: the entries its output
 // gave, shown in the messages box after the return pause and again with F8
 // at the menu bar; Enter on an entry opens its file in the editor at its
-// line. The list lives until the next such run replaces it (a run without
-// entries empties it).
+// line and column. F9 and F7 open the entry after and before the one last
+// opened, from the desktop or the box (at an end of the list a box says
+// so); F5 in the box runs the same command again and shows its list. The
+// list lives until the next such run replaces it (a run without entries
+// empties it).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/programs/process.h"
+#include "shell/tool_screen.h"
 #include "toolkit/diagnostics.h"
 
 namespace shell {
@@ -23,13 +27,20 @@ inline std::size_t lastDroppedLines = 0;
 void takeMessages(const platform::RunCapture& capture);
 
 // Runs a program as toolkit::RunProgram does and takes what it wrote as
-// the last messages: the run of Comp, Link and Exec.
-void runForMessages(std::string_view path, std::string_view commandLine);
+// the last messages: the run of Comp, Link and Exec, on the tool screen the
+// caller prepared as `screen` and `normalCursor` say, in the current
+// directory. All of it is kept for F5 in the box, which runs it again so.
+void runForMessages(std::string_view path, std::string_view commandLine, ToolScreen screen, bool normalCursor);
 
 // The messages box on the last list until Esc, the editor started on each
 // entry chosen with Enter; then the desktop. Nothing at all when the list
 // is empty.
 void showMessages();
+
+// F9 (step 1) and F7 (step -1) at the menu bar: the editor on the entry
+// after or before the one last opened (the first entry before any), or a
+// box at an end of the list; then the desktop. Nothing without a list.
+void openNextMessage(int step);
 
 // The command text that opens an entry's file with the editor at its line
 // and column, in the form the editor takes (judged by the program's own

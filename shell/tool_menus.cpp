@@ -182,8 +182,9 @@ void compMenu() {
       break;
   }
   bool chosenFile = choice >= 2 && choice <= 4;
-  prepareToolScreen(chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped, false);
-  runForMessages(projectSettings.compilerPath.view(), command);
+  const ToolScreen screen = chosenFile ? ToolScreen::Data : ToolScreen::DataSwapped;
+  prepareToolScreen(screen, false);
+  runForMessages(projectSettings.compilerPath.view(), command, screen, false);
   returnPause();
   drawDesktop();
   showMessages();
@@ -196,7 +197,7 @@ void linkMenu() {
   if (toolkit::popupChoice != 1) return;
   auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, true);
-  runForMessages(projectSettings.linkerPath.view(), "");
+  runForMessages(projectSettings.linkerPath.view(), "", ToolScreen::DataSwapped, true);
   returnPause();
   drawDesktop();
   showMessages();

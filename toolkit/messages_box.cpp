@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
@@ -14,10 +15,16 @@
 namespace toolkit {
 namespace {
 
-constexpr int BoxWidth = 76;  // with its shadow 78 columns: inside the screen
+// The box's rectangle: 76 columns wide (with its shadow 78, inside the
+// screen), from row 3 down to row 23 at the most (its shadow on row 24,
+// above the status line). Every row inside it is counted from these.
+constexpr int BoxWidth = 76;
 constexpr int InnerWidth = BoxWidth - 2;
 constexpr int BoxRow = 3;
-constexpr int PageRows = 19;
+constexpr int BoxRowsAtMost = 21;
+// The whole text of the highlighted entry takes up to four rows under the
+// list, below a line that parts them.
+constexpr int TextRowsAtMost = 4;
 
 // The first entry shown: kept between calls, so a box opened again scrolls
 // as it did.
@@ -55,7 +62,42 @@ std::string plainQuotes(std::string_view text) {
   return out;
 }
 
+// The row of the whole text: as many rows as it needs in `width` cells, up
+// to TextRowsAtMost, broken at blanks where it can.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (static_cast<int>(rows.size()) == TextRowsAtMost) {
+      rows.back() = rows.back().substr(0, std::min(rows.back().size(), width - 3)) + "...";
+      break;
+    }
+    std::size_t take = std::min(width, text.size() - at);
+    if (at + take < text.size()) {
+      std::size_t blank = text.rfind(' ', at + take);
+      if (blank != std::string::npos && blank > at + width / 2) take = blank - at + 1;
+    }
+    rows.push_back(text.substr(at, take));
+    while (!rows.back().empty() && rows.back().back() == ' ') rows.back().pop_back();
+    at += take;
+  }
+  if (rows.empty()) rows.emplace_back();
+  return rows;
+}
+
 }  // namespace
+
+std::string MessageText(const Diagnostic& entry) {
+  std::string text;
+  if (!entry.name.empty()) {
+    text = platform::ShownText(entry.name);
+    if (entry.line > 0) text += ":" + std::to_string(entry.line);
+    if (entry.line > 0 && entry.column > 0) text += ":" + std::to_string(entry.column);
+    text += ": ";
+  }
+  if (!entry.kindWord.empty()) text += platform::ShownText(entry.kindWord) + ": ";
+  return text + platform::ShownText(plainQuotes(entry.text));
+}
 
 std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& kindStart,
                        std::size_t& kindLength) {
@@ -77,17 +119,30 @@ std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& 
 
 void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLines) {
   escapePressed = true;
+  messagesAction = MessagesAction::Close;
   const int n = static_cast<int>(entries.size());
   if (n == 0) return;
-  const int visible = std::min(n, PageRows);
+  // The text rows: as many as the longest whole text needs, so that the box
+  // keeps its size while the bar moves.
+  const std::size_t textWidth = InnerWidth - 2;
+  int textRows = 1;
+  for (const Diagnostic& d : entries) {
+    if (textRows == TextRowsAtMost) break;
+    textRows = std::max(textRows, static_cast<int>(wrapped(MessageText(d), textWidth).size()));
+  }
+  const int visible = std::min(n, BoxRowsAtMost - 3 - textRows);
+  const int partRow = visible + 1, firstTextRow = visible + 2, bottomRow = firstTextRow + textRows;
   messagesIndex = std::clamp(messagesIndex, 0, n - 1);
   topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1), std::min(messagesIndex, n - visible));
 
-  OpenMenuWindow(0, BoxRow, BoxWidth, visible + 2, true, true, 1);
+  OpenMenuWindow(0, BoxRow, BoxWidth, bottomRow + 1, true, true, 1);
   WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
                 " " + DiagnosticCounts(entries) + " ");
+  WriteInWindow(partRow, AlignLeft, colors.menuForeground, colors.menuBackground,
+                std::string(InnerWidth, static_cast<char>(BorderChar(horizontal))));
+  WriteInWindow(bottomRow, 101, colors.menuHighlight, colors.menuBackground, MessagesKeysText);
   if (droppedLines > 0)
-    WriteInWindow(visible + 1, AlignCentre, colors.menuHighlight, colors.menuBackground,
+    WriteInWindow(bottomRow, AlignRight, colors.menuHighlight, colors.menuBackground,
                   " " + std::to_string(droppedLines) + " lines were dropped ");
   SetCursorShape(0);
 
@@ -96,10 +151,21 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
   for (;;) {
     for (int r = 0; r < visible; ++r)
       drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, topEntry + r == messagesIndex);
+    std::vector<std::string> text = wrapped(MessageText(entries[static_cast<std::size_t>(messagesIndex)]), textWidth);
+    for (int r = 0; r < textRows; ++r) {
+      std::string row = " " + (r < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(r)] : "");
+      row.resize(InnerWidth, ' ');
+      WriteAt(row, windowOrigin.textLeft, windowOrigin.top + firstTextRow + r, colors.menuForeground,
+              colors.menuBackground);
+    }
     uint8_t extended = 0;
     uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, InnerWidth, mouseKeys);
     if (key == platform::keys::Esc) return;
-    if (key == platform::keys::Enter) {
+    if (key == platform::keys::Enter) messagesAction = MessagesAction::Open;
+    if (key == 0 && extended == platform::keys::F7) messagesAction = MessagesAction::Previous;
+    if (key == 0 && extended == platform::keys::F9) messagesAction = MessagesAction::Next;
+    if (key == 0 && extended == platform::keys::F5) messagesAction = MessagesAction::BuildAgain;
+    if (messagesAction != MessagesAction::Close) {
       escapePressed = false;
       return;
     }

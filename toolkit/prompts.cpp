@@ -80,7 +80,13 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
+namespace {
+
+// The two-line box of ErrorBox and NoticeBox in the given colours, the
+// title on its top frame.
+void twoLineBox(int column, int row, std::string_view title, std::string_view line1Text,
+                std::string_view line2Text, int16_t textColour, int16_t background, int16_t highlight,
+                int16_t frame) {
   // A host name in a message reads as its letters, as in the pick list.
   const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
   SetCursorShape(0);
@@ -95,25 +101,38 @@ void ErrorBox(int column, int row, std::string_view line1Text, std::string_view 
   const std::string text2 = CutFromLeft(line2, room);
 
   int16_t foreground = colors.mainForeground;
-  int16_t background = colors.mainBackground;
-  int16_t highlight = colors.mainHighlight;
+  int16_t mainBackground = colors.mainBackground;
+  int16_t mainHighlight = colors.mainHighlight;
   int16_t border = colors.mainBorder;
-  colors.mainForeground = colors.errorForeground;
-  colors.mainBackground = colors.errorBackground;
-  colors.mainHighlight = colors.errorHighlight;
-  colors.mainBorder = colors.errorBorder;
-
-  OpenWindow(column, row, width, 6, true, true, 3, ' ');
-  WriteInWindow(0, AlignCentre, colors.errorHighlight, colors.errorBackground, "ERROR");
-  WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, text1);
-  WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, text2);
-  WriteInWindow(5, AlignCentre, colors.errorHighlight, colors.errorBackground,
-                "> Press any key ..<");
-
-  colors.mainForeground = foreground;
+  colors.mainForeground = textColour;
   colors.mainBackground = background;
   colors.mainHighlight = highlight;
+  colors.mainBorder = frame;
+
+  OpenWindow(column, row, width, 6, true, true, 3, ' ');
+  WriteInWindow(0, AlignCentre, highlight, background, title);
+  WriteInWindow(2, AlignCentre, textColour, background, text1);
+  WriteInWindow(3, AlignCentre, textColour, background, text2);
+  WriteInWindow(5, AlignCentre, highlight, background, "> Press any key ..<");
+
+  colors.mainForeground = foreground;
+  colors.mainBackground = mainBackground;
+  colors.mainHighlight = mainHighlight;
   colors.mainBorder = border;
+}
+
+}  // namespace
+
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+  twoLineBox(column, row, "ERROR", line1, line2, colors.errorForeground, colors.errorBackground,
+             colors.errorHighlight, colors.errorBorder);
+}
+
+void NoticeBoxAndKey(std::string_view title, std::string_view line1, std::string_view line2) {
+  twoLineBox(0, 0, title, line1, line2, colors.menuForeground, colors.menuBackground, colors.menuHighlight,
+             colors.menuBorder);
+  platform::OneKeyPress();
+  RestoreScreen(3);
 }
 
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey after) {

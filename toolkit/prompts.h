@@ -23,6 +23,11 @@ platform::PathString CurrentDirectory();
 // caller reads a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
 
+// A notice in the same form in the menu colours, `title` on its top frame
+// in place of "ERROR", centred on the screen; one whole key press, and the
+// screen beneath put back from slot 3.
+void NoticeBoxAndKey(std::string_view title, std::string_view line1, std::string_view line2);
+
 // What ErrorBoxAndKey does with the box once the key is read.
 enum class AfterKey : bool {
   RemoveBox,  // restores slot 3

@@ -76,8 +76,12 @@ TEST_F(MessagesBoxTest, RowsCountsAndTheKindWordInTheHighlight) {
   EXPECT_EQ(testing_support::Trimmed(RowText(Top + 2, TextColumn, 77)), "hello.c:3: warning: unused variable");
   EXPECT_EQ(testing_support::Trimmed(RowText(Top + 3, TextColumn, 77)), "sub/b.c:1: undefined: y");
   EXPECT_EQ(testing_support::Trimmed(RowText(Top + 4, TextColumn, 77)), "cannot find -lfoo");
-  // The bottom frame and the shadow follow the four rows.
-  EXPECT_EQ(platform::CellChar(Left, Top + 5), BorderChar(bottomLeft));
+  // Under the four rows a parting line, the whole text of the entry under
+  // the bar, and the bottom frame with the keys.
+  EXPECT_EQ(platform::CellChar(TextColumn, Top + 5), BorderChar(horizontal));
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 6, TextColumn, 77)), "hello.c:4: error: 'y' undeclared");
+  EXPECT_EQ(platform::CellChar(Left, Top + 7), BorderChar(bottomLeft));
+  EXPECT_NE(RowText(Top + 7).find(MessagesKeysText), std::string::npos) << RowText(Top + 7);
   // "error" of row 2 in the highlight on the bar, of row 2 ("warning") on
   // the menu colours; the name and the text in the plain colours.
   EXPECT_EQ(platform::CellAttr(TextColumn + 11, Top + 1), MakeAttr(colors.selectBarHighlight, colors.selectBarBackground));
@@ -104,7 +108,7 @@ TEST_F(MessagesBoxTest, LongNamesKeepTheirEndAndLongTextsAreCut) {
 }
 
 TEST_F(MessagesBoxTest, KeysAndMouseMoveTheBar) {
-  // 30 entries: 19 rows shown.
+  // 30 entries: 17 rows shown, above the parting line and one row of text.
   auto list = numbered(30);
   struct Case {
     std::function<void(platform::HeadlessBackend&)> keys;
@@ -113,10 +117,10 @@ TEST_F(MessagesBoxTest, KeysAndMouseMoveTheBar) {
   } cases[] = {
       {[](auto& k) { k.press(keys::Down).press(keys::Down).press(keys::Up); }, 1, 2},
       {[](auto& k) { k.press(keys::Up); }, 0, 1},
-      {[](auto& k) { k.press(keys::End); }, 29, 19},
+      {[](auto& k) { k.press(keys::End); }, 29, 17},
       {[](auto& k) { k.press(keys::End).press(keys::Down).press(keys::Home); }, 0, 1},
-      {[](auto& k) { k.press(keys::PgDn); }, 19, 9},
-      {[](auto& k) { k.press(keys::PgDn).press(keys::PgDn).press(keys::PgUp); }, 10, 11},
+      {[](auto& k) { k.press(keys::PgDn); }, 17, 5},
+      {[](auto& k) { k.press(keys::PgDn).press(keys::PgDn).press(keys::PgUp); }, 12, 13},
       {[](auto& k) { k.wheel(false, 20, 10).wheel(false, 20, 10); }, 6, 7},
       {[](auto& k) { k.click(20, Top + 5); }, 4, 5},
       {[](auto& k) { k.click(20, Top + 5).click(20, Top + 5, 2); }, 4, 5},  // the double click chooses
@@ -129,7 +133,7 @@ TEST_F(MessagesBoxTest, KeysAndMouseMoveTheBar) {
     MessagesBox(list, 0);
     EXPECT_FALSE(escapePressed) << i;
     EXPECT_EQ(messagesIndex, cases[i].index) << i;
-    EXPECT_EQ(barRow(19), cases[i].bar) << i;
+    EXPECT_EQ(barRow(17), cases[i].bar) << i;
   }
 }
 
@@ -139,14 +143,55 @@ TEST_F(MessagesBoxTest, OpenedAgainOnTheSameEntryAndSaysWhatWasDropped) {
   keys_->key(keys::Enter);
   MessagesBox(list, 1234);
   EXPECT_EQ(messagesIndex, 25);
-  EXPECT_EQ(barRow(19), 19);
+  EXPECT_EQ(barRow(17), 17);
   EXPECT_NE(RowText(Top + 20).find(" 1234 lines were dropped "), std::string::npos) << RowText(Top + 20);
-  EXPECT_NE(RowText(Top + 19).find("e26.c:26:"), std::string::npos);
+  EXPECT_NE(RowText(Top + 17).find("e26.c:26:"), std::string::npos);
   // An index beyond a shorter list is its last entry.
   keys_->key(keys::Enter);
   MessagesBox(numbered(3), 0);
   EXPECT_EQ(messagesIndex, 2);
   EXPECT_EQ(barRow(3), 3);
+}
+
+TEST_F(MessagesBoxTest, TheWholeTextOfTheEntryUnderTheBarIsShownUnderTheList) {
+  // A long name and a text of 300 characters: under the list, wrapped at
+  // blanks over four rows, the rest cut with "..."; the list row is cut.
+  std::string longText;
+  for (int i = 0; i < 50; ++i) longText += "word" + std::to_string(i % 10) + " ";
+  Diagnostic longOne = entry(std::string(40, 'd') + "/main.c", 12, DiagnosticKind::Error, "error", longText);
+  longOne.column = 7;
+  std::vector<Diagnostic> list = {entry("a.c", 1, DiagnosticKind::Warning, "warning", "short"), longOne};
+  keys_->press(keys::Down).key(keys::Esc);
+  MessagesBox(list, 0);
+  // Two list rows, the parting line, four text rows, the bottom frame.
+  EXPECT_EQ(platform::CellChar(Left, Top + 8), BorderChar(bottomLeft));
+  std::string shown;
+  for (int r = Top + 4; r <= Top + 7; ++r) {
+    std::string row = testing_support::Trimmed(RowText(r, TextColumn, 77));
+    EXPECT_LE(row.size(), 72u);
+    shown += row + "|";
+  }
+  EXPECT_TRUE(shown.starts_with(std::string(40, 'd') + "/main.c:12:7: error: word0 word1")) << shown;
+  EXPECT_NE(shown.find("|word"), std::string::npos) << shown;  // broken at a blank
+  EXPECT_EQ(shown.find("wor|"), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 4), "...|") << shown;
+  EXPECT_NE(RowText(Top + 2).find("..."), std::string::npos);
+
+  // The keys of the messages leave the box with what they ask for.
+  struct Case {
+    uint8_t key;
+    MessagesAction action;
+  } cases[] = {{keys::F7, MessagesAction::Previous}, {keys::F9, MessagesAction::Next},
+               {keys::F5, MessagesAction::BuildAgain}, {keys::Esc, MessagesAction::Close}};
+  for (const Case& c : cases) {
+    keys_ = &platform::UseHeadless();
+    if (c.key == keys::Esc) keys_->key(c.key);
+    else keys_->press(c.key);
+    MessagesBox(list, 0);
+    EXPECT_EQ(messagesAction, c.action);
+    EXPECT_EQ(escapePressed, c.key == keys::Esc);
+    EXPECT_EQ(messagesIndex, 1);
+  }
 }
 
 TEST_F(MessagesBoxTest, F1OpensItsTopicAndTheBoxGoesOnWhereItWas) {
