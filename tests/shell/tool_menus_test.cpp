@@ -306,6 +306,44 @@ TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   EXPECT_FALSE(watchdog.fired());
 }
 
+// F5 in the messages box runs the same Comp again: the chosen file and the
+// switches, in the same directory and on the same screen, with its pause;
+// the box opens on the new list, and a clean run empties it.
+TEST_F(ToolMenusTest, F5InTheMessagesBoxCompilesTheSameFileAgain) {
+  dir.write("a.c", "\n");
+  dir.write("bin/comp.sh", "#!/bin/sh\n{ pwd; printf '[%s]' \"$@\"; echo; } >> " + dir.file("bin/comp.out") +
+                               "\n[ -e " + dir.file("broken") + " ] && echo 'a.c:1: error: still broken'\nexit 0\n");
+  dir.write("broken", "");
+  shell::switchString = "-O2";
+  keys->type("cca.c").key(keys::Enter).programEnds().type(" ");  // the first run and its pause
+  keys->press(keys::F5).programEnds().type(" ");                  // again from its box
+  keys->key(keys::Esc);
+  EXPECT_FALSE(run());
+  const std::string once = dir.path() + "\n[-O2][a.c]\n";
+  EXPECT_EQ(recorded("comp"), once + once);
+  EXPECT_EQ(keys->keysLeft(), 0u);
+  const int box = keys->find("F5 Build again");
+  ASSERT_GE(box, 0);
+  const int again = keys->find("Press any key to return to Tarveno", box);
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(keys->shots[static_cast<std::size_t>(again)].attr(1, 1), DataScreen);
+  EXPECT_TRUE(keys->wasShown("a.c:1: error: still broken"));
+
+  // Fixed: F5 says the run was clean, and the list is empty.
+  std::filesystem::remove(dir.file("broken"));
+  keys->shots.clear();
+  keys->press(keys::F8).press(keys::F5).programEnds().type(" ").type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(keys->wasShown("The run was clean"));
+  EXPECT_EQ(recorded("comp"), once + once + once);
+  EXPECT_TRUE(DesktopShown());
+  // The list is empty: F8 opens no box.
+  keys->shots.clear();
+  keys->press(keys::F8);
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(keys->wasShown("F5 Build again"));
+}
+
 TEST_F(ToolMenusTest, ALongPickedPathReachesTheToolWhole) {
   const std::string deep(200, 'd'), name = std::string(100, 'f') + ".c";
   std::filesystem::create_directory(dir.file(deep));
