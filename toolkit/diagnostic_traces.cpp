@@ -228,7 +228,7 @@ bool TraceForms::javaFrame(string_view s) {
   if (std::size_t module = method.rfind('/'); module != npos) method.remove_prefix(module + 1);
   std::string package;
   std::size_t classDot = method.rfind('.');
-  std::size_t packageDot = classDot == npos ? npos : method.rfind('.', classDot - 1);
+  std::size_t packageDot = classDot == npos || classDot == 0 ? npos : method.rfind('.', classDot - 1);
   if (packageDot != npos) package = std::string(method.substr(0, packageDot)) + ".";
   for (char& c : package)
     if (c == '.') c = '/';

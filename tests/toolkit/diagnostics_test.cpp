@@ -401,6 +401,29 @@ TEST_F(Diagnostics, OrdinaryOutputIsNoEntry) {
                    "hello.c:99999999999: error: too big to be a line\n"
                    "\n"),
             List{});
+  // The other tools' forms on names that are no file, and lines that only
+  // look like them.
+  EXPECT_EQ(briefs("CMake Error at gone.txt:3 (message):\n"
+                   "  boom\n"
+                   "  hello.c:3 (not a call stack without its report)\n"
+                   "In gone.sh line 3:\n"
+                   "^-- SC2086 (info): Double quote\n"
+                   "Died at gone.pl line 2.\n"
+                   "the meeting at noon line 5 was moved\n"
+                   "from gone.rb:3:in 'f'\n"
+                   "\tat org.x.Gone.f(Gone.java:3)\n"
+                   "\tat org.x.Y.f(Native Method)\n"
+                   "    at f (node:internal/loader:12:3)\n"
+                   "==12==    at 0x1: main (gone.c:3)\n"
+                   "    #0 0x4f5 in main /nowhere/a.c:3:5\n"
+                   "PHP Warning:  x in gone.php on line 3\n"
+                   "Error 2 at 3:00\n"
+                   "Warning: 3 things\n"
+                   "[INFO] Building jar: /x/y.jar\n"
+                   "1> Build started\n"
+                   "e: something went wrong\n"
+                   "gone.sh: line 3: x: command not found\n"),
+            List{});
 }
 
 TEST_F(Diagnostics, MakeDirectoriesNestAndAbsoluteNamesStayWhole) {
