@@ -110,8 +110,13 @@ void openNeighbour(int from, int step) {
 // that says so) when it left no messages.
 bool buildAgain() {
   const std::string saved = toolkit::CurrentDirectory().str();
+  // A directory gone since the run: said, and nothing is run elsewhere.
+  if (platform::ChangeDir(toolkit::DirectoryOnCurrentDrive(lastRun.directory)) != 0) {
+    toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::CutFromLeft(platform::ShownText(lastRun.directory),
+                                                                          toolkit::CentredBoxText));
+    return true;
+  }
   prepareToolScreen(lastRun.screen, lastRun.normalCursor);
-  toolkit::ChangeToFileDirectory(lastRun.directory);
   const MessagesRun run = lastRun;
   runForMessages(run.path, run.commandLine, run.screen, run.normalCursor);
   returnPause();

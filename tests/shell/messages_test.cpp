@@ -134,6 +134,26 @@ TEST_F(MessagesTest, AFileGoneMeanwhileIsSaidAndTheBoxStays) {
   EXPECT_EQ(recorded(), "");
 }
 
+TEST_F(MessagesTest, F5WhereTheRunsDirectoryIsGoneSaysSoAndRunsNothing) {
+  std::filesystem::create_directories(dir.file("gone"));
+  dir.write("gone/a.c", "\n");
+  dir.write("bin/tool", "#!/bin/sh\necho run >> " + dir.file("bin/tool.out") + "\necho 'a.c:1: error: e'\n");
+  chmod(dir.file("bin/tool").c_str(), 0755);
+  const std::string home = platform::GetCurrentDir();
+  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.file("gone"))), 0);
+  keys->programEnds();
+  shell::runForMessages(platform::HostToDos(dir.file("bin/tool")), "", shell::ToolScreen::DataSwapped, true);
+  ASSERT_EQ(platform::ChangeDir(home), 0);
+  ASSERT_EQ(shell::lastMessages.size(), 1u);
+  std::filesystem::remove_all(dir.file("gone"));
+  keys->press(keys::F5).type(" ").key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+  EXPECT_TRUE(keys->wasShown("Cannot build again in"));
+  EXPECT_EQ(dir.read("bin/tool.out"), "run\n");  // not run again anywhere
+  EXPECT_EQ(shell::lastMessages.size(), 1u);
+  EXPECT_EQ(platform::GetCurrentDir(), home);
+}
+
 TEST_F(MessagesTest, F8AtTheBarOpensTheLastListAndNothingWithoutOne) {
   // No list: F8 does nothing, the bar reads the next key.
   keys->press(keys::F8);
