@@ -138,6 +138,8 @@ TEST_F(MessagesEndToEnd, NextAndPreviousWalkTheListAndF5BuildsAgain) {
     recorded += args;
     ASSERT_TRUE(s.waitFor([&] { return dir.exists("editor.out") && dir.read("editor.out") == recorded; }, 10000))
         << (dir.exists("editor.out") ? dir.read("editor.out") : "") << s.screenText();
+    // The editor has ended and the desktop is drawn again before the next key.
+    s.waitQuiet(100, 3000);
     ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s); })) << s.screenText();
   };
   auto atEnd = [&](PtyKey key, const char* said) {
