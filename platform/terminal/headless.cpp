@@ -1,5 +1,6 @@
 #include "platform/terminal/headless.h"
 
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
 
 namespace platform {
@@ -10,12 +11,24 @@ HeadlessBackend& HeadlessBackend::type(std::string_view characters) {
 }
 
 HeadlessBackend& HeadlessBackend::key(uint8_t character) {
-  script_.push_back({Key{false, character}, false});
+  Key k{false, character};
+  k.event = EventForPcKey(false, character);
+  script_.push_back({k, false});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
-  script_.push_back({Key{true, extendedCode}, false});
+  Key k{true, extendedCode};
+  k.event = EventForPcKey(true, extendedCode);
+  script_.push_back({k, false});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::sent(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.feed(bytes);
+  decoder.idle();
+  while (decoder.hasKey()) script_.push_back({decoder.next(), false});
   return *this;
 }
 
