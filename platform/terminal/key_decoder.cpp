@@ -169,8 +169,11 @@ void KeyDecoder::escape(unsigned char b, long long nowMs) {
     seq_ = "\033";
     return;
   }
-  // Alt with a character: the character with Alt set (emit).
   state_ = State::Ground;
+  // A key string of two bytes (linux's Shift+Tab is Esc Tab).
+  auto known = keyStrings_.find(seq_ + static_cast<char>(b));
+  if (known != keyStrings_.end()) return emit(known->second);
+  // Alt with a character: the character with Alt set (emit).
   alt_ = true;
   ground(b);
 }

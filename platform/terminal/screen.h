@@ -71,7 +71,7 @@ struct Key {
   uint8_t button = 0;
   uint8_t clicks = 0;
   bool pc = true;
-  KeyEvent event;
+  KeyEvent event = {};
 
   bool isMouse() const { return mouse != MouseAction::None; }
   bool isClick() const { return mouse == MouseAction::Press && button == 1; }
