@@ -1,6 +1,5 @@
 #include "platform/terminal/headless.h"
 
-#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
 
 namespace platform {
@@ -24,13 +23,6 @@ HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::sent(std::string_view bytes) {
-  KeyDecoder decoder;
-  decoder.feed(bytes);
-  decoder.idle();
-  while (decoder.hasKey()) script_.push_back({decoder.next(), false});
-  return *this;
-}
 
 HeadlessBackend& HeadlessBackend::mouse(Key event) {
   script_.push_back({event, false});

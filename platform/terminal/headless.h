@@ -22,10 +22,6 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& type(std::string_view characters);  // ordinary keys
   HeadlessBackend& key(uint8_t character);
   HeadlessBackend& press(uint8_t extendedCode);        // function/cursor key
-  // Bytes as a terminal sends them, read by the key decoder (without a
-  // terminfo entry: the common forms of key_decoder.h): the keys, pastes
-  // and sequences the terminal backend would deliver.
-  HeadlessBackend& sent(std::string_view bytes);
   // Mouse events at a cell (columns and rows from 1): a left click (a press
   // and its release; clicks 2 is the second click of a double click), the
   // wheel, or any event as the terminal backend delivers it.
