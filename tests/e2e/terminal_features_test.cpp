@@ -142,6 +142,7 @@ void typeTheKeys(PtySession& s) {
   s.press(PtyKey::Up, testing_support::PtyShift);
   s.press(PtyKey::Right, testing_support::PtyCtrl);
   s.press(PtyKey::F5, testing_support::PtyCtrl);
+  s.send("\033[99;5~");  // a sequence Tarveno does not know
   s.press(PtyKey::Up);  // in the program's cursor-key mode
   s.paste("one \u20ac\rtwo");
 }
@@ -151,7 +152,7 @@ TEST_F(TerminalEndToEnd, AProgramGetsTheKeysAndPastesAsTheTerminalSentThem) {
   // The example project's settings: its command interpreter is /bin/sh.
   std::filesystem::copy(std::string(TARVENO_SOURCE_DIR) + "/examples/hello/tea.cnf", dir.file("tea.cnf"));
   const std::string keys = std::string("\u20ac\u2014\u2192\u6f22\b\n\0", 15) +
-                           "\033X\033[1;2A\033[1;5C\033[15;5~";
+                           "\033X\033[1;2A\033[1;5C\033[15;5~\033[99;5~";
   struct Mode {
     const char* modes;
     std::string expected;
