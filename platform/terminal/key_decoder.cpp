@@ -104,7 +104,7 @@ void KeyDecoder::feed(std::string_view bytes, long long nowMs) {
 void KeyDecoder::byte(unsigned char b, long long nowMs) {
   switch (state_) {
     case State::Ground: return ground(b);
-    case State::Escape: return escape(b, nowMs);
+    case State::Escape: return escape(b);
     case State::Csi:
     case State::Ss3: return sequenceByte(b, nowMs);
     case State::Paste: return pasteByte(b);
@@ -154,8 +154,7 @@ void KeyDecoder::ground(unsigned char b) {
   utf8Bytes_.assign(1, static_cast<char>(b));
 }
 
-void KeyDecoder::escape(unsigned char b, long long nowMs) {
-  (void)nowMs;
+void KeyDecoder::escape(unsigned char b) {
   if (b == '[' || b == 'O') {
     state_ = b == '[' ? State::Csi : State::Ss3;
     seq_ += static_cast<char>(b);

@@ -63,7 +63,7 @@ class KeyDecoder {
   enum class State { Ground, Utf8, Escape, Csi, Ss3, X10, Paste };
   void byte(unsigned char b, long long nowMs);
   void ground(unsigned char b);
-  void escape(unsigned char b, long long nowMs);
+  void escape(unsigned char b);
   void sequenceByte(unsigned char b, long long nowMs);
   bool syntaxComplete() const;
   bool longerKeyString() const;

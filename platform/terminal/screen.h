@@ -1,6 +1,7 @@
 // platform/terminal: the screen image, the keyboard and the terminal that
 // presents them. The toolkit uses screen.h (the image, the cursor, the
-// keyboard queue), keyboard.h (key codes), mouse_events.h and, to choose a
+// keyboard queue), keyboard.h (key codes), key_event.h (a key as the
+// terminal sent it, which started programs get), mouse_events.h and, to choose a
 // backend, terminal.h (a real terminal) or headless.h (tests). The rest
 // (key_decoder, terminal_keys, terminal_locale, terminal_glyphs,
 // terminal_signals, terminal_output) is the terminal backend's own.
