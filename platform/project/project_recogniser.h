@@ -21,6 +21,7 @@ struct ProposedEntry {
   std::string menuName;
   std::string programPath;  // DOS path of the installed tool
   std::string commandLine;
+  bool operator==(const ProposedEntry&) const = default;
 };
 
 struct ProposedSwitch {

@@ -15,6 +15,7 @@
 
 #include "child_watchdog.h"
 #include "host_names.h"
+#include "scoped_env.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "screen_recorder.h"
@@ -144,7 +145,9 @@ TEST_F(ExecMenuTest, PopupUnderExecWithTheProgramEntriesRebuiltEachTime) {
       {"4  ..." + longName.substr(longName.size() - 60), "5  Make", "@", "@", "8  Tests"}));
 }
 
-TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
+// Every program starts in the directory the user is in, wherever its file
+// is: a tool works on the project, not on the directory it is kept in.
+TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsInTheCurrentDirectory) {
   recorder("rec");
   recorder("bin/tool");
   recorder("TOOL.EXE");
@@ -154,7 +157,7 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
   batch("sub/y.BAT");
   std::filesystem::create_directory(dir.file("my dir"));
   batch("my dir/my batch.bat");
-  const std::string top = dir.path(), bin = dir.file("bin"), sub = dir.file("sub");
+  const std::string top = dir.path(), bin = dir.file("bin");
   auto down = [](ShotBackend& k, int n) {
     for (int i = 0; i < n; ++i) k.press(keys::Down);
   };
@@ -165,13 +168,13 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
     bool batch = false;                        // writes nothing on the screen
   } cases[] = {
       {"Main File", [](auto& k) { k.type("em"); }, top + "\n"},
-      {"Choose with options, run from its own directory",
-       [](auto& k) { k.type("ecbin/tool\ra \"b c\"\r"); }, bin + "\n[a]\n[b c]\n"},
+      {"Choose with options, a program in another directory",
+       [](auto& k) { k.type("ecbin/tool\ra \"b c\"\r"); }, top + "\n[a]\n[b c]\n"},
       {"Choose: options are arguments, never shell text",
        [](auto& k) { k.type("ecrec\r; touch pwned $(touch pwned) `touch pwned` '|'\r"); },
        top + "\n[;]\n[touch]\n[pwned]\n[$(touch]\n[pwned)]\n[`touch]\n[pwned`]\n['|']\n"},
       {"EXE list", [](auto& k) { k.type("e2\r-v\r"); }, top + "\n[-v]\n"},
-      {"Pick a COM file in a sub-directory: run from there",
+      {"Pick a COM file in a sub-directory",
        [&](auto& k) {
          k.type("ep");
          down(k, 6);  // ..\ .\ TOOL.EXE bin\ my dir\ rec sub\ x.bat
@@ -179,7 +182,7 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 2);  // ..\ .\ cmd.com run y.BAT
          k.key(keys::Enter).type("--flag\r");
        },
-       sub + "\n[--flag]\n"},
+       top + "\n[--flag]\n"},
       {"Pick an extensionless program",
        [&](auto& k) {
          k.type("ep");
@@ -188,12 +191,14 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 3);
          k.key(keys::Enter).key(keys::Enter);
        },
-       sub + "\n"},
-      {"Program entry", [](auto& k) { k.type("e6"); }, bin + "\n[one]\n[two words]\n"},
+       top + "\n"},
+      {"Program entry", [](auto& k) { k.type("e6"); }, top + "\n[one]\n[two words]\n"},
+      {"Program entry named by a bare name: found on PATH", [](auto& k) { k.type("e7"); },
+       top + "\n[-l]\n"},
       {"Batch file with options, in the current directory",
        [](auto& k) { k.type("ecx.bat\rp $(touch pwned)\r"); }, top + "\n[p]\n[$(touch]\n[pwned)]\n", true},
       {"BAT list: no options asked", [](auto& k) { k.type("e3").key(keys::Enter); }, top + "\n", true},
-      {"Batch file picked in a sub-directory runs there",
+      {"Batch file picked in a sub-directory",
        [&](auto& k) {
          k.type("ep");
          down(k, 6);
@@ -201,13 +206,16 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 4);
          k.key(keys::Enter).type("q\r");
        },
-       sub + "\n[q]\n", true},
+       top + "\n[q]\n", true},
       {"Batch file with blanks in its path", [](auto& k) { k.type("ecmy dir/my batch.bat\rz\r"); },
        top + "\n[z]\n", true},
       {"Program entry that is a batch file", [](auto& k) { k.type("e8"); }, top + "\n[c]\n[d]\n", true},
   };
   projectSettings.executeFile = "rec";
   programEntries[2] = {"Tool", dos("bin/tool"), "one \"two words\""};
+  programEntries[3] = {"Lister", "tarveno-lister", "-l"};
+  recorder("bin/tarveno-lister");
+  testing_support::ScopedEnv env({{"PATH", bin + ":" + getenv("PATH")}});
   programEntries[4] = {"Batch", dos("x.bat"), "c d"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,9 +245,8 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
 
 TEST_F(ExecMenuTest, MainFileWithItsOwnDriveOrRootRunsAsItStands) {
   // An executable named from the drive or the root is not put behind the
-  // current directory: either way it runs, from its own directory.
+  // current directory: either way it runs, in the current directory.
   recorder("bin/tool");
-  const std::string bin = dir.file("bin");
   const std::string withDrive = dos("bin/tool");
   for (const std::string& name : {withDrive, withDrive.substr(2)}) {
     SCOPED_TRACE(name);
@@ -248,9 +255,31 @@ TEST_F(ExecMenuTest, MainFileWithItsOwnDriveOrRootRunsAsItStands) {
     keys->type("em");
     keys->programEnds().type(" ");
     run();
-    EXPECT_EQ(recorded(), bin + "\n");
+    EXPECT_EQ(recorded(), dir.path() + "\n");
     EXPECT_EQ(platform::GetCurrentDir(), home);
   }
+}
+
+// A bare name is the file of that name in the current directory when
+// there is one, else the program PATH finds; either runs in the project.
+TEST_F(ExecMenuTest, ABareNameIsTheCurrentDirectorysFileBeforePath) {
+  std::filesystem::create_directory(dir.file("work"));
+  recorder("bin/make");
+  dir.write("work/make", "#!/bin/sh\necho local > '" + dir.file("rec.out") + "'\n");
+  chmod(dir.file("work/make").c_str(), 0755);
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":" + getenv("PATH")}});
+  ASSERT_EQ(platform::ChangeDir(dos("work")), 0);
+  home = platform::GetCurrentDir();
+  programEntries[0] = {"Make clean", "make", "clean"};
+  keys->type("e4").programEnds().type(" ");
+  run();
+  EXPECT_EQ(recorded(), "local\n");
+  std::filesystem::remove(dir.file("work/make"));
+  forget();
+  keys->type("e4").programEnds().type(" ");
+  run();
+  EXPECT_EQ(recorded(), dir.file("work") + "\n[clean]\n");
+  EXPECT_EQ(platform::GetCurrentDir(), home);
 }
 
 TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
@@ -417,9 +446,9 @@ TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
 }
 
 TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
-  // A program entry started from its own directory names a file there; the
-  // same name in the project directory is not the one meant.
-  dir.write("bin/prog.c", "\n");
+  // A program entry kept in another directory runs in the project, and
+  // the files it names are the project's.
+  dir.write("prog.c", "\n");
   recorder("bin/lint", "echo 'prog.c:2: warning: w'\n");
   programEntries[0].menuName = "lint";
   programEntries[0].programPath = "bin/lint";
@@ -427,7 +456,7 @@ TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
   run();
   EXPECT_TRUE(keys->wasShown("prog.c:2: warning: w"));
   ASSERT_EQ(shell::lastMessages.size(), 1u);
-  EXPECT_EQ(shell::lastMessages[0].file, dos("bin/prog.c"));
+  EXPECT_EQ(shell::lastMessages[0].file, dos("prog.c"));
   EXPECT_TRUE(desktopShown());
   // A run that says nothing of files empties the list and shows no box.
   keys->shots.clear();
@@ -440,9 +469,9 @@ TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
   EXPECT_TRUE(desktopShown());
 }
 
-TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTellsTheTruth) {
-  // The program runs in its own directory and removes the one Exec started
-  // in; going back fails and Tarveno stays where the host put it.
+TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReported) {
+  // The program removes the directory it runs in, the one Exec started in:
+  // going back to it fails and says so.
   std::filesystem::create_directory(dir.file("work"));
   ASSERT_EQ(platform::ChangeDir(dos("work")), 0);
   recorder("bin/remover", "rmdir '" + dir.file("work") + "'\n");
@@ -451,9 +480,8 @@ TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTe
   run();
   EXPECT_FALSE(dir.exists("work"));
   EXPECT_GE(keys->find("The specified directory does not exist"), 0);
-  EXPECT_EQ(platform::GetCurrentDir(), dos("bin"));
   EXPECT_TRUE(desktopShown());
-  EXPECT_EQ(statusDirectory(), shown(dos("bin")));
+  ASSERT_EQ(platform::ChangeDir(dos("")), 0);
 }
 
 class DosShellTest : public ExecMenuTest {

@@ -12,6 +12,7 @@
 #include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "scoped_env.h"
 #include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
@@ -61,13 +62,20 @@ class ProjectSettingsTest : public ::testing::Test {
 };
 
 TEST_F(ProjectSettingsTest, DefaultsWithoutAFileAndNothingWritten) {
+  // Nothing on PATH: every tool keeps its default but the interpreter,
+  // which is /bin/sh wherever PATH points.
+  std::filesystem::create_directory(dir.file("empty"));
+  testing_support::ScopedEnv env;
+  env.toolsOnlyIn(dir.file("empty"));
   projectSettings.mainFile = "left over";
   shell::loadSettings();
   EXPECT_EQ(inFileOrder(), (std::vector<std::string>{
                                "", "", "", "", "", "", "", "c:\\dos\\edlin.com",
-                               "c:\\dos\\link.exe", "c:\\dos\\Command.com", "", ".txt",
+                               "c:\\dos\\link.exe", "C:\\bin\\sh", "", ".txt",
                                "c:\\dos\\debug.com"}));
+  EXPECT_TRUE(shell::projectSettingsProposed);
   EXPECT_FALSE(dir.exists("tea.cnf"));
+  std::filesystem::remove(dir.file("empty"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
