@@ -47,6 +47,12 @@ constexpr uint8_t ToolScreen = DataBg | DataFg << 4;  // the data colours swappe
 constexpr const char* Pause = "Press any key to return to Tarveno";
 constexpr const char* NotExecutable = "This is not an executable file";
 
+std::string crlfLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
 class ExecMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -526,6 +532,43 @@ TEST_F(DosShellTest, TheShellRunsOnTheToolScreenAndItsDirectoryStaysCurrent) {
   EXPECT_EQ(platform::GetCurrentDir(), dos("sub"));
   EXPECT_TRUE(desktopShown());
   EXPECT_EQ(statusDirectory(), shown(dos("sub")));
+}
+
+// The shell's cd into another project brings that project's settings,
+// as Set Directory would: what is shown and saved is the new project's, and
+// the first project's tea.cnf stays as it was.
+TEST_F(DosShellTest, TheSettingsFollowTheDirectoryTheShellEndsIn) {
+  testing_support::ScopedEnv env({{"SHELL", std::nullopt}, {"VISUAL", std::nullopt},
+                                  {"EDITOR", std::nullopt}});
+  const std::string first = crlfLines({"first.c", "", "", "", "", "", "first", "", "", "C:\\bin\\sh",
+                                       "", ".c", ""});
+  dir.write("tea.cnf", first);
+  std::filesystem::create_directory(dir.file("other"));
+  dir.write("other/Makefile", "all:\n");
+  dir.write("other/main.c", "int main(void) { return 0; }\n");
+  shell::loadSettings();
+  ASSERT_EQ(projectSettings.mainFile, "first.c");
+  keys->type("\\").key(keys::Enter).type("cd other\r").type("exit\r").programEnds();
+  run();
+  ASSERT_FALSE(watchdog.fired());
+  EXPECT_EQ(platform::GetCurrentDir(), dos("other"));
+  EXPECT_EQ(projectSettings.mainFile, "main.c");
+  EXPECT_EQ(projectSettings.executeFile, "main");
+  EXPECT_EQ(projectSettings.commandPath, "C:\\bin\\sh");
+  EXPECT_TRUE(shell::projectSettingsProposed);
+  keys->type("ff").press(keys::F3);
+  run();
+  EXPECT_TRUE(keys->wasShown("MAIN file name      - main.c"));
+  EXPECT_EQ(dir.read("tea.cnf"), first);
+  ASSERT_TRUE(dir.exists("other/tea.cnf"));
+  EXPECT_EQ(dir.read("other/tea.cnf").substr(0, 8), "main.c\r\n");
+
+  // A shell that ends where it began keeps the values in memory, typed
+  // ones too.
+  projectSettings.mainFile = "typed.c";
+  keys->type("\\").key(keys::Enter).type("exit\r").programEnds();
+  run();
+  EXPECT_EQ(projectSettings.mainFile, "typed.c");
 }
 
 TEST_F(DosShellTest, ADirectoryTheShellRemovedLeavesOursAsItWas) {
