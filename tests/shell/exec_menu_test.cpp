@@ -475,6 +475,46 @@ TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
   EXPECT_TRUE(desktopShown());
 }
 
+// The entries proposed for a Cargo and a Go project run through Exec like
+// any other, so what the tools say of files lands in the messages list.
+TEST_F(ExecMenuTest, ProposedCargoAndGoEntriesGiveTheirMessages) {
+  recorder("bin/cargo", "echo 'error[E0425]: cannot find value `x` in this scope'\n"
+                        "echo '  --> src/main.rs:2:5'\n");
+  recorder("bin/go", "echo '# example'\necho './main.go:3:2: fmt.Printf format %d has arg x of wrong type'\n");
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":" + getenv("PATH")}});
+  struct Case {
+    const char* project;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* keys;
+    const char* entry;  // as the Exec pop-up shows it
+    std::string file;
+    int line;
+  } cases[] = {
+      {"rust", {{"Cargo.toml", "[package]\n"}, {"src/main.rs", "fn main() {\n    x;\n}\n"}}, "e4",
+       "4  Cargo build", "rust/src/main.rs", 2},
+      {"golang", {{"go.mod", "module example\n"}, {"main.go", "package main\n\nfunc main() {}\n"}}, "e6",
+       "6  Go vet", "golang/main.go", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir.file(std::string(c.project) + "/" + name)).parent_path());
+      dir.write(std::string(c.project) + "/" + name, text);
+    }
+    ASSERT_EQ(platform::ChangeDir(dos(c.project)), 0);
+    shell::loadSettings();
+    home = platform::GetCurrentDir();
+    keys->shots.clear();
+    keys->type(c.keys).programEnds().type(" ").key(keys::Esc);
+    run();
+    EXPECT_TRUE(keys->wasShown(c.entry));
+    ASSERT_EQ(shell::lastMessages.size(), 1u);
+    EXPECT_EQ(shell::lastMessages[0].file, dos(c.file));
+    EXPECT_EQ(shell::lastMessages[0].line, c.line);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+  }
+}
+
 TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReported) {
   // The program removes the directory it runs in, the one Exec started in:
   // going back to it fails and says so.
