@@ -211,6 +211,22 @@ bool isFile(const std::string& name) {
   return GetFileAttr(name, attr) && (attr & (AttrDirectory | AttrVolumeLabel)) == 0;
 }
 
+// A relative name that stays in the directory: the project's own header,
+// not one of the system's or of a neighbouring project.
+bool insideDirectory(const std::string& name) {
+  if (name.empty() || name.starts_with('/') || name.starts_with('\\') ||
+      (name.size() >= 2 && name[1] == ':'))
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string extensionOf(const std::string& name) {
   std::string dir, stem, ext;
   FSplit(name, dir, stem, ext);
@@ -238,7 +254,7 @@ void proposeCMain(ProjectProposal& p, const DirectoryNames& d) {
     if (p.includeFiles.size() == 5) break;
     if (std::find(p.includeFiles.begin(), p.includeFiles.end(), include) != p.includeFiles.end())
       continue;
-    if (isFile(include)) p.includeFiles.push_back(include);
+    if (insideDirectory(include) && isFile(include)) p.includeFiles.push_back(include);
   }
 
   // The usual switches of cc, gcc and clang; the output name only where its

@@ -246,6 +246,20 @@ TEST_F(ProjectRecogniserTest, NamesThatNeedCareAndLongOnes) {
   EXPECT_EQ(switchTexts(p).back(), "-c off");
 }
 
+TEST_F(ProjectRecogniserTest, OnlyHeadersInsideTheDirectoryAreIncludeFiles) {
+  // The project is a sub-directory; headers beside it or named from the
+  // root are someone else's.
+  std::filesystem::create_directories(dir.file("proj/inc"));
+  dir.write("beside.h", "\n");
+  dir.write("proj/inc/a.h", "\n");
+  dir.write("proj/b.h", "\n");
+  dir.write("proj/main.c", "#include \"../beside.h\"\n#include \"" + dir.file("beside.h") +
+                               "\"\n#include \"inc/a.h\"\n#include \"inc/../b.h\"\n#include \"b.h\"\n"
+                               "int main(void) { }\n");
+  ASSERT_EQ(platform::ChangeDir(dos("proj")), 0);
+  EXPECT_EQ(platform::RecogniseProject().includeFiles, (std::vector<std::string>{"inc/a.h", "b.h"}));
+}
+
 TEST_F(ProjectRecogniserTest, ManySourcesReadOnlyAFewMainFirst) {
   // Of more sources than are read, main.c is among them wherever the
   // directory lists it.
