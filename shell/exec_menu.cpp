@@ -123,18 +123,16 @@ void refuse() {
 // started (no pause follows then).
 bool startProgram(std::string program, std::string command) {
   prepareToolScreen(ToolScreen::DataSwapped, false);
-  switch (startOf(program)) {
-    case Start::Refused:
-      refuse();
-      return false;
-    case Start::Batch:
-      // The batch file's path reaches the interpreter as one word; the
-      // options after it are the user's and are split as typed.
-      command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
-      program = projectSettings.commandPath.str();
-      break;
-    case Start::Direct:
-      break;
+  const Start start = startOf(program);
+  if (start == Start::Refused) {
+    refuse();
+    return false;
+  }
+  if (start == Start::Batch) {
+    // The batch file's path reaches the interpreter as one word; the
+    // options after it are the user's and are split as typed.
+    command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
+    program = projectSettings.commandPath.str();
   }
   toolkit::SetCursorShape(1);
   // A file the host will not run (no execute permission, a directory, a
