@@ -29,6 +29,7 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/drawing.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"
@@ -47,11 +48,6 @@ constexpr uint8_t ToolScreen = DataBg | DataFg << 4;  // the data colours swappe
 constexpr const char* Pause = "Press any key to return to Tarveno";
 constexpr const char* NotExecutable = "This is not an executable file";
 
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 class ExecMenuTest : public ::testing::Test {
  protected:
@@ -580,7 +576,7 @@ TEST_F(DosShellTest, TheShellRunsOnTheToolScreenAndItsDirectoryStaysCurrent) {
 TEST_F(DosShellTest, TheSettingsFollowTheDirectoryTheShellEndsIn) {
   testing_support::ScopedEnv env({{"SHELL", std::nullopt}, {"VISUAL", std::nullopt},
                                   {"EDITOR", std::nullopt}});
-  const std::string first = crlfLines({"first.c", "", "", "", "", "", "first", "", "", "C:\\bin\\sh",
+  const std::string first = testing_support::CrlfLines({"first.c", "", "", "", "", "", "first", "", "", "C:\\bin\\sh",
                                        "", ".c", ""});
   dir.write("tea.cnf", first);
   std::filesystem::create_directory(dir.file("other"));

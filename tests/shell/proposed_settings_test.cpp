@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/switch_table.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
 
@@ -28,11 +29,6 @@ using shell::programEntries;
 using shell::projectSettings;
 using testing_support::Shot;
 
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 class ProposedSettingsTest : public ::testing::Test {
  protected:
@@ -91,7 +87,7 @@ TEST_F(ProposedSettingsTest, ShownInTheDialogsAndSavedByF3ExactlyAsShown) {
   EXPECT_LT(column + 35, 69);
   EXPECT_EQ(first.attr(column, 20),
             testing_support::Attr(toolkit::colors.menuHighlight, toolkit::colors.menuBackground));
-  EXPECT_EQ(dir.read("proj/tea.cnf"), crlfLines(shown));
+  EXPECT_EQ(dir.read("proj/tea.cnf"), testing_support::CrlfLines(shown));
   EXPECT_FALSE(shell::projectSettingsProposed);
   // Saved, the dialog shows no such line.
   keys_->shots.clear();
@@ -114,7 +110,7 @@ TEST_F(ProposedSettingsTest, ShownInTheDialogsAndSavedByF3ExactlyAsShown) {
   entries[0] = "Make clean";
   entries[5] = dos("tools/make");
   entries[10] = "clean";
-  EXPECT_EQ(dir.read("proj/pro.cnf"), crlfLines(entries));
+  EXPECT_EQ(dir.read("proj/pro.cnf"), testing_support::CrlfLines(entries));
 
   // The switch table: the compiler's usual switches, saved by F3.
   keys_->shots.clear();
