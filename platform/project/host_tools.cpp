@@ -44,7 +44,8 @@ HostTools FindHostTools(bool cplusplus, std::string_view buildTool) {
   if (tools.editor.empty()) tools.editor = fromVariable("EDITOR");
   if (tools.editor.empty()) tools.editor = firstFound({"editor", "vi", "nano"});
 
-  tools.compiler = cplusplus ? firstFound({"c++", "g++", "clang++"}) : firstFound({"cc", "gcc", "clang"});
+  tools.compiler =
+      cplusplus ? firstFound({"c++", "g++", "clang++"}) : firstFound({"cc", "gcc", "clang"});
   tools.linker = buildTool.empty() ? FindHostProgram("make") : std::string(buildTool);
   tools.debugger = firstFound({"gdb", "lldb"});
   return tools;

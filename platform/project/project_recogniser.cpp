@@ -350,7 +350,8 @@ ProjectProposal RecogniseProject() {
   p.entries = std::move(e.builds);
   for (ProposedEntry& entry : e.others) p.entries.push_back(std::move(entry));
   if (p.entries.size() > 5) p.entries.resize(5);
-  if (p.defaultExtension.empty() && !p.mainFile.empty()) p.defaultExtension = extensionOf(p.mainFile);
+  if (p.defaultExtension.empty() && !p.mainFile.empty())
+    p.defaultExtension = extensionOf(p.mainFile);
   return p;
 }
 
