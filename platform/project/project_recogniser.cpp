@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 
 #include "platform/files/os_services.h"
@@ -140,13 +141,9 @@ namespace {
 
 // --- the directory -----------------------------------------------------------
 
-bool isSourceName(std::string_view name, bool& cplusplus) {
-  for (std::string_view ext : {".c", ".cpp", ".cc", ".cxx"}) {
-    if (name.size() > ext.size() && name.ends_with(ext)) {
-      cplusplus = ext != ".c";
-      return true;
-    }
-  }
+bool isSourceName(std::string_view name) {
+  for (std::string_view ext : {".c", ".cpp", ".cc", ".cxx"})
+    if (name.size() > ext.size() && name.ends_with(ext)) return true;
   return false;
 }
 
@@ -176,8 +173,7 @@ void noteName(DirectoryNames& d, const std::string& name) {
   else if (name == "__main__.py") d.pythonMainDunder = true;
   else if (name == "main.py") d.pythonMain = true;
   if (name.starts_with("test_") && name.ends_with(".py")) d.python = true;
-  bool cplusplus = false;
-  if (!isSourceName(name, cplusplus)) return;
+  if (!isSourceName(name)) return;
   if (d.sources.size() == SourcesRead) {
     if (!SourceOrder{}(name, *d.sources.rbegin())) return;
     d.sources.erase(std::prev(d.sources.end()));
