@@ -92,6 +92,17 @@ TEST_F(OwnProjectEndToEnd, TheHostsToolsWorkOnAFreshCProjectWithNoSetUp) {
   s.press(PtyKey::Esc);
   ASSERT_TRUE(s.waitFor([&] { return !s.shows("SET FILE NAMES"); })) << s.screenText();
 
+  // Comp on the main file: cc with the proposed switches names the
+  // program hello.
+  s.type("c");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Main File      - hello.c"); })) << s.screenText();
+  s.press(PtyKey::Enter);
+  ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
+  EXPECT_TRUE(dir.exists("proj/hello")) << s.screenText();
+  s.type(" ");
+  toDesktop(s);
+  std::filesystem::remove(dir.file("proj/hello"));
+
   // Link: make builds the program.
   s.type("l");
   ASSERT_TRUE(s.waitFor([&] { return s.shows("Execute Linker"); })) << s.screenText();
