@@ -92,33 +92,28 @@ TEST_F(OwnProjectEndToEnd, TheHostsToolsWorkOnAFreshCProjectWithNoSetUp) {
   s.press(PtyKey::Esc);
   ASSERT_TRUE(s.waitFor([&] { return !s.shows("SET FILE NAMES"); })) << s.screenText();
 
+  // The first entry of a bar item's menu, up to the pause after the tool.
+  auto firstEntry = [&](const char* item, const char* entry) {
+    s.type(item);
+    ASSERT_TRUE(s.waitFor([&] { return s.shows(entry); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
+  };
   // Comp on the main file: cc with the proposed switches names the
-  // program hello.
-  s.type("c");
-  ASSERT_TRUE(s.waitFor([&] { return s.shows("Main File      - hello.c"); })) << s.screenText();
-  s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
-  EXPECT_TRUE(dir.exists("proj/hello")) << s.screenText();
-  s.type(" ");
-  toDesktop(s);
-  std::filesystem::remove(dir.file("proj/hello"));
+  // program hello. Link: make builds it.
+  for (const auto& [item, entry] : {std::pair{"c", "Main File      - hello.c"}, {"l", "Execute Linker"}}) {
+    SCOPED_TRACE(entry);
+    std::filesystem::remove(dir.file("proj/hello"));
+    firstEntry(item, entry);
+    EXPECT_TRUE(dir.exists("proj/hello")) << s.screenText();
+    s.type(" ");
+    toDesktop(s);
+  }
 
-  // Link: make builds the program.
-  s.type("l");
-  ASSERT_TRUE(s.waitFor([&] { return s.shows("Execute Linker"); })) << s.screenText();
-  s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
-  EXPECT_TRUE(dir.exists("proj/hello")) << s.screenText();
-  s.type(" ");
-  toDesktop(s);
-
-  // Comp on the main file with an error in it: the proposed switches, cc,
-  // and the error in the messages list.
+  // Comp on the main file with an error in it: the error in the messages
+  // list.
   dir.write("proj/hello.c", "#include \"hello.h\"\nint main(void) { return nothing; }\n");
-  s.type("c");
-  ASSERT_TRUE(s.waitFor([&] { return s.shows("Main File      - hello.c"); })) << s.screenText();
-  s.press(PtyKey::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 30000)) << s.screenText();
+  firstEntry("c", "Main File      - hello.c");
   s.type(" ");
   ASSERT_TRUE(s.waitFor([&] { return s.shows("hello.c:2: error:") && !s.shows(Pause); }))
       << s.screenText();
