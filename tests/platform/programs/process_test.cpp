@@ -9,10 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/programs/child_screen.h"
@@ -21,6 +24,7 @@
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
 #include "support/child_watchdog.h"
+#include "support/failing_allocations.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -496,6 +500,67 @@ TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
   }
   EXPECT_EQ(sizes, (Strings{"43 132", "50 150", "30 100"}));
   platform::EndToolScreen();
+}
+
+// A backend that acts once the program runs: the first time the run asks
+// it for the program's keys.
+class ActsDuringTheRun : public platform::HeadlessBackend {
+ public:
+  explicit ActsDuringTheRun(std::function<void()> action) : action_(std::move(action)) {}
+  bool keysForProgram() override {
+    if (action_) std::exchange(action_, nullptr)();
+    return HeadlessBackend::keysForProgram();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// True when no child of ours is left, running or unreaped.
+bool NoChildLeft() {
+  int status = 0;
+  return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// Whatever way a run is left, the program is ended and reaped: here the
+// backend throws while a program that would run for half a minute runs.
+TEST_F(ProcessTest, ARunLeftByAnExceptionEndsAndReapsTheProgram) {
+  testing_support::ChildWatchdog watchdog;
+  platform::InstallBackend(std::make_unique<ActsDuringTheRun>([] { throw std::bad_alloc(); }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunProcess("/bin/sh", " /c exec sleep 30"), platform::ErrNotEnoughMemory);
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  testing_support::KillChildProcesses();
+}
+
+// Out of memory for the capture while the program runs: its lines are lost,
+// the run is not; the program runs to its end and the run says it ran.
+TEST_F(ProcessTest, ACaptureOutOfMemoryLosesLinesNotTheRun) {
+  testing_support::ChildWatchdog watchdog;
+  platform::InstallBackend(std::make_unique<ActsDuringTheRun>([] { testing_support::FailAllocations(); }));
+  platform::RunCapture capture;
+  script("out.sh", "#!/bin/sh\necho a line of output that needs memory; sleep 0.2\n"
+                   "printf '\\033[1mbold\\033[m and more text\\n'; sleep 0.2; : > done.mark\n");
+  int rc = -1;
+  bool threw = false;
+  try {
+    rc = RunProcess(dos("out.sh"), " ", nullptr, &capture);
+  } catch (...) {
+    threw = true;
+  }
+  std::size_t refused = testing_support::StopFailingAllocations();
+  EXPECT_FALSE(threw);
+  EXPECT_EQ(rc, 0);
+  EXPECT_GT(refused, 0u);
+  EXPECT_TRUE(dir.exists("done.mark"));
+  EXPECT_TRUE(NoChildLeft());
+  testing_support::KillChildProcesses();
+  // The capture is whole again for the next run.
+  platform::UseHeadless();
+  EXPECT_EQ(RunProcess(dos("out.sh"), " ", nullptr, &capture), 0);
+  EXPECT_EQ(std::vector<std::string>(capture.lines.begin(), capture.lines.end()),
+            (Strings{"a line of output that needs memory", "bold and more text"}));
 }
 
 TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
