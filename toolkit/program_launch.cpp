@@ -30,18 +30,19 @@ std::string cannotStart(std::string_view path) {
 
 }  // namespace
 
-int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory,
-               platform::RunCapture* capture) {
+platform::RunResult RunProgram(std::string_view path, std::string_view commandLine,
+                               std::string* childDirectory, platform::RunCapture* capture) {
   std::string tail = " ";
   tail += commandLine;
-  int code = platform::RunProcess(path, tail, childDirectory, capture);
-  if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
-  if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+  platform::RunResult result = platform::RunProcess(path, tail, childDirectory, capture);
+  if (result.code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
+  if (result.code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
   // Any other failure is said too, with the host's reason: a program that
   // did not start must not look as if it had run.
-  if (code != 0 && code != platform::ErrNotEnoughMemory && code != platform::ErrFileNotFound)
-    showError(cannotStart(path), platform::runFailureReason.view());
-  return code;
+  if (result.code != 0 && result.code != platform::ErrNotEnoughMemory &&
+      result.code != platform::ErrFileNotFound)
+    showError(cannotStart(path), result.reason);
+  return result;
 }
 
 void DeleteFileConfirmed(std::string_view path) {

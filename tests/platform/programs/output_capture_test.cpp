@@ -30,7 +30,7 @@ class OutputCaptureTest : public ::testing::Test {
   std::vector<std::string> run(const std::string& body) {
     dir.write("out.sh", "#!/bin/sh\n" + body);
     chmod(dir.file("out.sh").c_str(), 0755);
-    EXPECT_EQ(platform::RunProcess(platform::HostToDos(dir.file("out.sh")), "", nullptr, &capture), 0);
+    EXPECT_EQ(platform::RunProcess(platform::HostToDos(dir.file("out.sh")), "", nullptr, &capture).code, 0);
     return {capture.lines.begin(), capture.lines.end()};
   }
 
@@ -141,7 +141,7 @@ TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
 TEST_F(OutputCaptureTest, AProgramThatDidNotStartLeavesNothing) {
   capture.lines = {"old"};
   capture.droppedLines = 3;
-  EXPECT_NE(platform::RunProcess("C:\\no\\such\\program", "", nullptr, &capture), 0);
+  EXPECT_NE(platform::RunProcess("C:\\no\\such\\program", "", nullptr, &capture).code, 0);
   EXPECT_TRUE(capture.lines.empty());
   EXPECT_EQ(capture.droppedLines, 0u);
 }
