@@ -49,7 +49,7 @@ void readProgramEntries() {
   readSettingsLines(ProgramEntriesFile, fileOrder());
 }
 
-bool writeProgramEntries() { return writeSettingsLines(ProgramEntriesFile, fileOrder()); }
+platform::SaveResult writeProgramEntries() { return writeSettingsLines(ProgramEntriesFile, fileOrder()); }
 
 void editProgramNames() {
   using toolkit::colors;
@@ -84,8 +84,7 @@ void editProgramNames() {
 
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
-  if (!toolkit::escapePressed && !writeProgramEntries())
-    toolkit::SaveFailedBox(ProgramEntriesFile);
+  if (!toolkit::escapePressed) toolkit::ReportSave(ProgramEntriesFile, writeProgramEntries());
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -27,7 +28,7 @@ inline constexpr const char* ProgramEntriesFile = "pro.cnf";
 void readProgramEntries();
 // Writes programEntries to "pro.cnf" as fifteen CR LF lines, replacing the
 // old file in one step. False when it could not be written.
-bool writeProgramEntries();
+platform::SaveResult writeProgramEntries();
 
 // The SET PROGRAM NAMES dialog (File menu, "Program Names....").
 void editProgramNames();

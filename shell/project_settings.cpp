@@ -74,7 +74,7 @@ void readProjectSettings() {
   readSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
-bool writeProjectSettings() {
+platform::SaveResult writeProjectSettings() {
   return writeSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
@@ -109,8 +109,7 @@ void editFileNames() {
 
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
-  if (!toolkit::escapePressed && !writeProjectSettings())
-    toolkit::SaveFailedBox(ProjectSettingsFile);
+  if (!toolkit::escapePressed) toolkit::ReportSave(ProjectSettingsFile, writeProjectSettings());
 }
 
 }  // namespace shell

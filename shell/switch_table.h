@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -48,7 +49,7 @@ SwitchTable decodeSwitchTable(const uint8_t* bytes, std::size_t size);
 void readSwitchTable();
 // Writes switchTable to "Switch.Dat", replacing the old file in one step.
 // False, with errno, when it could not be written.
-bool writeSwitchTable();
+platform::SaveResult writeSwitchTable();
 
 // switchString from the table: the switch texts of the rows that are on,
 // in row order, joined as they are stored.

@@ -133,9 +133,16 @@ void FailureBox(std::string_view action, std::string_view name, std::string_view
   ErrorBoxAndKey(line1, line2);
 }
 
-void SaveFailedBox(std::string_view fileName) {
-  int reason = errno;
+bool ReportSave(std::string_view fileName, const platform::SaveResult& result) {
+  if (result) return true;
+  const int reason = result.error;
+  if (result.outcome == platform::SaveResult::NotDurable) {
+    FailureBox("Saved ", fileName,
+               std::string("A crash may still undo the save: ") + (reason ? std::strerror(reason) : "not synced"));
+    return true;
+  }
   FailureBox("Cannot save ", fileName, reason ? std::strerror(reason) : "The file could not be written");
+  return false;
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }
