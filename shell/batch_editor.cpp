@@ -38,7 +38,7 @@ void emptyLines() {
 std::string titleText(std::string_view name) {
   const std::string label = "  File Name : ";
   const std::size_t room = BoxWidth - 2 - label.size() - 2;
-  return label + toolkit::CutFromLeft(name, room) + "  ";
+  return label + toolkit::FitName(name, room) + "  ";
 }
 
 void drawEditor() {

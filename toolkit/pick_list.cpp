@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
@@ -49,9 +48,7 @@ bool nameLess(std::string_view a, std::string_view b) {
 std::string rowName(std::string_view name, std::size_t sizeLength) {
   // Inner columns: a blank, the name, at least one blank, the size text.
   std::size_t room = InnerWidth - 2 - std::min<std::size_t>(sizeLength, InnerWidth - 4);
-  if (name.size() <= room) return std::string(name);
-  if (isDirectory(name)) return std::string(name.substr(0, room - 2)) + "~\\";
-  return std::string(name.substr(0, room - 1)) + "~";
+  return FitName(name, room, KeepOfName::Start);
 }
 
 // One entry kept while a directory is read: its name as the table will
@@ -191,7 +188,7 @@ void DrawFileListRows(int from, int to) {
   // Centred on the bottom frame; a longer path keeps its end, inside the
   // frame's corners.
   WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                CutFromLeft(platform::ShownText(pickDirectory.view()), InnerWidth));
+                FitName(pickDirectory.view(), InnerWidth));
   const std::string blanks(InnerWidth, ' ');
   for (int r = 1; r <= to - from - 1; ++r) {
     const FileEntry& entry = FileList[from + r];
@@ -199,7 +196,7 @@ void DrawFileListRows(int from, int to) {
         isDirectory(entry.name.view()) ? std::string(DirSizeText) : std::to_string(entry.size);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground, blanks);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground,
-                  " " + rowName(platform::ShownText(entry.name.view()), sizeText.size()));
+                  " " + rowName(entry.name.view(), sizeText.size()));
     WriteInWindow(r, AlignRight, colors.menuForeground, colors.menuBackground, sizeText);
   }
 }
@@ -233,7 +230,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
     // Nothing that matches ends the pick quietly; a directory that cannot
     // be read says why.
     if (error != platform::ErrNoMoreFiles) {
-      FailureBox("Cannot read ", platform::ShownText(expanded),
+      FailureBox("Cannot read ", expanded,
                  hostError ? std::strerror(hostError) : "The directory could not be read");
       levelUnreadable = true;
     }

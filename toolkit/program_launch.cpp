@@ -25,7 +25,7 @@ void showError(std::string_view line1, std::string_view line2) {
 // name) when the whole line would not fit in the box.
 std::string cannotStart(std::string_view path) {
   const std::string line = "Cannot start ";
-  return line + CutFromLeft(path, CentredBoxText - line.size());
+  return line + FitName(path, CentredBoxText - line.size());
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void DeleteFileConfirmed(std::string_view path) {
   // A long path may overhang the box; one wider than the screen shows its
   // end rather than its middle.
   WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                CutFromLeft(path, platform::ScreenColumns - 2));
+                FitName(path, platform::ScreenColumns - 2));
   uint8_t key = platform::OneKeyPress();
   if (key == 'y' || key == 'Y') {
     // The host may refuse (a file in a directory we may not write): say so

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "toolkit/drawing.h"
@@ -80,9 +79,7 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
-  // A host name in a message reads as its letters, as in the pick list.
-  const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
   SetCursorShape(0);
   // Column 0 centres the box across the screen. Lines too long for the box
   // to stay on the screen (a long path) are cut, keeping their end.
@@ -128,7 +125,7 @@ void FailureBox(std::string_view action, std::string_view name, std::string_view
   constexpr std::size_t Widest = 74;
   // The name's end tells most; the action stays whole before it.
   std::string line1(action);
-  line1 += CutFromLeft(platform::ShownText(name), Widest - line1.size());
+  line1 += FitName(name, Widest - line1.size());
   std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
 }

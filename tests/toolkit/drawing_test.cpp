@@ -58,6 +58,28 @@ TEST(CutFromLeft, KeepsTheEndAfterThreeDots) {
   for (const Case& c : cases) EXPECT_EQ(CutFromLeft(c.text, c.columns), c.fitted) << c.text << c.columns;
 }
 
+// A name is shown once and cut between its characters: a UTF-8 host name
+// of 2-byte letters takes a cell a letter, and no cut splits one.
+TEST(FitName, ShowsTheNameOnceAndCutsBetweenCharacters) {
+  const std::string lodz = "\xC5\x82\xC3\xB3" "dz";  // l-stroke (no 437), o-acute, d, z
+  struct Case {
+    std::string name;
+    std::size_t cells;
+    KeepOfName keep;
+    std::string fitted;
+  } cases[] = {
+      {"C:\\src\\main.c", 12, KeepOfName::End, "...rc\\main.c"},
+      {"C:\\" + lodz + "\\" + lodz + ".c", 14, KeepOfName::End, "C:\\?\xA2" "dz\\?\xA2" "dz.c"},  // fits
+      {"C:\\" + lodz + "\\" + lodz + ".c", 8, KeepOfName::End, "...\xA2" "dz.c"},
+      {"caf\x82.c", 6, KeepOfName::End, "caf\x82.c"},  // code page 437 already
+      {lodz + lodz + ".c", 5, KeepOfName::Start, "?\xA2" "dz~"},
+      {lodz + lodz + "\\", 5, KeepOfName::Start, "?\xA2" "d~\\"},  // a directory keeps its mark
+      {"short.c", 10, KeepOfName::Start, "short.c"},
+      {"abc", 0, KeepOfName::Start, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitName(c.name, c.cells, c.keep), c.fitted) << c.name << " " << c.cells;
+}
+
 TEST(BoxOnScreen, CountsTheShadowAndFollowsTheCentring) {
   EXPECT_TRUE(BoxOnScreen(1, 1, 80, 25, false));
   EXPECT_FALSE(BoxOnScreen(1, 1, 80, 25, true));

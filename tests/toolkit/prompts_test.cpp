@@ -45,9 +45,10 @@ class PromptsTest : public ::testing::Test {
 };
 
 // A host name kept in its UTF-8 bytes (a letter code page 437 lacks) reads
-// in the box as in the pick list, and the box is as wide as what it shows.
+// in the box as in the pick list (put in by FitName), and the box is as
+// wide as what it shows.
 TEST_F(PromptsTest, ErrorBoxShowsHostNamesAsTheirLetters) {
-  ErrorBox(0, 0, "Cannot delete z\xC5\x82oty.c", "caf\x82.c");
+  ErrorBox(0, 0, "Cannot delete " + FitName("z\xC5\x82oty.c", 60), FitName("caf\x82.c", 60));
   // "Cannot delete z?oty.c" is 21 characters: a box 25 wide at columns 27-51.
   EXPECT_EQ(platform::CellChar(27, 9), BorderChar(topLeft));
   EXPECT_EQ(platform::CellChar(51, 9), BorderChar(topRight));
