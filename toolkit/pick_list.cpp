@@ -70,7 +70,9 @@ bool levelUnreadable = false;
 // more entries than the table, the 500 smallest names are kept (a bounded
 // heap: the list shows a consistent alphabetical start of the directory,
 // in memory that does not grow with it), and only those are asked for
-// their sizes and attributes.
+// their sizes and attributes. The heap only chooses them: the table is
+// sorted once, by the names it holds (a directory with further attribute
+// bits loses its mark there).
 int readListing(const std::string& pattern, int& error, int& hostError) {
   platform::DirSearch search;
   platform::SearchRec rec;
@@ -93,7 +95,6 @@ int readListing(const std::string& pattern, int& error, int& hostError) {
       std::push_heap(heap.begin(), heap.end(), keptLess);
     }
   } while (search.findNext(rec) == 0);
-  std::sort_heap(heap.begin(), heap.end(), keptLess);
 
   int n = 0;
   for (Kept& kept : heap) {
@@ -165,22 +166,9 @@ FileEntry MakeFileEntry(const platform::SearchRec& rec) {
 }
 
 void SortFileList(int n) {
-  int gap = n / 2;
-  while (gap > 0) {
-    int limit = n - gap;
-    int last;
-    do {
-      last = 0;
-      for (int i = 1; i <= limit; ++i) {
-        if (nameLess(FileList[i + gap].name.view(), FileList[i].name.view())) {
-          std::swap(FileList[i], FileList[i + gap]);
-          last = i;
-        }
-      }
-      limit = last - gap;
-    } while (last != 0);
-    gap /= 2;
-  }
+  if (n < 2) return;
+  std::sort(FileList.begin() + 1, FileList.begin() + 1 + n,
+            [](const FileEntry& a, const FileEntry& b) { return nameLess(a.name.view(), b.name.view()); });
 }
 
 void DrawFileListRows(int from, int to) {
