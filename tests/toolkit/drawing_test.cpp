@@ -2,6 +2,7 @@
 
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
@@ -206,10 +207,24 @@ TEST_F(DrawingTest, MenuWindowDrawsInTheMenuSetAndKeepsTheMainSet) {
   EXPECT_EQ(AttrAt(10, 10), Attr(colors.mainBorder, colors.mainBackground));
 }
 
+// The shape asked for is the one the backend shows at the next present;
+// a number out of range is the underline. (What a terminal is then sent
+// for each shape: TerminalOnPty.CursorShapesReachTheTerminal.)
 TEST_F(DrawingTest, CursorShapes) {
-  for (int shape = 0; shape <= 3; ++shape) {
-    SetCursorShape(shape);
-    EXPECT_EQ(static_cast<int>(platform::Cursor()), shape);
+  using Shape = platform::CursorShape;
+  auto& backend = testing_support::UseRecording();
+  struct Case {
+    int asked;
+    Shape shown;
+  } cases[] = {
+      {0, Shape::Hidden}, {2, Shape::Block}, {1, Shape::Underline}, {3, Shape::HalfBlock},
+      {0, Shape::Hidden}, {7, Shape::Underline}, {2, Shape::Block}, {-1, Shape::Underline},
+  };
+  for (const Case& c : cases) {
+    SetCursorShape(c.asked);
+    platform::Present();
+    ASSERT_FALSE(backend.shots.empty());
+    EXPECT_EQ(backend.shots.back().cursorShape, c.shown) << c.asked;
   }
 }
 
