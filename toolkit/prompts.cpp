@@ -133,7 +133,7 @@ void FailureBox(std::string_view action, std::string_view name, std::string_view
 bool ReportSave(std::string_view fileName, const platform::SaveResult& result) {
   if (result) return true;
   const int reason = result.error;
-  if (result.outcome == platform::SaveResult::NotDurable) {
+  if (result.written()) {  // in place, not for good
     FailureBox("Saved ", fileName,
                std::string("A crash may still undo the save: ") + (reason ? std::strerror(reason) : "not synced"));
     return true;
