@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
@@ -86,7 +85,7 @@ void openEntry(int index) {
   lastOpened = index;  // a file gone meanwhile is passed by the next walk
   if (!toolkit::FileExists(entry.file)) {
     toolkit::ErrorBoxAndKey("File does not exist",
-                            toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
+                            toolkit::FitName(entry.file, toolkit::CentredBoxText));
     return;
   }
   prepareToolScreen(ToolScreen::DataSwapped, true);
@@ -112,8 +111,7 @@ bool buildAgain() {
   const std::string saved = toolkit::CurrentDirectory().str();
   // A directory gone since the run: said, and nothing is run elsewhere.
   if (platform::ChangeDir(toolkit::DirectoryOnCurrentDrive(lastRun.directory)) != 0) {
-    toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::CutFromLeft(platform::ShownText(lastRun.directory),
-                                                                          toolkit::CentredBoxText));
+    toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::FitName(lastRun.directory, toolkit::CentredBoxText));
     return true;
   }
   prepareToolScreen(lastRun.screen, lastRun.normalCursor);
