@@ -43,10 +43,14 @@ Key nextInput() {
   }
   Backend* b = CurrentBackend();
   if (!b) return Key{false, keys::Esc};
+  Key resize;
+  resize.resized = true;
+  if (TakeResizeNotice()) return resize;
   b->present();
   for (;;) {
     while (!b->waitKey(-1)) {
     }
+    if (TakeResizeNotice()) return resize;
     Key k;
     if (takeInput(b, &k)) return k;
   }
@@ -77,7 +81,7 @@ uint8_t ReadKey() {
     return code;
   }
   Key k = nextInput();
-  while (k.isMouse()) k = nextInput();
+  while (k.isMouse() || k.resized) k = nextInput();
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -118,7 +122,7 @@ bool WaitForKey(int timeoutMs) {
 
 uint8_t OneKeyPress(uint8_t* extended) {
   Key k = nextInput();
-  while (k.isMouse() && !k.isClick()) k = nextInput();
+  while ((k.isMouse() && !k.isClick()) || k.resized) k = nextInput();
   if (extended) *extended = k.extended ? k.code : 0;
   return k.extended || k.isMouse() ? 0 : k.code;
 }

@@ -457,6 +457,18 @@ void PtySession::alt(char letter) {
   send(std::string_view{});
 }
 
+int PtySession::columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(impl_->vt, &rows, &columns);
+  return columns;
+}
+
+int PtySession::rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(impl_->vt, &rows, &columns);
+  return rows;
+}
+
 void PtySession::resize(int columns, int rows) {
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows);

@@ -111,6 +111,9 @@ class PtySession {
   bool rowHas(int row, std::string_view text) const;    // on that row
   int cursorColumn() const;
   int cursorRow() const;
+  // The terminal's size now (as the last resize set it).
+  int columns() const;
+  int rows() const;
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
   // The program has asked the terminal to report the mouse.
