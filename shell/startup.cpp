@@ -8,14 +8,17 @@
 
 namespace shell {
 
-int runTarveno() {
-  toolkit::InitToolkit();
-  toolkit::StartScreen();
-  // At a resize the desktop and its bar are drawn again under the boxes.
+void installDesktopPainter() {
   toolkit::backgroundPainter = [] {
     paintDesktop();
     drawMenuBar();
   };
+}
+
+int runTarveno() {
+  toolkit::InitToolkit();
+  toolkit::StartScreen();
+  installDesktopPainter();
   loadSettings();
   drawDesktop();
   mainMenuLoop();

@@ -106,8 +106,7 @@ void OpenWindow(int column, int row, int width, int height, bool frame, bool sha
                 uint8_t fill) {
   // A centred box is placed on the centred 80x25 frame, and what is drawn
   // in it after goes there too.
-  if (slot >= 1 && slot <= 3)
-    PushLayer(slot, column == 0 || row == 0 ? Stage::centre() : CurrentStage());
+  if (slot >= 1 && slot <= 3) PushLayer(slot, StageForBox(column, row, width, shadow));
   DrawBox(column, row, width, height, fill, colors.mainBorder, colors.mainBackground, frame, shadow);
 }
 
@@ -162,11 +161,10 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
 }
 
 bool BoxOnScreen(int x, int y, int w, int h, bool shadow) {
-  const bool centred = x == 0 || y == 0;
+  // Where the box will be on the screen: a centred one on the centred frame.
+  const Offset o = StageOffset(StageForBox(x, y, w, shadow));
   if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
   if (y == 0) y = (platform::ScreenRows - h) / 2;
-  // Where the box will be on the screen: a centred one on the centred frame.
-  const Offset o = StageOffset(centred ? Stage::centre() : CurrentStage());
   x += o.columns;
   y += o.rows;
   const int right = x + w - 1 + (shadow ? 2 : 0);

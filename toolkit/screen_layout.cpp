@@ -152,10 +152,21 @@ Offset StageOffset(const Stage& stage) {
     case Stage::Screen: return {};
     case Stage::Centre:
       return {std::max(0, (width - ScreenColumns) / 2), std::max(0, (height - ScreenRows) / 2)};
-    case Stage::BarItem:
-      return {std::max(0, stage.item * (width / stage.items - ScreenColumns / stage.items)), 0};
+    case Stage::BarItem: {
+      int spread = stage.item * (width / stage.items - ScreenColumns / stage.items);
+      if (stage.right > 0) spread = std::min(spread, width - stage.right);
+      return {std::max(0, spread), 0};
+    }
   }
   return {};
+}
+
+Stage StageForBox(int column, int row, int width, bool shadow) {
+  if (column == 0 || row == 0) return Stage::centre();
+  Stage stage = CurrentStage();
+  if (stage.kind == Stage::BarItem)
+    stage.right = std::max(stage.right, column + width - 1 + (shadow ? 2 : 0));
+  return stage;
 }
 
 Stage CurrentStage() {

@@ -39,10 +39,14 @@ struct Stage {
   enum Kind : uint8_t { Screen, Centre, BarItem };
   Kind kind = Screen;
   int item = 0, items = 1;  // BarItem: the item of a bar of `items`
+  // BarItem, for a box: its last column (with its shadow) in the 80-column
+  // frame. The box moves right with its item only as far as it stays on
+  // the screen, as the pop-ups of the last items were placed on 80 columns.
+  int right = 0;
 
   static Stage screen() { return {}; }
-  static Stage centre() { return {Centre, 0, 1}; }
-  static Stage barItem(int item, int items) { return {BarItem, item, items > 0 ? items : 1}; }
+  static Stage centre() { return {Centre, 0, 1, 0}; }
+  static Stage barItem(int item, int items) { return {BarItem, item, items > 0 ? items : 1, 0}; }
 };
 
 struct Offset {
@@ -51,6 +55,10 @@ struct Offset {
 
 // The stage's offset at the terminal's size now.
 Offset StageOffset(const Stage& stage);
+// The stage a box drawn now at column, row goes on: the centred frame for
+// column or row 0, else the current stage (held back at the screen's right
+// edge for a bar item's box).
+Stage StageForBox(int column, int row, int width, bool shadow);
 // The stage drawing uses now: that of the top layer or stage scope.
 Stage CurrentStage();
 Offset CurrentOffset();
