@@ -2,10 +2,13 @@
 // File Names dialog at 80x25, the terminal made 200x60 and back, again and
 // again; each time the figure is the time from the size change to the
 // complete new frame (the desktop's status line on the new last row, the
-// dialog's title at its centred place). Then the peak resident memory of a
-// run at 500x200 with the desktop and the same dialog.
+// dialog's title at its centred place). Then the peak resident memory of
+// runs at 80x25 and at 500x200 with the desktop and the same dialog.
 //
 //   resize_frame [runs [program]]     20 resizes each way by default
+#include <sys/types.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,20 @@ bool quit(PtySession& s) {
   if (!s.waitFor([&] { return s.shows("Quit program"); }, 5000)) return false;
   s.type("q");
   return s.waitExit(5000) && s.exitCode() == 0;
+}
+
+// The peak resident memory of the running program (VmHWM), in KB: the
+// figure of the process itself, not of the fork before the program's exec
+// (which is the benchmark's own size; a child's ru_maxrss counts it).
+long peakResidentKb(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
 }
 
 void report(const char* what, std::vector<double> values, const char* unit) {
@@ -95,12 +112,19 @@ int main(int argc, char** argv) {
 
   options.columns = 500;
   options.rows = 200;
-  PtySession big(options);
-  if (!Started(big) || !openDialog(big, 500, 200) || !quit(big)) {
-    std::fprintf(stderr, "no dialog at 500x200:\n%s", big.screenText().c_str());
-    return 1;
+  for (const int columns : {80, 500}) {
+    options.columns = columns;
+    options.rows = columns == 80 ? 25 : 200;
+    PtySession big(options);
+    if (!Started(big) || !openDialog(big, options.columns, options.rows)) {
+      std::fprintf(stderr, "no dialog at %dx%d:\n%s", options.columns, options.rows,
+                   big.screenText().c_str());
+      return 1;
+    }
+    const long kb = peakResidentKb(big.pid());
+    if (!quit(big)) return 1;
+    std::printf("peak resident memory at %dx%d %*s%9ld KB\n", options.columns, options.rows,
+                columns == 80 ? 14 : 12, "", kb);
   }
-  std::printf("%-38s        %9ld KB\n", "peak resident memory at 500x200",
-              static_cast<long>(big.usage().ru_maxrss));
   return 0;
 }
