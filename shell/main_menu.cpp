@@ -71,8 +71,9 @@ void quitMenu() {
 }  // namespace
 
 void drawMenuBar() {
-  // Drawn also while another bar reads its keys (the colour screen's, when
-  // the terminal is resized): that bar's items and figures stay its own.
+  // Drawn also while a bar reads its keys (the desktop's, or the colour
+  // screen's, when the terminal is resized): that bar's items and figures
+  // stay as they were.
   const auto items = toolkit::menuBarItems;
   const auto count = toolkit::menuBarCount;
   const auto cellWidth = toolkit::menuBarCellWidth;
@@ -82,9 +83,7 @@ void drawMenuBar() {
     toolkit::DrawMenuBar(1, 1);
   }
   toolkit::menuBarItems = items;
-  for (int i = 1; i < 9; ++i)
-    if (items[0].view() == BarItems[0]) toolkit::menuBarItems[i].clear();
-  if (!items[0].empty() && items[0].view() != BarItems[0]) {
+  if (count != 0) {
     toolkit::menuBarCount = count;
     toolkit::menuBarCellWidth = cellWidth;
   }

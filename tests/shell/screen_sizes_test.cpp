@@ -129,6 +129,26 @@ TEST_F(ScreenSizesTest, TheBarAndTheStatusLineSpanTheWidthAndTheDesktopFillsBetw
   }
 }
 
+// The bar reading its keys lays itself out again across the new width,
+// every item whole.
+TEST_F(ScreenSizesTest, TheBarSpreadsAgainWhileItReadsKeys) {
+  for (const Size& size : Sizes) {
+    SCOPED_TRACE(sizeName(size));
+    const int cell = size.columns / 9;
+    start(Sizes[1]);
+    keys->resize(size.rows, size.columns);
+    run();
+    EXPECT_EQ(last().row(1, 2 + cell, 5 + cell), "Exec") << last().text;
+    EXPECT_EQ(last().row(1, 2 + 8 * cell, 5 + 8 * cell), "Quit");
+    EXPECT_EQ(testing_support::Trimmed(last().row(size.rows, 2, 8)), "Tarveno");
+    // and a click on an item finds it there
+    keys->click(2 + 6 * cell, 1);
+    testing_support::RunUntilScriptEnds(shell::mainMenuLoop);
+    keys->present();
+    EXPECT_EQ(find(last(), "System Info...").column, 6 * cell + 3);
+  }
+}
+
 // The File Names dialog with half-typed text: at every size the 80x25
 // frame's cells, the typed text and the cursor are those of 80x25, moved by
 // the offset, and nothing of the dialog is left at its 80x25 place. A
