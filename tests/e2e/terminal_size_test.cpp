@@ -123,6 +123,43 @@ TEST_F(TerminalSizeEndToEnd, TheDosShellHasTheWholeTerminalAndItsResizes) {
 
 }  // namespace
 
+// At 132x43, under xterm's description (runs erased and repeated) and
+// tmux's (neither): the desktop fills the terminal, a dialog is centred by
+// (26, 9), and what is typed into it stays in it across a resize.
+TEST_F(TerminalSizeEndToEnd, ADialogIsCentredAndKeepsItsTextAcrossAResize) {
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    auto o = options();
+    o.columns = 132;
+    o.rows = 43;
+    o.term = term;
+    PtySession s(o);
+    ASSERT_TRUE(WaitForDesktop(s));
+    EXPECT_EQ(leftOutside(s, 132, 43), "");
+    s.type("f");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names..."); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3 + 9, "SET FILE NAMES"); })) << s.screenText();
+    s.type("half");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half"); })) << s.screenText();
+    const int column = s.cursorColumn();
+    EXPECT_EQ(s.cursorRow(), 5 + 9);
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5, "- half") && s.rowHas(25, "Tarveno"); })) << s.screenText();
+    EXPECT_EQ(s.cursorColumn(), column - 26);
+    EXPECT_EQ(s.cursorRow(), 5);
+    s.resize(132, 43);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half") && s.rowHas(43, "Tarveno"); }))
+        << s.screenText();
+    EXPECT_EQ(s.cursorColumn(), column);
+    s.press(PtyKey::Esc);
+    ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && leftOutside(s, 132, 43).empty(); }))
+        << s.screenText();
+    ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+    testing_support::ExpectTerminalGivenBack(s);
+  }
+}
+
 // The desktop fills the terminal and lays itself out again at once when
 // it changes size; --screen 80x25 keeps today's corner in any terminal.
 TEST_F(TerminalSizeEndToEnd, TheDesktopFillsTheTerminalOrKeepsTheCornerWhenFixed) {
