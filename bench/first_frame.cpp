@@ -75,12 +75,6 @@ std::string onPath(const std::string& name) {
   return "";
 }
 
-void report(const char* what, std::vector<double> values, const char* unit) {
-  std::sort(values.begin(), values.end());
-  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what, Median(values), unit,
-              values.front(), values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,9 +129,9 @@ int main(int argc, char** argv) {
   std::printf("first frame of tarveno, %d runs\n", runs);
   for (const Figures& f : sizes) {
     std::printf("at %dx%d\n", f.columns, f.rows);
-    report("time to the first complete frame", f.ms, "ms");
-    report("bytes received for it", f.bytes, "B ");
-    report("peak resident memory", f.rssKb, "KB");
+    ReportRuns("time to the first complete frame", f.ms, "ms");
+    ReportRuns("bytes received for it", f.bytes, "B ");
+    ReportRuns("peak resident memory", f.rssKb, "KB");
   }
   std::printf("%-34s        %10.2f x\n", "200x60 / 80x25, time",
               Median(sizes[1].ms) / Median(sizes[0].ms));
@@ -147,8 +141,8 @@ int main(int argc, char** argv) {
     std::printf("dialog is not on the PATH: no comparison\n");
     return 0;
   }
-  report("dialog --menu (80x25), whole menu", dialogMs, "ms");
-  report("tarveno / dialog, run by run", ratios, "x ");
+  ReportRuns("dialog --menu (80x25), whole menu", dialogMs, "ms");
+  ReportRuns("tarveno / dialog, run by run", ratios, "x ");
   std::printf("%-34s        %10.2f x\n", "ratio of the medians", Median(sizes[0].ms) / Median(dialogMs));
   return 0;
 }

@@ -66,12 +66,6 @@ long peakResidentKb(pid_t pid) {
   return kb;
 }
 
-void report(const char* what, std::vector<double> values, const char* unit) {
-  std::sort(values.begin(), values.end());
-  std::printf("%-38s median %9.2f %s   (min %.2f, max %.2f)\n", what, Median(values), unit,
-              values.front(), values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +101,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("a resize with the File Names dialog open, %d each way\n", runs);
-  report("80x25 to 200x60, to the new frame", grow, "ms");
-  report("200x60 to 80x25, to the new frame", shrink, "ms");
+  ReportRuns("80x25 to 200x60, to the new frame", grow, "ms", 38);
+  ReportRuns("200x60 to 80x25, to the new frame", shrink, "ms", 38);
 
   options.columns = 500;
   options.rows = 200;
