@@ -39,15 +39,15 @@ std::vector<Entry>& stack() {
 int nextId = 1;
 
 // The cells of a box with its shadow (two columns to the right, one row
-// below), and which of them are shadow, where only the colour is the box's.
+// below), from its top-left corner: those of the box itself, and those of
+// the shadow, where only the colour is the box's.
 struct Area {
   int width, height;
-  bool inBox(int c, int r, const Box& b) const { return c < b.width && r < b.height; }
-  bool inShadow(int c, int r, const Box& b) const {
-    if (!b.shadow) return false;
-    return (r == b.height && c >= 2) || (c >= b.width && r >= 1 && r <= b.height);
-  }
 };
+bool inBox(const Box& b, int c, int r) { return c < b.width && r < b.height; }
+bool inShadow(const Box& b, int c, int r) {
+  return b.shadow && ((r == b.height && c >= 2) || (c >= b.width && r >= 1 && r <= b.height));
+}
 
 Area areaOf(const Box& b) { return {b.width + (b.shadow ? 2 : 0), b.height + (b.shadow ? 1 : 0)}; }
 
@@ -81,9 +81,9 @@ void land(const Entry& e, const Lifted& from) {
       const uint8_t* cell = from.cells.data() + static_cast<std::size_t>(r * a.width + c) * 3;
       if (!cell[2]) continue;
       const int x = e.box.column + c + now.columns, y = e.box.row + r + now.rows;
-      if (a.inBox(c, r, e.box))
+      if (inBox(e.box, c, r))
         platform::PutCell(x, y, cell[0], cell[1]);
-      else if (a.inShadow(c, r, e.box))
+      else if (inShadow(e.box, c, r))
         platform::PutCell(x, y, platform::CellChar(x, y), cell[1]);
     }
 }
