@@ -32,6 +32,10 @@ Geometry geometry() {
 // The first entry shown: kept between calls, so a box opened again scrolls
 // as it did.
 int topEntry = 0;
+// The layer of the box the last call left on the screen: a call while it
+// is still the top one (the caller showed an error over it and asks again)
+// takes it off first rather than piling a box on it.
+int leftOpen = 0;
 
 void drawRow(const Diagnostic& entry, int row, int innerWidth, bool highlighted) {
   std::size_t kindStart = 0, kindLength = 0;
@@ -93,7 +97,7 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
   StageScope onScreen(Stage::screen());
   Geometry box{};
   int visible = 0;
-  bool open = false;
+  bool open = leftOpen != 0 && TopLayerId() == leftOpen;
   auto layOut = [&] {
     box = geometry();
     visible = std::min(n, box.pageRows);
@@ -103,6 +107,7 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
     if (open) RestoreScreen(1);
     OpenMenuWindow(box.column, box.row, box.width, visible + 2, true, true, 1);
     open = true;
+    leftOpen = TopLayerId();
     WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
                   " " + DiagnosticCounts(entries) + " ");
     if (droppedLines > 0)

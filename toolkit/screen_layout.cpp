@@ -257,6 +257,11 @@ int LayerCount() {
   return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.mark; }));
 }
 
+int TopLayerId() {
+  const Entry* top = topLayer();
+  return top ? top->id : 0;
+}
+
 void InstallLayout() { platform::screenResizeHandler = relayout; }
 
 void GotoCell(int column, int row) {

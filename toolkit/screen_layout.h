@@ -99,6 +99,8 @@ void ReopenTopLayer();
 // Forgets every layer: the screen is drawn anew (the desktop).
 void ClearLayers();
 int LayerCount();
+// The top layer, to know it again (0: none; never the same for two).
+int TopLayerId();
 
 // Draws the screen under every layer at the size now (set by the shell:
 // the desktop and its menu bar); without one the cells that fit stay.

@@ -12,6 +12,7 @@
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "toolkit/drawing.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace {
@@ -206,6 +207,8 @@ TEST_F(MessagesBoxTest, TheBoxUsesTheRoomAndFollowsResizes) {
   keys_->resize(60, 200).key(keys::Esc);
   MessagesBox(list, 0);
   EXPECT_EQ(rowsShown(200, 60), 54);
+  // Opened again and again over itself, it stays one box on the screen.
+  EXPECT_EQ(LayerCount(), 1);
   keys_->setTerminalSize(25, 80);
   platform::TerminalResized();
 }
