@@ -132,7 +132,7 @@ constexpr const char* RawReader =
     "printf READY\n"
     "head -c $2 > keys.bin\n"
     "stty sane\n"
-    "printf '\\033[?1l\\033[?2004l'\n";
+    "printf '\\033[?1l\\033[?2004lDONE'\n";
 
 // The keys of the test, typed into a session whose program said READY.
 void typeTheKeys(PtySession& s) {
@@ -192,6 +192,10 @@ TEST_F(TerminalEndToEnd, AProgramGetsTheKeysAndPastesAsTheTerminalSentThem) {
     ASSERT_TRUE(s.waitFor([&] { return dir.read("keys.bin").size() == m.expected.size(); }))
         << s.screenText();
     EXPECT_EQ(dir.read("keys.bin"), m.expected);
+    // What is typed next is for the shell once the reader has put the
+    // terminal back: typed while it is still raw, a Ctrl+D would end the
+    // shell.
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("DONE"); })) << s.screenText();
     // F1 and Ctrl+L are the program's too: cat gets them (and shows ^L).
     s.type("cat -v\r");
     s.press(PtyKey::F1);
