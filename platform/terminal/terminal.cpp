@@ -154,10 +154,8 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   moveCap_ = TerminfoString("cup");
   clearCap_ = TerminfoString("clear");
   if (tigetflag("bce") > 0) eraseCap_ = TerminfoString("ech");
-  // A repeat given as the character and a count can repeat a character of
-  // several bytes too.
-  if (const char* rep = TerminfoString("rep"); rep && std::strncmp(rep, "%p1%c", 5) == 0)
-    repeatCap_ = rep;
+  repeatCap_ = TerminfoString("rep");
+  repeatLineDrawing_ = TerminfoString("smacs") && tigetnum("U8") <= 0;
   lastCellSafe_ = !(tigetflag("am") > 0) || tigetflag("xenl") > 0;
 
   setShape_ = TerminfoString("Ss");

@@ -142,7 +142,13 @@ class TerminalBackend : public Backend {
   const char* moveCap_ = nullptr;   // cup
   const char* clearCap_ = nullptr;  // clear
   const char* eraseCap_ = nullptr;  // ech, when the erase takes the background
-  const char* repeatCap_ = nullptr; // rep, when it starts with the character
+  const char* repeatCap_ = nullptr; // rep
+  // A repeat is only of a character of one byte (terminals such as tmux
+  // repeat no other): in UTF-8 a line-drawing glyph and the shading are
+  // repeated as their character of the line-drawing set, where the
+  // terminal has one for them (and does not ask for UTF-8 instead, U8).
+  bool repeatLineDrawing_ = false;
+  char repeatByte_[256] = {};  // the line-drawing set's character, or 0
   bool lastCellSafe_ = true;        // the bottom-right cell can be written
   std::string frame_;
   std::string glyphBytes_[256];

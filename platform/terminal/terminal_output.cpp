@@ -44,6 +44,10 @@ void TerminalBackend::prepareGlyph(uint8_t ch) {
   // rest of its row; it is shown as '?'.
   wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[ch]);
   glyph_[ch] = wcwidth(g) == 1 ? g : L'?';
+  if (char acs = AcsForCp437(ch); acs && repeatLineDrawing_) {
+    chtype drawn = acs_map[static_cast<unsigned char>(acs)];
+    if ((drawn & A_ALTCHARSET) && (drawn & A_CHARTEXT)) repeatByte_[ch] = static_cast<char>(drawn & A_CHARTEXT);
+  }
   // In UTF-8 (every glyph is of the Basic Multilingual Plane).
   const auto u = static_cast<uint32_t>(glyph_[ch]);
   std::string& bytes = glyphBytes_[ch];
@@ -159,28 +163,36 @@ void TerminalBackend::emitRun(int row, int column, int count, uint8_t ch, uint8_
     if (!brightColours_ && (fg & 8)) a |= A_BOLD;
   }
   if (blink) a |= A_BLINK;
-  emitPen(a, pair);
   const bool isBlank = *text == " " && !(a & (A_ALTCHARSET | A_UNDERLINE | A_REVERSE));
   if (isBlank && eraseCap_ && count > 6) {
+    emitPen(a, pair);
     emit(tiparm(eraseCap_, count));
     if (column + count <= lastColumn) moveTo(row, column + count);
     return;
   }
   // A repeat stops short of the row's last two columns, which are written
   // as they are: some terminals (libvterm's) put a character written after
-  // a repeat that reached the next-to-last column onto the next row.
+  // a repeat that reached the next-to-last column onto the next row. Only a
+  // character of one byte is repeated: another one goes as its character
+  // of the line-drawing set, when it has one.
   const int repeated = std::min(count, termColumns_ - 2 - column);
-  if (repeatCap_ && repeated > 4) {
-    // The repeat capability writes its character first: ours goes in its
-    // place, whatever its length.
-    const char* repeat = tiparm(repeatCap_, 'x', repeated);
-    if (repeat && repeat[0] == 'x') {
-      frame_ += *text;
-      emit(repeat + 1);
-      for (int i = repeated; i < count; ++i) frame_ += *text;
-      return;
+  if (repeatCap_ && repeated > 4 && (text->size() == 1 || repeatByte_[ch])) {
+    std::string single = *text;
+    if (single.size() != 1) {
+      a |= A_ALTCHARSET;
+      single.assign(1, repeatByte_[ch]);
     }
+    // (The pen first: tiparm's result lasts only until its next call.)
+    emitPen(a, pair);
+    int done = 0;
+    if (const char* repeat = tiparm(repeatCap_, single[0], repeated)) {
+      emit(repeat);
+      done = repeated;
+    }
+    for (int i = done; i < count; ++i) frame_ += single;
+    return;
   }
+  emitPen(a, pair);
   for (int i = 0; i < count; ++i) frame_ += *text;
 }
 

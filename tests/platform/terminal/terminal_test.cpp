@@ -259,12 +259,13 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   platform::SetCursor(platform::CursorShape::Hidden);
   backend_->present();
   std::string first = takeOutput();
-  // Every row, each as its first cell and a repeat of it up to the last two
-  // columns, with one change of colours for the whole screen.
+  // Every row, each as the shading of the line-drawing set repeated up to
+  // the last two columns (only a character of one byte is repeated), with
+  // one change of colours for the whole screen.
   EXPECT_EQ(rowsDrawnWhole(first, 25), 25);
-  EXPECT_NE(first.find("\xE2\x96\x92\x1b[77b\xE2\x96\x92\xE2\x96\x92"), std::string::npos)
-      << testing::PrintToString(first);
-  EXPECT_LT(first.size(), 1000u);
+  EXPECT_NE(first.find("a\x1b[77baa"), std::string::npos) << testing::PrintToString(first);
+  EXPECT_EQ(first.find("\xE2\x96\x92\x1b["), std::string::npos) << "no repeat of a UTF-8 glyph";
+  EXPECT_LT(first.size(), 1000u) << testing::PrintToString(first);
 
   backend_->present();
   EXPECT_EQ(takeOutput(), "");  // nothing changed, nothing sent
