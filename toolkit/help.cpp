@@ -402,10 +402,13 @@ void ShowHelp(std::string_view topic) {
   windowOrigin = origin;
   PopLayer(0);
   platform::SetTextAttr(textAttr);
-  // After a resize the cursor has moved with the box it was in.
+  // After a resize the cursor has moved with the box it was in, and the
+  // screen under the box lays itself out again too.
   if (width == platform::ScreenWidth() && height == platform::ScreenHeight()) {
     platform::GotoXY(cursorX, cursorY);
     platform::SetPendingWrap(pendingWrap);
+  } else {
+    platform::PostResizeNotice();
   }
   platform::SetCursor(shape);
 }

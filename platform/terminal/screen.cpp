@@ -179,6 +179,7 @@ void TerminalResized() {
 }
 
 bool ResizeNoticePending() { return state().resizeNotice; }
+void PostResizeNotice() { state().resizeNotice = true; }
 
 bool TakeResizeNotice() {
   bool notice = state().resizeNotice;

@@ -155,6 +155,9 @@ inline void (*screenResizeHandler)() = nullptr;
 // blocking wait for a key (timeout -1) ends when a notice is pending.
 bool TakeResizeNotice();
 bool ResizeNoticePending();
+// Gives the notice again: a box over the screen that took the notice for
+// itself (help) passes it on to the screen under it when it closes.
+void PostResizeNotice();
 
 // A copy of the whole image at its size, and putting one back: the same
 // size gives every cell back; another size only the cells both have.

@@ -262,6 +262,13 @@ TEST_F(ScreenSizesTest, ThePickListShowsTheRowsThatFitAndKeepsTheHighlightOnResi
   EXPECT_EQ(rowsShown(last()), 19);
   EXPECT_EQ(highlighted(last()), toolkit::FileList[31].name.view()) << last().text;
   EXPECT_EQ(testing_support::Trimmed(last().row(25, 2, 8)), "Tarveno");
+  // Resized while help is over it: the list lays itself out once help is
+  // closed.
+  start(Sizes[1]);
+  keys->type("/p").press(keys::F1).resize(25, 80).key(keys::Esc);
+  run();
+  EXPECT_EQ(rowsShown(last()), 19) << last().text;
+  EXPECT_EQ(highlighted(last()), "..\\");
 }
 
 // System Info, help and the colour screen are centred boxes: a resize
