@@ -86,7 +86,13 @@ uint8_t ReadKey() {
     return code;
   }
   Key k = nextInput();
-  while (k.isMouse() || k.resized) k = nextInput();
+  bool resized = false;
+  while (k.isMouse() || k.resized) {
+    resized |= k.resized;
+    k = nextInput();
+  }
+  // A resize is for the screen under whoever reads here.
+  if (resized) PostResizeNotice();
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -127,7 +133,12 @@ bool WaitForKey(int timeoutMs) {
 
 uint8_t OneKeyPress(uint8_t* extended) {
   Key k = nextInput();
-  while ((k.isMouse() && !k.isClick()) || k.resized) k = nextInput();
+  bool resized = false;
+  while ((k.isMouse() && !k.isClick()) || k.resized) {
+    resized |= k.resized;
+    k = nextInput();
+  }
+  if (resized) PostResizeNotice();
   if (extended) *extended = k.extended ? k.code : 0;
   return k.extended || k.isMouse() ? 0 : k.code;
 }
