@@ -49,7 +49,7 @@ double runOurs(Size size, const std::string& command) {
   backend.setTerminalSize(size.rows, size.columns);
   platform::BeginToolScreen();
   auto start = std::chrono::steady_clock::now();
-  int rc = platform::RunProcess("/bin/sh", " /c " + command);
+  int rc = platform::RunProcess("/bin/sh", " /c " + command).code;
   double t = SecondsSince(start);
   platform::EndToolScreen();
   if (rc != 0) std::fprintf(stderr, "run failed: %d\n", rc);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
@@ -22,8 +21,8 @@ void paintDesktop() {
   toolkit::WriteAt(StatusNotice, 11, last, colors.menuForeground, colors.menuBackground);
   // From column 50 to the end of the line: a deeper directory keeps its
   // end, the part that changes as the user moves about.
-  const std::string dir = toolkit::CutFromLeft(platform::ShownText(platform::GetCurrentDir()),
-                                               StatusDirectoryColumns + (width - platform::ScreenColumns));
+  const std::string dir = toolkit::FitName(platform::GetCurrentDir(),
+                                           StatusDirectoryColumns + (width - platform::ScreenColumns));
   toolkit::WriteAt(dir, StatusDirectoryColumn, last, colors.menuHighlight, colors.menuBackground);
 }
 

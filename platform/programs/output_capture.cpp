@@ -1,6 +1,7 @@
 #include "platform/programs/output_capture.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -121,12 +122,30 @@ void OutputCapture::feed(const char* bytes, std::size_t length) {
   flushTo(length);
 }
 
-void OutputCapture::endLine(std::string_view text, bool continues) {
-  if (pending_.size() < RunCapture::LineBytes)
-    pending_.append(continues ? text : trimmedRight(text));
-  if (continues) return;
-  capture_.addLine(std::move(pending_));
+// Out of memory for a line's text, here as at every step that keeps text:
+// the line is lost, what was kept of it and what is still to come of it,
+// and the program's run goes on (loseLine).
+void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
+  if (lineLost_) {
+    lineLost_ = continues;
+    return;
+  }
+  try {
+    if (pending_.size() < RunCapture::LineBytes)
+      pending_.append(continues ? text : trimmedRight(text));
+    if (continues) return;
+    capture_.addLine(std::move(pending_));
+  } catch (...) {
+    lineLost_ = continues;
+  }
   pending_.clear();
+}
+
+void OutputCapture::loseLine() noexcept {
+  pending_ = std::string();
+  partial_ = std::string();
+  partialColumn_ = 0;
+  lineLost_ = true;
 }
 
 void OutputCapture::rowScrolledOff(std::string_view text) noexcept {
@@ -138,49 +157,62 @@ void OutputCapture::rowScrolledOff(std::string_view text) noexcept {
     --seedRows_;
     return;
   }
-  // Out of memory for the text: the line is lost, the program's run is not.
-  try {
-    endLine(text, continues);
-  } catch (...) {
-    pending_.clear();
-  }
+  endLine(text, continues);
 }
 
-void OutputCapture::rowsOnScreen(int count) {
-  for (int row = seedRows_; row < count; ++row)
-    endLine(terminal_.rowText(row), continues_[static_cast<std::size_t>(row)] != 0);
+void OutputCapture::rowsOnScreen(int count) noexcept {
+  for (int row = seedRows_; row < count; ++row) {
+    const bool continues = continues_[static_cast<std::size_t>(row)] != 0;
+    try {
+      endLine(terminal_.rowText(row), continues);
+    } catch (const std::bad_alloc&) {
+      loseLine();
+      lineLost_ = continues;
+    }
+  }
 }
 
 // A line of plain text is what it shows: a CR goes back to the start of
 // the row the cursor is on (of a line wider than the screen, its last row),
 // later characters overwrite, a backspace steps back, a tab goes on to the
 // next tab stop.
-void OutputCapture::plainText(const char* bytes, std::size_t length) {
+void OutputCapture::plainText(const char* bytes, std::size_t length) noexcept {
   const auto columns = static_cast<std::size_t>(columns_);
   for (std::size_t i = 0; i < length; ++i) {
-    char c = bytes[i];
-    if (c == '\n') {
-      capture_.addLine(std::string(trimmedRight(partial_)));
-      partial_.clear();
-      partialColumn_ = 0;
-    } else if (c == '\r') {
-      // Right after the last column of a row the cursor is still on it.
-      if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
-      else partialColumn_ -= partialColumn_ % columns;
-    } else if (c == '\b') {
-      if (partialColumn_ % columns != 0) --partialColumn_;
-    } else if (partialColumn_ < RunCapture::LineBytes) {
-      if (c == '\t') {
-        std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
-        std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
-        if (partial_.size() < next) partial_.resize(next, ' ');
-        partialColumn_ = next;
-        continue;
-      }
-      if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
-      else partial_ += c;
-      ++partialColumn_;
+    try {
+      plainCharacter(bytes[i], columns);
+    } catch (const std::bad_alloc&) {
+      loseLine();
     }
+  }
+}
+
+void OutputCapture::plainCharacter(char c, std::size_t columns) {
+  if (lineLost_) {
+    lineLost_ = c != '\n';
+    return;
+  }
+  if (c == '\n') {
+    endLine(partial_, false);
+    partial_.clear();
+    partialColumn_ = 0;
+  } else if (c == '\r') {
+    // Right after the last column of a row the cursor is still on it.
+    if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
+    else partialColumn_ -= partialColumn_ % columns;
+  } else if (c == '\b') {
+    if (partialColumn_ % columns != 0) --partialColumn_;
+  } else if (partialColumn_ < RunCapture::LineBytes) {
+    if (c == '\t') {
+      std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+      std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
+      if (partial_.size() < next) partial_.resize(next, ' ');
+      partialColumn_ = next;
+      return;
+    }
+    if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
+    else partial_ += c;
+    ++partialColumn_;
   }
 }
 
@@ -193,8 +225,12 @@ void OutputCapture::leavePlainText() {
   const auto columns = static_cast<std::size_t>(columns_);
   std::size_t rowsBefore = partialColumn_ / columns;
   if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
-  pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
   column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
+  try {
+    pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
+  } catch (const std::bad_alloc&) {
+    loseLine();
+  }
   std::fill(continues_.begin(), continues_.end(), 0);
   partial_.clear();
   partialColumn_ = 0;
@@ -210,18 +246,22 @@ void OutputCapture::resized(int rows, int columns) {
   if (!plain_) resync();
 }
 
-void OutputCapture::finish() {
+void OutputCapture::finish() noexcept {
   if (plain_) {
-    if (!trimmedRight(partial_).empty()) capture_.addLine(std::string(trimmedRight(partial_)));
+    if (lineLost_ || !trimmedRight(partial_).empty()) endLine(partial_, false);
     partial_.clear();
     return;
   }
   // Blank rows below the last text are no lines: they are not added, so
-  // that none of the program's lines is dropped for them.
+  // that none of the program's lines is dropped for them. A row whose text
+  // cannot be read for want of memory counts as text.
   int end = rows_;
-  while (end > seedRows_ && trimmedRight(terminal_.rowText(end - 1)).empty() &&
-         continues_[static_cast<std::size_t>(end - 1)] == 0)
-    --end;
+  try {
+    while (end > seedRows_ && trimmedRight(terminal_.rowText(end - 1)).empty() &&
+           continues_[static_cast<std::size_t>(end - 1)] == 0)
+      --end;
+  } catch (const std::bad_alloc&) {
+  }
   rowsOnScreen(end);
   if (!pending_.empty()) endLine("", false);
 }

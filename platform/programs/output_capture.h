@@ -14,6 +14,10 @@
 // pending starts the next row), taken again from the emulator's cursor
 // after every escape sequence that may move it. At each wrap the bytes before it are given to the emulator
 // first, so that the emulator's cursor says which row wrapped.
+//
+// Keeping text takes memory; a step that cannot have it loses the line it
+// was keeping, and nothing is thrown into the run (plainText,
+// leavePlainText, rowScrolledOff and finish).
 #pragma once
 
 #include <cstddef>
@@ -43,7 +47,7 @@ class OutputCapture {
 
   // Plain text of the program's output (printable ASCII, CR, LF, tab,
   // backspace), which the caller gives to the terminal itself.
-  void plainText(const char* bytes, std::size_t length);
+  void plainText(const char* bytes, std::size_t length) noexcept;
   // The output is plain text no longer: from here on the rows are read.
   // The rows the screen shows now were kept from the bytes already (or are
   // what the screen showed before the program).
@@ -64,14 +68,16 @@ class OutputCapture {
   // last line); blank rows at the end are no lines. The rows above the
   // cursor's row at the start are what the screen showed before the
   // program and are not kept.
-  void finish();
+  void finish() noexcept;
 
  private:
   void noteWrap();
   void rowsRearranged();
   void resync();
-  void rowsOnScreen(int count);
-  void endLine(std::string_view text, bool continues);
+  void plainCharacter(char c, std::size_t columns);
+  void rowsOnScreen(int count) noexcept;
+  void endLine(std::string_view text, bool continues) noexcept;
+  void loseLine() noexcept;
 
   enum class Escape { None, Esc, EscIntermediate, Csi, String, StringEsc };
 
@@ -86,6 +92,7 @@ class OutputCapture {
   std::string partial_;          // plain text: the line being written
   std::size_t partialColumn_ = 0;  // where in it the next character goes
   int seedRows_ = 0;             // rows at the top the screen had before the program
+  bool lineLost_ = false;        // out of memory: the rest of the line is not kept
 };
 
 }  // namespace platform
