@@ -1,9 +1,10 @@
 // The first frame of the real program in a pseudo-terminal
 // (xterm-256color), at 80x25 and at 200x60 side by side: time from the
-// start of the process to the first complete desktop (menu bar, the shaded
-// rows, status line with the directory), the bytes the terminal received up
-// to then, and the peak resident memory of the process. Median, minimum and
-// maximum over the runs; the runs of the two sizes take turns.
+// start of the process to the arrival of the last byte of the first
+// complete desktop (menu bar, the shaded rows, status line with the
+// directory), the bytes the terminal received up to then, and the peak
+// resident memory of the process. Median, minimum and maximum over the
+// runs; the runs of the two sizes take turns.
 //
 // When dialog is on the PATH, each run of Tarveno is followed by one of
 // `dialog --menu` (a nine-entry menu) in the same kind of terminal, timed to
@@ -29,9 +30,9 @@ using testing_support::PtySession;
 
 namespace {
 
-// The time of the last check counts in the figure, so the desktop is read
-// as cheaply as it can be: rows 2-24 as text (80 shading characters each),
-// and the colours where each row starts and ends.
+// The desktop is complete when the rows between the bar and the status
+// line are all shading, with the colours where each row starts and ends.
+// The figure is the time its last byte arrived, whatever the check costs.
 bool completeDesktop(const PtySession& s, const std::string& dirText, int columns, int rows) {
   if (s.rowText(1).find("Quit") == std::string::npos) return false;
   std::string status = s.rowText(rows);
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no complete desktop within 5 s:\n%s", s.screenText().c_str());
         return 1;
       }
-      f.ms.push_back(s.elapsedMs());
+      // The frame was complete when its last byte arrived: the time the
+      // check took to tell does not count.
+      f.ms.push_back(s.lastOutputMs());
       f.bytes.push_back(static_cast<double>(s.bytesReceived()));
       s.press(PtyKey::Esc);
       s.waitFor([&] { return s.rowText(3).find("Quit program") != std::string::npos; });
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no complete dialog menu within 5 s:\n%s", d.screenText().c_str());
       return 1;
     }
-    dialogMs.push_back(d.elapsedMs());
+    dialogMs.push_back(d.lastOutputMs());
     ratios.push_back(sizes[0].ms.back() / dialogMs.back());
     d.press(PtyKey::Esc);
     d.waitExit(5000);

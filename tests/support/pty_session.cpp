@@ -293,6 +293,7 @@ bool PtySession::pump(int timeoutMs) {
   for (;;) {
     ssize_t r = read(master_, buffer, sizeof buffer);
     if (r > 0) {
+      lastOutputMs_ = elapsedMs();
       bytesReceived_ += static_cast<std::size_t>(r);
       if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
