@@ -6,6 +6,7 @@
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
+#include "toolkit/screen_layout.h"
 
 namespace shell {
 
@@ -16,24 +17,35 @@ constexpr int StatusNoticeColumns = StatusDirectoryColumn - StatusNoticeColumn;
 
 void showStatusNotice(std::string_view text) {
   using toolkit::colors;
-  toolkit::ClearField(StatusNoticeColumn, 25, StatusNoticeColumns, colors.menuBackground);
-  toolkit::WriteAt(text.substr(0, StatusNoticeColumns), StatusNoticeColumn, 25, colors.menuForeground,
+  toolkit::StageScope onScreen(toolkit::Stage::screen());
+  const int last = platform::ScreenHeight();
+  toolkit::ClearField(StatusNoticeColumn, last, StatusNoticeColumns, colors.menuBackground);
+  toolkit::WriteAt(text.substr(0, StatusNoticeColumns), StatusNoticeColumn, last, colors.menuForeground,
                    colors.menuBackground);
 }
 
-void drawDesktop() {
+void paintDesktop() {
   using toolkit::colors;
-  // After a started program the screen is 80x25 again; the backend clears
-  // what the program left around it.
-  platform::EndToolScreen();
-  toolkit::OpenWindow(1, 2, 80, 23, false, false, 1, 0xB1);
-  toolkit::ClearField(1, 25, 80, colors.menuBackground);
-  toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
+  toolkit::StageScope onScreen(toolkit::Stage::screen());
+  const int width = platform::ScreenWidth(), last = platform::ScreenHeight();
+  toolkit::DrawBox(1, 2, width, last - 2, 0xB1, colors.mainBorder, colors.mainBackground, false,
+                   false);
+  toolkit::ClearField(1, last, width, colors.menuBackground);
+  toolkit::WriteAt("Tarveno ", 2, last, colors.menuHighlight, colors.menuBackground);
   showStatusNotice(StatusNotice);
-  // Columns 50 to 80: a deeper directory keeps its end, the part that
-  // changes as the user moves about.
-  const std::string dir = toolkit::FitName(platform::GetCurrentDir(), StatusDirectoryColumns);
-  toolkit::WriteAt(dir, StatusDirectoryColumn, 25, colors.menuHighlight, colors.menuBackground);
+  // From column 50 to the end of the line: a deeper directory keeps its
+  // end, the part that changes as the user moves about.
+  const std::string dir = toolkit::FitName(platform::GetCurrentDir(),
+                                           StatusDirectoryColumns + (width - platform::ScreenColumns));
+  toolkit::WriteAt(dir, StatusDirectoryColumn, last, colors.menuHighlight, colors.menuBackground);
+}
+
+void drawDesktop() {
+  // After a started program the screen is Tarveno's own again; the backend
+  // clears what the program left around it.
+  platform::EndToolScreen();
+  toolkit::ClearLayers();
+  paintDesktop();
 }
 
 }  // namespace shell

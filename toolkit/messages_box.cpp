@@ -10,31 +10,43 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
 
-// The box's rectangle: 76 columns wide (with its shadow 78, inside the
-// screen), from row 3 down to row 23 at the most (its shadow on row 24,
-// above the status line). Every row inside it is counted from these.
-constexpr int BoxWidth = 76;
-constexpr int InnerWidth = BoxWidth - 2;
+// The box's place on the screen: the terminal's width less 2 columns on
+// each side (76 columns on 80, with its shadow inside the screen), from row
+// 3, as tall as the terminal's height less 4 at the most (21 rows on 25, its
+// shadow above the status line): the list, a parting line, the whole text
+// of the entry under the bar, and the frames.
+struct Geometry {
+  int column, row, width, rowsAtMost;
+  int inner() const { return width - 2; }
+};
+constexpr int Margin = 2;
 constexpr int BoxRow = 3;
-constexpr int BoxRowsAtMost = 21;
-// The whole text of the highlighted entry takes up to four rows under the
-// list, below a line that parts them.
+// The whole text of the highlighted entry takes up to four rows.
 constexpr int TextRowsAtMost = 4;
+
+Geometry geometry() {
+  return {Margin + 1, BoxRow, platform::ScreenWidth() - 2 * Margin, platform::ScreenHeight() - 4};
+}
 
 // The first entry shown: kept between calls, so a box opened again scrolls
 // as it did.
 int topEntry = 0;
+// The layer of the box the last call left on the screen: a call while it
+// is still the top one (the caller showed an error over it and asks again)
+// takes it off first rather than piling a box on it.
+int leftOpen = 0;
 
-void drawRow(const Diagnostic& entry, int row, bool highlighted) {
+void drawRow(const Diagnostic& entry, int row, int innerWidth, bool highlighted) {
   std::size_t kindStart = 0, kindLength = 0;
   // One blank on either side of the text.
-  std::string text = " " + MessageRow(entry, InnerWidth - 2, kindStart, kindLength);
-  text.resize(InnerWidth, ' ');
+  std::string text = " " + MessageRow(entry, static_cast<std::size_t>(innerWidth - 2), kindStart, kindLength);
+  text.resize(static_cast<std::size_t>(innerWidth), ' ');
   int fg = highlighted ? colors.selectBarForeground : colors.menuForeground;
   int bg = highlighted ? colors.selectBarBackground : colors.menuBackground;
   int hi = highlighted ? colors.selectBarHighlight : colors.menuHighlight;
@@ -122,44 +134,59 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
   messagesAction = MessagesAction::Close;
   const int n = static_cast<int>(entries.size());
   if (n == 0) return;
-  // The text rows: as many as the longest whole text needs, so that the box
-  // keeps its size while the bar moves.
-  const std::size_t textWidth = InnerWidth - 2;
-  int textRows = 1;
-  for (const Diagnostic& d : entries) {
-    if (textRows == TextRowsAtMost) break;
-    textRows = std::max(textRows, static_cast<int>(wrapped(MessageText(d), textWidth).size()));
-  }
-  const int visible = std::min(n, BoxRowsAtMost - 3 - textRows);
-  const int partRow = visible + 1, firstTextRow = visible + 2, bottomRow = firstTextRow + textRows;
-  messagesIndex = std::clamp(messagesIndex, 0, n - 1);
-  topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1), std::min(messagesIndex, n - visible));
-
-  OpenMenuWindow(0, BoxRow, BoxWidth, bottomRow + 1, true, true, 1);
-  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                " " + DiagnosticCounts(entries) + " ");
-  WriteInWindow(partRow, AlignLeft, colors.menuForeground, colors.menuBackground,
-                std::string(InnerWidth, static_cast<char>(BorderChar(horizontal))));
-  WriteInWindow(bottomRow, 101, colors.menuHighlight, colors.menuBackground, MessagesKeysText);
-  if (droppedLines > 0)
-    WriteInWindow(bottomRow, AlignRight, colors.menuHighlight, colors.menuBackground,
-                  " " + std::to_string(droppedLines) + " lines were dropped ");
+  // The box is drawn on the terminal itself, whatever opened it.
+  StageScope onScreen(Stage::screen());
+  Geometry box{};
+  int visible = 0, textRows = 1, firstTextRow = 0;
+  std::size_t textWidth = 0;
+  bool open = leftOpen != 0 && TopLayerId() == leftOpen;
+  auto layOut = [&] {
+    box = geometry();
+    // The text rows: as many as the longest whole text needs, so that the
+    // box keeps its size while the bar moves.
+    textWidth = static_cast<std::size_t>(box.inner() - 2);
+    textRows = 1;
+    for (const Diagnostic& d : entries) {
+      if (textRows == TextRowsAtMost) break;
+      textRows = std::max(textRows, static_cast<int>(wrapped(MessageText(d), textWidth).size()));
+    }
+    visible = std::min(n, box.rowsAtMost - 3 - textRows);
+    const int partRow = visible + 1, bottomRow = partRow + 1 + textRows;
+    firstTextRow = partRow + 1;
+    messagesIndex = std::clamp(messagesIndex, 0, n - 1);
+    topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1),
+                          std::min(messagesIndex, n - visible));
+    if (open) RestoreScreen(1);
+    OpenMenuWindow(box.column, box.row, box.width, bottomRow + 1, true, true, 1);
+    open = true;
+    leftOpen = TopLayerId();
+    WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                  " " + DiagnosticCounts(entries) + " ");
+    WriteInWindow(partRow, AlignLeft, colors.menuForeground, colors.menuBackground,
+                  std::string(static_cast<std::size_t>(box.inner()), static_cast<char>(BorderChar(horizontal))));
+    WriteInWindow(bottomRow, 101, colors.menuHighlight, colors.menuBackground, MessagesKeysText);
+    if (droppedLines > 0)
+      WriteInWindow(bottomRow, AlignRight, colors.menuHighlight, colors.menuBackground,
+                    " " + std::to_string(droppedLines) + " lines were dropped ");
+  };
+  layOut();
   SetCursorShape(0);
 
   HelpPlace help("messages");
   ListInput mouseKeys;
   for (;;) {
     for (int r = 0; r < visible; ++r)
-      drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, topEntry + r == messagesIndex);
+      drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, box.inner(),
+              topEntry + r == messagesIndex);
     std::vector<std::string> text = wrapped(MessageText(entries[static_cast<std::size_t>(messagesIndex)]), textWidth);
     for (int r = 0; r < textRows; ++r) {
       std::string row = " " + (r < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(r)] : "");
-      row.resize(InnerWidth, ' ');
+      row.resize(static_cast<std::size_t>(box.inner()), ' ');
       WriteAt(row, windowOrigin.textLeft, windowOrigin.top + firstTextRow + r, colors.menuForeground,
               colors.menuBackground);
     }
     uint8_t extended = 0;
-    uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, InnerWidth, mouseKeys);
+    uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, box.inner(), mouseKeys);
     if (key == platform::keys::Esc) return;
     if (key == platform::keys::Enter) messagesAction = MessagesAction::Open;
     if (key == 0 && extended == platform::keys::F7) messagesAction = MessagesAction::Previous;
@@ -171,6 +198,7 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
     }
     if (key != 0) continue;
     switch (extended) {
+      case ListResized: layOut(); break;
       case platform::keys::Up: --messagesIndex; break;
       case platform::keys::Down: ++messagesIndex; break;
       case platform::keys::PgUp: messagesIndex -= visible; topEntry -= visible; break;

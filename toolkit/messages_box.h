@@ -1,13 +1,15 @@
 // The messages box: the entries a run's output gave (diagnostics.h) as a
-// framed, shadowed list in the menu colours, one row per entry
-// ("name:line: kind: text"), with the counts on the top frame; under the
-// list, below a parting line, the whole text of the entry under the bar
-// (its name, line and column, kind and text, wrapped over up to four rows,
-// the rest cut with "..."). The bottom frame names the keys of the
-// messages and, when the run wrote more lines than were kept, how many were
-// dropped. The select bar moves with Up, Down, PgUp, PgDn, Home, End, a
-// click and the wheel; Enter or a double click chooses the entry under it,
-// F7 and F9 ask for the entry before and after it, F5 to build again; Esc
+// framed, shadowed list in the menu colours, as wide as the terminal less
+// two columns on each side and as tall as its height less four rows at the
+// most, one row per entry ("name:line: kind: text"), with the counts on the
+// top frame; under the list, below a parting line, the whole text of the
+// entry under the bar (its name, line and column, kind and text, wrapped
+// over up to four rows, the rest cut with "..."). The bottom frame names
+// the keys of the messages and, when the run wrote more lines than were
+// kept, how many were dropped. The select bar moves with Up, Down, PgUp,
+// PgDn, Home, End, a click and the wheel; Enter or a double click chooses
+// the entry under it, F7 and F9 ask for the entry before and after it, F5
+// to build again; Esc
 // closes the box.
 //
 // Results stay in the shared state: messagesAction says what was asked,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/keyboard.h"
@@ -10,6 +11,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/forms.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -81,15 +83,18 @@ platform::PathString CurrentDirectory() {
 
 namespace {
 
-// The two-line box of ErrorBox and NoticeBox in the given colours, the
-// title on its top frame.
-void twoLineBox(int column, int row, std::string_view title, std::string_view line1,
-                std::string_view line2, int16_t textColour, int16_t background, int16_t highlight,
-                int16_t frame) {
+// The two-line box of the error box and the notice box in the given
+// colours, the title on its top frame; the screen beneath saved in slot 3
+// when `save`.
+void twoLineBox(int column, int row, std::string_view title, std::string_view line1, std::string_view line2,
+                bool save, int16_t textColour, int16_t background, int16_t highlight, int16_t frame) {
   SetCursorShape(0);
-  // Column 0 centres the box across the screen. Lines too long for the box
+  // A box centred across or down the screen is on the centred frame.
+  std::optional<StageScope> centred;
+  if (column == 0 || row == 0) centred.emplace(Stage::centre());
+  // Column 0 centres the box across the frame. Lines too long for the box
   // to stay on the screen (a long path) are cut, keeping their end.
-  auto left = [column](int width) { return column != 0 ? column : (80 - width) / 2; };
+  auto left = [column](int width) { return column != 0 ? column : (platform::ScreenColumns - width) / 2; };
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
   while (width > 23 && !BoxOnScreen(left(width), row, width, 6, true)) --width;
   column = left(width);
@@ -106,7 +111,7 @@ void twoLineBox(int column, int row, std::string_view title, std::string_view li
   colors.mainHighlight = highlight;
   colors.mainBorder = frame;
 
-  OpenWindow(column, row, width, 6, true, true, 3, ' ');
+  OpenWindow(column, row, width, 6, true, true, save ? 3 : 0, ' ');
   WriteInWindow(0, AlignCentre, highlight, background, title);
   WriteInWindow(2, AlignCentre, textColour, background, text1);
   WriteInWindow(3, AlignCentre, textColour, background, text2);
@@ -120,13 +125,17 @@ void twoLineBox(int column, int row, std::string_view title, std::string_view li
 
 }  // namespace
 
-void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
-  twoLineBox(column, row, "ERROR", line1, line2, colors.errorForeground, colors.errorBackground,
+void DrawErrorBox(int column, int row, std::string_view line1, std::string_view line2, bool save) {
+  twoLineBox(column, row, "ERROR", line1, line2, save, colors.errorForeground, colors.errorBackground,
              colors.errorHighlight, colors.errorBorder);
 }
 
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+  DrawErrorBox(column, row, line1, line2, true);
+}
+
 void NoticeBoxAndKey(std::string_view title, std::string_view line1, std::string_view line2) {
-  twoLineBox(0, 0, title, line1, line2, colors.menuForeground, colors.menuBackground, colors.menuHighlight,
+  twoLineBox(0, 0, title, line1, line2, true, colors.menuForeground, colors.menuBackground, colors.menuHighlight,
              colors.menuBorder);
   platform::OneKeyPress();
   RestoreScreen(3);
