@@ -14,6 +14,7 @@
 #include "platform/terminal/keyboard.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/help.h"
+#include "toolkit/output_view.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"
 
@@ -78,11 +79,17 @@ void drawMenuBar() {
 void mainMenuLoop() {
   do {
     for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
-    // F8 opens the messages of the last run again.
+    // F8 opens the messages of the last run again, F5 its screen and
+    // output (the user screen).
     toolkit::menuBarCommandKeys[0] = platform::keys::F8;
+    toolkit::menuBarCommandKeys[1] = UserScreenKey;
     toolkit::MenuBar(1, 1);
     if (toolkit::menuBarCommandKey == platform::keys::F8) {
       showMessages();
+      continue;
+    }
+    if (toolkit::menuBarCommandKey == UserScreenKey) {
+      toolkit::OutputView();
       continue;
     }
     toolkit::menuNeighbourSwitch = true;

@@ -10,6 +10,7 @@
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/messages_box.h"
+#include "toolkit/output_view.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -36,9 +37,8 @@ void takeMessages(const platform::RunCapture& capture) {
 }
 
 void runForMessages(std::string_view path, std::string_view commandLine) {
-  platform::RunCapture capture;
-  toolkit::RunProgram(path, commandLine, nullptr, &capture);
-  takeMessages(capture);
+  toolkit::RunProgram(path, commandLine);
+  takeMessages(toolkit::lastRun.capture);
 }
 
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
