@@ -106,7 +106,9 @@ std::string statusText(const View& v, long last) {
   std::string text = " lines " + std::to_string(first) + "-" + std::to_string(static_cast<long>(dropped) + last) +
                      " of " + std::to_string(static_cast<long>(dropped) + v.count());
   if (dropped > 0) text += ", the first " + std::to_string(dropped) + " dropped";
-  text += "   / find  n next  N previous  s save  End last screen  Esc back";
+  // The keys, where the row has room for them.
+  constexpr std::string_view Keys = "   / find  n next  N previous  s save";
+  if (text.size() + Keys.size() <= static_cast<std::size_t>(v.width)) text += Keys;
   return text;
 }
 

@@ -146,7 +146,12 @@ struct ChildScreen::Callbacks {
     std::string text;
     try {
       text.reserve(static_cast<size_t>(cols) + 8);
-      for (int col = 0; col < cols; ++col) appendCellText(text, cells[col]);
+      size_t written = 0;
+      for (int col = 0; col < cols; ++col) {
+        appendCellText(text, cells[col]);
+        if (cells[col].chars[0] != 0) written = text.size();
+      }
+      text.resize(written);
     } catch (...) {
       text.clear();
     }
@@ -273,10 +278,27 @@ int ChildScreen::cursorColumn() const {
 
 std::string ChildScreen::rowText(int row) const {
   std::string text;
+  size_t written = 0;
   VTermScreenCell cell;
-  for (int col = 0; col < columns_; ++col)
-    if (vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) appendCellText(text, cell);
+  for (int col = 0; col < columns_; ++col) {
+    if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) continue;
+    appendCellText(text, cell);
+    if (cell.chars[0] != 0) written = text.size();
+  }
+  text.resize(written);
   return text;
+}
+
+std::string ChildScreen::cellText(int row, int column) const {
+  std::string text;
+  VTermScreenCell cell;
+  if (vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) && cell.chars[0] != 0) appendCellText(text, cell);
+  return text;
+}
+
+int ChildScreen::cellWidth(int row, int column) const {
+  VTermScreenCell cell;
+  return vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) ? cell.width : 1;
 }
 
 void ChildScreen::flushPlainText() {

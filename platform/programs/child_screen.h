@@ -85,6 +85,8 @@ class ChildScreen : private OutputCapture::Terminal {
   int cursorRow() const override;
   int cursorColumn() const override;
   std::string rowText(int row) const override;
+  std::string cellText(int row, int column) const override;
+  int cellWidth(int row, int column) const override;
   void flushPlainText();
   bool skipScrolledText(const char* bytes, size_t length);
   void resetDamage();

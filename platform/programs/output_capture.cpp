@@ -48,77 +48,129 @@ void OutputCapture::resync() {
   column_ = std::clamp(terminal_.cursorColumn(), 0, columns_ - 1);
 }
 
-// The state of an escape sequence survives from one piece of output to the
-// next: a read can end in the middle of one.
+// The output read as the terminal reads it (output_tokens.h), whose state
+// survives from one piece of output to the next: a read can end in the
+// middle of a sequence.
 void OutputCapture::feed(const char* bytes, std::size_t length) {
-  std::size_t start = 0;  // bytes before it are with the terminal
-  auto flushTo = [&](std::size_t end) {
-    if (end > start) terminal_.receive(bytes + start, end - start);
-    start = end;
-  };
-  for (std::size_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    switch (escape_) {
-      case Escape::None:
+  start_ = 0;
+  bytes_ = bytes;
+  for (std::size_t at = 0; at < length;) {
+    const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    switch (token.kind) {
+      case OutputTokens::Kind::Text:
+        text(at, token.end);
         break;
-      case Escape::Esc:
-        if (c == '[') {
-          escape_ = Escape::Csi;
-        } else if (c == ']' || c == 'P' || c == '_' || c == '^') {
-          escape_ = Escape::String;
-        } else if (c >= 0x20 && c <= 0x2F) {
-          escape_ = Escape::EscIntermediate;  // a character set: moves nothing
-        } else {
-          escape_ = Escape::None;
-          flushTo(i + 1);
-          if (c == 'c' || c == 'M' || c == 'D' || c == 'E') rowsRearranged();
+      case OutputTokens::Kind::Control:
+        control(bytes[token.end - 1]);
+        break;
+      case OutputTokens::Kind::Escape: {
+        flushTo(token.end);
+        const char final = tokens_.final();
+        if (!tokens_.intermediate() && (final == 'c' || final == 'M' || final == 'D' || final == 'E'))
+          rowsRearranged();
+        resync();
+        break;
+      }
+      case OutputTokens::Kind::Csi:
+        // Colours and erasing in the line move no cursor.
+        if (tokens_.final() != 'm' && tokens_.final() != 'K') {
+          flushTo(token.end);
+          if (rearrangesRows(tokens_.final())) rowsRearranged();
           resync();
         }
-        continue;
-      case Escape::EscIntermediate:
-        if (c >= 0x30) escape_ = Escape::None;
-        continue;
-      case Escape::Csi:
-        if (c >= 0x40 && c <= 0x7E) {
-          escape_ = Escape::None;
-          // Colours and erasing in the line move no cursor.
-          if (c != 'm' && c != 'K') {
-            flushTo(i + 1);
-            if (rearrangesRows(static_cast<char>(c))) rowsRearranged();
-            resync();
-          }
-        }
-        continue;
-      case Escape::String:
-        if (c == 0x07) escape_ = Escape::None;
-        else if (c == 0x1B) escape_ = Escape::StringEsc;
-        continue;
-      case Escape::StringEsc:
-        escape_ = c == 0x1B ? Escape::StringEsc : Escape::None;
-        continue;
+        break;
+      default:
+        break;
     }
-    if (c == 0x1B) {
-      escape_ = Escape::Esc;
-    } else if (c == '\r') {
-      column_ = 0;
-    } else if (c == '\n' || c == '\v' || c == '\f') {
-      column_ = std::min(column_, columns_ - 1);
-    } else if (c == '\b') {
-      column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
-    } else if (c == '\t') {
-      column_ = std::min((std::min(column_, columns_ - 1) / TabWidth + 1) * TabWidth, columns_ - 1);
-    } else if (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC0)) {
-      // A character: one at the margin with a wrap pending starts the next
-      // row, which is noted once the terminal is where the wrap happens.
+    at = token.end;
+  }
+  flushTo(length);
+  bytes_ = nullptr;
+}
+
+void OutputCapture::flushTo(std::size_t end) {
+  if (end > start_) terminal_.receive(bytes_ + start_, end - start_);
+  start_ = end;
+}
+
+void OutputCapture::control(char c) {
+  if (c == '\r') {
+    column_ = 0;
+  } else if (c == '\n' || c == '\v' || c == '\f') {
+    column_ = std::min(column_, columns_ - 1);
+  } else if (c == '\b') {
+    column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
+  } else if (c == '\t') {
+    column_ = std::min((std::min(column_, columns_ - 1) / TabWidth + 1) * TabWidth, columns_ - 1);
+  }
+}
+
+// Printed text. An ASCII character takes one cell: one at the margin with
+// a wrap pending starts the next row, which is noted once the terminal is
+// where the wrap happens. What other characters take (none for a combining
+// accent, two for a wide one) the terminal says: a run of them that cannot
+// reach the last column is given to it in one go and its cursor read
+// after; nearer the margin they go one at a time.
+void OutputCapture::text(std::size_t from, std::size_t end) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+  const auto characterEnd = [&](std::size_t i) {
+    for (++i; i < end && (byte(i) & 0xC0) == 0x80;) ++i;
+    return i;
+  };
+  for (std::size_t i = from; i < end;) {
+    if (byte(i) < 0x80) {
       if (column_ >= columns_) {
         flushTo(i);
         noteWrap();
         column_ = 0;
       }
       ++column_;
+      ++i;
+      continue;
     }
+    std::size_t run = i;
+    int most = column_;  // the furthest the run can reach
+    while (run < end && most + (byte(run) < 0x80 ? 1 : 2) <= columns_ - 1) {
+      most += byte(run) < 0x80 ? 1 : 2;
+      run = byte(run) < 0x80 ? run + 1 : characterEnd(run);
+    }
+    if (run > i) {
+      flushTo(run);
+      column_ = std::clamp(terminal_.cursorColumn(), 0, columns_ - 1);
+      i = run;
+      continue;
+    }
+    const std::size_t next = characterEnd(i);
+    oneCharacter(i, next);
+    i = next;
   }
-  flushTo(length);
+}
+
+// A character that is not ASCII at the margin or near it, given to the
+// terminal alone: whether it wrapped the row and where the cursor is now
+// (a wrap pending when it filled the last column) are read from it.
+void OutputCapture::oneCharacter(std::size_t from, std::size_t end) {
+  flushTo(from);
+  const int row = terminal_.cursorRow();
+  const int last = columns_ - 1;
+  const int column = std::min(column_, last);
+  const bool pending = column_ >= columns_;
+  flushTo(end);
+  const int nowRow = terminal_.cursorRow(), nowColumn = terminal_.cursorColumn();
+  if (nowRow != row || nowColumn < column) {
+    // It went on on the next row; at the bottom the rows scrolled up.
+    const int wrapped = nowRow == row ? row - 1 : row;
+    if (wrapped >= 0 && wrapped < rows_) continues_[static_cast<std::size_t>(wrapped)] = 1;
+    column_ = std::clamp(nowColumn, 0, last);
+    return;
+  }
+  const std::string_view character(bytes_ + from, end - from);
+  if (nowColumn > column) {
+    // A wide character in the last two columns leaves a wrap pending.
+    column_ = nowColumn == last && terminal_.cellWidth(nowRow, column) == 2 ? columns_ : nowColumn;
+  } else if (!pending && column == last && terminal_.cellText(nowRow, last) == character) {
+    column_ = columns_;  // printed in the last column; a combining accent would not be alone there
+  }
 }
 
 void OutputCapture::endLine(std::string_view text, bool continues) {

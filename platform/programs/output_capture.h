@@ -12,8 +12,11 @@
 // rows were wrapped, so the output is followed on its way in: the column
 // the text has reached (a character written at the margin with a wrap
 // pending starts the next row), taken again from the emulator's cursor
-// after every escape sequence that may move it. At each wrap the bytes before it are given to the emulator
-// first, so that the emulator's cursor says which row wrapped.
+// after every escape sequence that may move it and after characters
+// other than ASCII, whose cells the emulator knows. At each wrap the bytes
+// before it are given to the emulator first, so that the emulator's
+// cursor says which row wrapped. The escape sequences are read as the
+// emulator reads them (output_tokens.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/programs/output_tokens.h"
 #include "platform/programs/process.h"
 
 namespace platform {
@@ -32,8 +36,14 @@ class OutputCapture {
     virtual void receive(const char* bytes, std::size_t length) = 0;
     virtual int cursorRow() const = 0;
     virtual int cursorColumn() const = 0;
-    // The text of a row (UTF-8), its trailing blanks kept.
+    // The text of a row (UTF-8), up to its last cell written: written
+    // blanks at its end are kept, cells never written (or erased) there
+    // are not.
     virtual std::string rowText(int row) const = 0;
+    // The characters of one cell (UTF-8; "" for the right half of a wide
+    // character) and how many cells its character takes.
+    virtual std::string cellText(int row, int column) const = 0;
+    virtual int cellWidth(int row, int column) const = 0;
 
    protected:
     ~Terminal() = default;
@@ -67,19 +77,23 @@ class OutputCapture {
   void finish();
 
  private:
+  void flushTo(std::size_t end);
+  void control(char c);
+  void text(std::size_t from, std::size_t end);
+  void oneCharacter(std::size_t from, std::size_t end);
   void noteWrap();
   void rowsRearranged();
   void resync();
   void rowsOnScreen(int count);
   void endLine(std::string_view text, bool continues);
 
-  enum class Escape { None, Esc, EscIntermediate, Csi, String, StringEsc };
-
   RunCapture& capture_;
   Terminal& terminal_;
   int rows_, columns_;
   int column_ = 0;        // where the next character goes; columns_ with a wrap pending
-  Escape escape_ = Escape::None;
+  OutputTokens tokens_;
+  const char* bytes_ = nullptr;  // the piece feed() is reading ...
+  std::size_t start_ = 0;        // ... and how much of it the terminal has
   std::vector<char> continues_;  // per row: its text goes on on the next row
   std::string pending_;          // rows of a line whose end has not scrolled off yet
   bool plain_ = true;

@@ -103,13 +103,29 @@ TEST_F(OutputCaptureTest, SequencesEndWhereTheScreenEndsThem) {
               (std::vector<std::string>{"short", "next"}))
         << start;
   }
-  platform::ClrScr();
-  const std::string x78(78, 'x');
-  EXPECT_EQ(run("printf '\033[1m\033[2\030" + x78 + "\nnext\n'\n"),
-            (std::vector<std::string>{x78, "next"}));
-  platform::ClrScr();
-  EXPECT_EQ(run("printf '\033[1m\033[2\033[m" + x78 + "\nnext\n'\n"),
-            (std::vector<std::string>{x78, "next"}));
+  // A full row after a sequence cut short: the row is full, not wrapped.
+  const std::string x80(80, 'x');
+  for (const char* cut : {"\033[2\030", "\033[2\033[m"}) {
+    platform::ClrScr();
+    EXPECT_EQ(run(std::string("printf '\033[1m") + cut + x80 + "\nnext\n'\n"),
+              (std::vector<std::string>{x80, "next"}))
+        << cut;
+  }
+}
+
+// The cells of characters other than ASCII are the screen's: a wide
+// character takes two, a combining accent none.
+TEST_F(OutputCaptureTest, WideCharactersAndAccentsTakeTheirCells) {
+  std::string cjk, accents, cjk39;
+  for (int i = 0; i < 50; ++i) cjk += "\xE6\xBC\xA2";  // 50 CJK characters: 100 cells
+  for (int i = 0; i < 60; ++i) accents += "e\xCC\x81";   // 60 letters with an accent: 60 cells
+  for (int i = 0; i < 39; ++i) cjk39 += "\xE6\xBC\xA2";  // 78 cells, then a wide one that wraps
+  const std::string wrapWide = "a" + cjk39 + "\xE6\xBC\xA2";
+  for (const std::string& line : {cjk, accents, wrapWide, "\xE6\xBC\xA2" + std::string(79, 'w')}) {
+    platform::ClrScr();
+    EXPECT_EQ(run("printf '\033[1m%s\033[m\n%s\n' '" + line + "' next\n"),
+              (std::vector<std::string>{line, "next"}));
+  }
 }
 
 TEST_F(OutputCaptureTest, AtTheTerminalsOwnSize) {
