@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
@@ -194,19 +195,47 @@ bool ChildScreen::open() {
   return true;
 }
 
-void ChildScreen::write(const char* bytes, size_t length) {
-  if (plain_) {
-    size_t plainBytes = 0;
-    for (; plainBytes < length; ++plainBytes) {
-      auto c = static_cast<unsigned char>(bytes[plainBytes]);
-      if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
-        plain_ = false;
+// Plain text: printable ASCII, CR, LF, tab and backspace, with colour
+// changes (SGR) and erases in the line (EL) among them, which move no
+// cursor: how far the bytes are that. A sequence may still be under way at
+// the end; what it turns out to be is judged when it ends.
+size_t ChildScreen::plainPrefix(const char* bytes, size_t length) {
+  for (size_t at = 0; at < length;) {
+    const OutputTokens::Token token = plainTokens_.next(bytes, at, length);
+    switch (token.kind) {
+      case OutputTokens::Kind::Text:
+        for (size_t i = at; i < token.end; ++i)
+          if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+        break;
+      case OutputTokens::Kind::Control: {
+        const char c = bytes[token.end - 1];
+        if (plainTokens_.inSequence() || !(c == '\r' || c == '\n' || c == '\t' || c == '\b')) return at;
         break;
       }
+      case OutputTokens::Kind::Csi:
+        if (plainTokens_.leader() != 0 || plainTokens_.intermediate() ||
+            (plainTokens_.final() != 'm' && plainTokens_.final() != 'K'))
+          return at;
+        break;
+      case OutputTokens::Kind::Partial:
+      case OutputTokens::Kind::Ignored:
+        break;
+      default:
+        return at;
     }
+    at = token.end;
+  }
+  return length;
+}
+
+void ChildScreen::write(const char* bytes, size_t length) {
+  if (plain_) {
+    size_t plainBytes = plainPrefix(bytes, length);
     // The capture takes plain text's lines from the bytes, also of what is
-    // held or skipped.
-    if (capture_) capture_->plainText(bytes, plainBytes);
+    // held or skipped; it may stop short of them where it cannot follow
+    // the screen without the emulator.
+    if (capture_) plainBytes = capture_->plainText(bytes, plainBytes);
+    plain_ = plainBytes == length;
     if (plain_) {
       // Plain text is held until the screen is copied (or there is much of
       // it), so that what scrolls off meanwhile can be skipped in one go
@@ -221,7 +250,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
     }
     flushPlainText();
     if (capture_) {
-      // From the first escape sequence on the rows are read.
+      // From here on the rows are read.
       vtInput_.feed(bytes, plainBytes);
       capture_->leavePlainText();
       readScrolledRows();
@@ -392,16 +421,19 @@ void ChildScreen::seed() {
 }
 
 // Text that scrolls off the screen before anyone can see it need not be
-// drawn. While everything the program wrote so far is plain text (no
-// escape sequences, so the whole screen scrolls and the colours are the
-// default ones), a block with more lines than the screen has rows after a
-// point where the cursor is certainly at the start of the bottom row leaves
-// the screen exactly as those last lines alone would: the lines between can
-// be left out. The cut points follow a CR LF, where the column is 0
+// drawn. While everything the program wrote so far is plain text (see
+// plainPrefix: the whole screen scrolls, nothing moves the cursor but the
+// text, CR, LF, tab and backspace), a block with more lines than the
+// screen has rows after a point where the cursor is certainly at the start
+// of the bottom row leaves the screen exactly as those last lines alone
+// would, given the colours the lines between leave set: the lines between
+// can be left out, but for their colour changes since the last reset of
+// the colours. The cut points follow a CR LF, where the column is 0
 // whatever came before, and the first one follows at least as many line
 // feeds as there are rows, after which the cursor is on the bottom row.
-// The lines left out are bytes[first + 1, last + 1); plain text holds no
-// escape sequence, so the column-mode scanner need not see them.
+// The lines left out are bytes[first + 1, last + 1); a control in plain
+// text is never inside a sequence, so at both cut points none is under
+// way.
 bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
   const int Rows = rows_;
   auto crlfAt = [&](size_t i) { return bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r'; };
@@ -423,9 +455,27 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  vtInput_.input(bytes, first + 1);
-  vtInput_.input(bytes + last + 1, length - last - 1);
+  vtInput_.feed(bytes, first + 1);
+  replayColours(bytes + first + 1, last - first);
+  vtInput_.feed(bytes + last + 1, length - last - 1);
   return true;
+}
+
+// The colour changes of plain text left out, from the last that reset the
+// colours on: what they leave set is what the whole text would.
+void ChildScreen::replayColours(const char* bytes, size_t length) {
+  if (!std::memchr(bytes, 0x1B, length)) return;
+  OutputTokens tokens;
+  std::vector<std::pair<size_t, size_t>> changes;
+  for (size_t at = 0; at < length;) {
+    const OutputTokens::Token token = tokens.next(bytes, at, length);
+    if (token.kind == OutputTokens::Kind::Csi && tokens.isSgr()) {
+      if (tokens.argumentCount() == 1 && tokens.argument(0) == 0) changes.clear();
+      changes.emplace_back(at, token.end);
+    }
+    at = token.end;
+  }
+  for (const auto& [start, end] : changes) vtInput_.feed(bytes + start, end - start);
 }
 
 void ChildScreen::copyCell(int row, int col) {

@@ -206,33 +206,57 @@ void OutputCapture::rowsOnScreen(int count) {
 // A line of plain text is what it shows: a CR goes back to the start of
 // the row the cursor is on (of a line wider than the screen, its last row),
 // later characters overwrite, a backspace steps back, a tab goes on to the
-// next tab stop.
-void OutputCapture::plainText(const char* bytes, std::size_t length) {
+// next tab stop, an erase in the line blanks its part of the cursor's row;
+// colour changes are nothing. Erasing with a wrap pending is left to the
+// emulator: the bytes from there on are not taken.
+std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
   const auto columns = static_cast<std::size_t>(columns_);
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = bytes[i];
-    if (c == '\n') {
-      capture_.addLine(std::string(trimmedRight(partial_)));
-      partial_.clear();
-      partialColumn_ = 0;
-    } else if (c == '\r') {
-      // Right after the last column of a row the cursor is still on it.
-      if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
-      else partialColumn_ -= partialColumn_ % columns;
-    } else if (c == '\b') {
-      if (partialColumn_ % columns != 0) --partialColumn_;
-    } else if (partialColumn_ < RunCapture::LineBytes) {
-      if (c == '\t') {
-        std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
-        std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
-        if (partial_.size() < next) partial_.resize(next, ' ');
-        partialColumn_ = next;
-        continue;
+  for (std::size_t at = 0; at < length;) {
+    const OutputTokens before = tokens_;
+    const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    if (token.kind == OutputTokens::Kind::Text) {
+      for (std::size_t i = at; i < token.end; ++i) plainCharacter(bytes[i]);
+    } else if (token.kind == OutputTokens::Kind::Control) {
+      plainCharacter(bytes[token.end - 1]);
+    } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K') {
+      if (partialColumn_ > 0 && partialColumn_ % columns == 0) {
+        tokens_ = before;
+        return at;
       }
-      if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
-      else partial_ += c;
-      ++partialColumn_;
+      const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+      const int mode = tokens_.argument(0);
+      const std::size_t from = mode == 0 ? partialColumn_ : rowStart;
+      const std::size_t to = mode == 1 ? partialColumn_ + 1 : rowStart + columns;
+      for (std::size_t i = from; i < std::min(to, partial_.size()); ++i) partial_[i] = ' ';
     }
+    at = token.end;
+  }
+  return length;
+}
+
+void OutputCapture::plainCharacter(char c) {
+  const auto columns = static_cast<std::size_t>(columns_);
+  if (c == '\n') {
+    capture_.addLine(std::string(trimmedRight(partial_)));
+    partial_.clear();
+    partialColumn_ = 0;
+  } else if (c == '\r') {
+    // Right after the last column of a row the cursor is still on it.
+    if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
+    else partialColumn_ -= partialColumn_ % columns;
+  } else if (c == '\b') {
+    if (partialColumn_ % columns != 0) --partialColumn_;
+  } else if (partialColumn_ < RunCapture::LineBytes) {
+    if (c == '\t') {
+      std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+      std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
+      if (partial_.size() < next) partial_.resize(next, ' ');
+      partialColumn_ = next;
+      return;
+    }
+    if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
+    else partial_ += c;
+    ++partialColumn_;
   }
 }
 

@@ -5,10 +5,11 @@
 // off unseen. A row the program's text ran past the right margin of is
 // joined with the row the text went on on.
 //
-// While the output is plain text (no escape sequences: the common case of
-// a build's output) its lines are taken from the bytes themselves, and the
-// emulator is not asked for anything. From the first escape sequence on
-// the lines are taken from the emulator's rows. It does not tell which
+// While the output is plain text (ASCII text and line controls, with
+// colour changes and erases in the line: the common case of a build's
+// output, coloured or not) its lines are taken from the bytes themselves,
+// and the emulator is not asked for anything. From the first other
+// sequence or character on the lines are taken from the emulator's rows. It does not tell which
 // rows were wrapped, so the output is followed on its way in: the column
 // the text has reached (a character written at the margin with a wrap
 // pending starts the next row), taken again from the emulator's cursor
@@ -52,8 +53,11 @@ class OutputCapture {
   OutputCapture(RunCapture& capture, Terminal& terminal, int rows, int columns);
 
   // Plain text of the program's output (printable ASCII, CR, LF, tab,
-  // backspace), which the caller gives to the terminal itself.
-  void plainText(const char* bytes, std::size_t length);
+  // backspace, colour changes and erases in the line), which the caller
+  // gives to the terminal itself. Returns how much of it was taken: the
+  // rest, from a point the capture cannot follow without the emulator
+  // (an erase with a wrap pending), is to be fed after leavePlainText.
+  std::size_t plainText(const char* bytes, std::size_t length);
   // The output is plain text no longer: from here on the rows are read.
   // The rows the screen shows now were kept from the bytes already (or are
   // what the screen showed before the program).
@@ -77,6 +81,7 @@ class OutputCapture {
   void finish();
 
  private:
+  void plainCharacter(char c);
   void flushTo(std::size_t end);
   void control(char c);
   void text(std::size_t from, std::size_t end);

@@ -160,3 +160,36 @@ TEST_F(OutputCaptureTest, AProgramThatDidNotStartLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour changes and erases in the line keep the output plain text, whose
+// lines are taken from the bytes: they are what the emulator's rows give
+// for the same output once the output stopped being plain (a cursor
+// shown, as the first thing written, ends it).
+TEST_F(OutputCaptureTest, ColoursAndErasesInTheLineAreTakenAsTheScreenShowsThem) {
+  const std::string a90(90, 'a'), b80(80, 'b');
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // gcc's colours, each with an erase to the end of the line.
+      {"printf '\\033[01m\\033[Khello.c:6:\\033[m\\033[K \\033[01;35m\\033[Kwarning: \\033[m\\033[Kx [\\033[01;35m\\033[K-Wall\\033[m\\033[K]\\n'\n",
+       {"hello.c:6: warning: x [-Wall]"}},
+      // A progress line redrawn in place, then erased to its start.
+      {"printf '10%%\\r\\033[K50%%\\r\\033[2Kdone\\n'; printf 'abcdef\\r\\033[1K\\n'\n", {"done", " bcdef"}},
+      // Erasing the rest of the second row of a long line.
+      {"printf '" + a90 + "\\r\\033[31mxy\\033[0K\\033[m\\n'\n", {std::string(80, 'a') + "xy"}},
+      // An erase with a wrap pending is left to the emulator.
+      {"printf '" + b80 + "\\033[K\\nnext\\n'\n", {std::string(79, 'b'), "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    platform::ClrScr();
+    EXPECT_EQ(run(c.body), c.lines);
+    platform::ClrScr();
+    EXPECT_EQ(run("printf '\\033[?25h'\n" + c.body), c.lines);
+  }
+}
+
+}  // namespace
