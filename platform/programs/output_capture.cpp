@@ -215,7 +215,13 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
     const OutputTokens before = tokens_;
     const OutputTokens::Token token = tokens_.next(bytes, at, length);
     if (token.kind == OutputTokens::Kind::Text) {
-      for (std::size_t i = at; i < token.end; ++i) plainCharacter(bytes[i]);
+      const std::size_t n = token.end - at;
+      if (partialColumn_ == partial_.size() && partialColumn_ + n <= RunCapture::LineBytes) {
+        partial_.append(bytes + at, n);  // the common case: text at the end of the line
+        partialColumn_ += n;
+      } else {
+        for (std::size_t i = at; i < token.end; ++i) plainCharacter(bytes[i]);
+      }
     } else if (token.kind == OutputTokens::Kind::Control) {
       plainCharacter(bytes[token.end - 1]);
     } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K') {
