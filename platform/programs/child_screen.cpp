@@ -195,7 +195,8 @@ bool ChildScreen::open() {
   return true;
 }
 
-// Plain text: printable ASCII, CR, LF, tab and backspace, with colour
+// Plain text: printable ASCII (and the characters of PlainNarrow, one cell
+// each), CR, LF, tab and backspace, with colour
 // changes (SGR) and erases in the line (EL) among them, which move no
 // cursor: how far the bytes are that. A sequence may still be under way at
 // the end; what it turns out to be is judged when it ends.
@@ -204,8 +205,21 @@ size_t ChildScreen::plainPrefix(const char* bytes, size_t length) {
     const OutputTokens::Token token = plainTokens_.next(bytes, at, length);
     switch (token.kind) {
       case OutputTokens::Kind::Text:
-        for (size_t i = at; i < token.end; ++i)
-          if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+        for (size_t i = at; i < token.end; ++i) {
+          const auto c = static_cast<unsigned char>(bytes[i]);
+          if (c < 0x80) continue;
+          // A character of PlainNarrow, whole in this piece.
+          const size_t size = c >= 0xE0 ? 3 : 2;
+          if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
+          char32_t code = c & (size == 3 ? 0x0F : 0x1F);
+          for (size_t k = 1; k < size; ++k) {
+            const auto more = static_cast<unsigned char>(bytes[i + k]);
+            if ((more & 0xC0) != 0x80) return i;
+            code = (code << 6) | (more & 0x3F);
+          }
+          if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
+          i += size - 1;
+        }
         break;
       case OutputTokens::Kind::Control: {
         const char c = bytes[token.end - 1];

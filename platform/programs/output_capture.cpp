@@ -215,13 +215,7 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
     const OutputTokens before = tokens_;
     const OutputTokens::Token token = tokens_.next(bytes, at, length);
     if (token.kind == OutputTokens::Kind::Text) {
-      const std::size_t n = token.end - at;
-      if (partialColumn_ == partial_.size() && partialColumn_ + n <= RunCapture::LineBytes) {
-        partial_.append(bytes + at, n);  // the common case: text at the end of the line
-        partialColumn_ += n;
-      } else {
-        for (std::size_t i = at; i < token.end; ++i) plainCharacter(bytes[i]);
-      }
+      plainRun(bytes + at, token.end - at);
     } else if (token.kind == OutputTokens::Kind::Control) {
       plainCharacter(bytes[token.end - 1]);
     } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K') {
@@ -232,12 +226,60 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
       const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
       const int mode = tokens_.argument(0);
       const std::size_t from = mode == 0 ? partialColumn_ : rowStart;
-      const std::size_t to = mode == 1 ? partialColumn_ + 1 : rowStart + columns;
-      for (std::size_t i = from; i < std::min(to, partial_.size()); ++i) partial_[i] = ' ';
+      const std::size_t to = std::min(mode == 1 ? partialColumn_ + 1 : rowStart + columns, partialCells_);
+      for (std::size_t cell = from; cell < to; ++cell) putCell(cell, " ");
     }
     at = token.end;
   }
   return length;
+}
+
+// Text of the plain path: ASCII, and characters that take one cell in any
+// terminal (PlainNarrow), each a cell of the line.
+void OutputCapture::plainRun(const char* bytes, std::size_t n) {
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < n; ++i) cells += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  if (partialColumn_ == partialCells_ && partial_.size() + n <= RunCapture::LineBytes) {
+    partial_.append(bytes, n);  // the common case: text at the end of the line
+    partialColumn_ += cells;
+    partialCells_ += cells;
+    multibyte_ = multibyte_ || cells != n;
+    return;
+  }
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    if (partial_.size() < RunCapture::LineBytes) {
+      putCell(partialColumn_, std::string_view(bytes + i, end - i));
+      ++partialColumn_;
+    }
+    i = end;
+  }
+}
+
+// Where a cell of the line being written starts in its bytes.
+std::size_t OutputCapture::byteOfCell(std::size_t cell) const {
+  if (!multibyte_) return std::min(cell, partial_.size());
+  std::size_t i = 0;
+  for (std::size_t n = 0; i < partial_.size(); ++i)
+    if ((static_cast<unsigned char>(partial_[i]) & 0xC0) != 0x80 && n++ == cell) break;
+  return i;
+}
+
+// Writes one character into a cell of the line: over what is there, or
+// after its end (the cells between blank).
+void OutputCapture::putCell(std::size_t cell, std::string_view character) {
+  if (cell >= partialCells_) {
+    partial_.append(cell - partialCells_, ' ');
+    partial_.append(character);
+    partialCells_ = cell + 1;
+  } else if (!multibyte_ && character.size() == 1) {
+    partial_[cell] = character[0];
+  } else {
+    const std::size_t at = byteOfCell(cell);
+    partial_.replace(at, byteOfCell(cell + 1) - at, character);
+  }
+  multibyte_ = multibyte_ || character.size() > 1;
 }
 
 void OutputCapture::plainCharacter(char c) {
@@ -245,24 +287,22 @@ void OutputCapture::plainCharacter(char c) {
   if (c == '\n') {
     capture_.addLine(std::string(trimmedRight(partial_)));
     partial_.clear();
-    partialColumn_ = 0;
+    partialColumn_ = partialCells_ = 0;
+    multibyte_ = false;
   } else if (c == '\r') {
     // Right after the last column of a row the cursor is still on it.
     if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
     else partialColumn_ -= partialColumn_ % columns;
   } else if (c == '\b') {
     if (partialColumn_ % columns != 0) --partialColumn_;
-  } else if (partialColumn_ < RunCapture::LineBytes) {
-    if (c == '\t') {
-      std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
-      std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
-      if (partial_.size() < next) partial_.resize(next, ' ');
-      partialColumn_ = next;
-      return;
+  } else if (c == '\t' && partial_.size() < RunCapture::LineBytes) {
+    std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+    std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
+    if (partialCells_ < next) {
+      partial_.append(next - partialCells_, ' ');
+      partialCells_ = next;
     }
-    if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
-    else partial_ += c;
-    ++partialColumn_;
+    partialColumn_ = next;
   }
 }
 
@@ -275,11 +315,12 @@ void OutputCapture::leavePlainText() {
   const auto columns = static_cast<std::size_t>(columns_);
   std::size_t rowsBefore = partialColumn_ / columns;
   if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
-  pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
+  pending_ = partial_.substr(0, byteOfCell(rowsBefore * columns));
   column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
   std::fill(continues_.begin(), continues_.end(), 0);
   partial_.clear();
-  partialColumn_ = 0;
+  partialColumn_ = partialCells_ = 0;
+  multibyte_ = false;
 }
 
 // The wraps noted no longer hold once the terminal reflows to a new width;

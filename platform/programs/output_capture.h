@@ -30,6 +30,15 @@
 
 namespace platform {
 
+// Characters other than ASCII that take one cell on every terminal (and
+// in libvterm): Latin-1, Latin Extended, IPA, the spacing modifiers,
+// Greek, Cyrillic, the dashes and quotation marks (which compilers write
+// around names in a UTF-8 locale). Plain text may hold them.
+constexpr bool PlainNarrow(char32_t c) {
+  return (c >= 0xA0 && c <= 0x2FF) || (c >= 0x370 && c <= 0x482) || (c >= 0x2010 && c <= 0x2027) ||
+         (c >= 0x2030 && c <= 0x205E);
+}
+
 class OutputCapture {
  public:
   // What the capture needs of the emulator.
@@ -52,8 +61,9 @@ class OutputCapture {
 
   OutputCapture(RunCapture& capture, Terminal& terminal, int rows, int columns);
 
-  // Plain text of the program's output (printable ASCII, CR, LF, tab,
-  // backspace, colour changes and erases in the line), which the caller
+  // Plain text of the program's output (printable ASCII and the
+  // characters of PlainNarrow, CR, LF, tab, backspace, colour changes and
+  // erases in the line), which the caller
   // gives to the terminal itself. Returns how much of it was taken: the
   // rest, from a point the capture cannot follow without the emulator
   // (an erase with a wrap pending), is to be fed after leavePlainText.
@@ -82,6 +92,9 @@ class OutputCapture {
 
  private:
   void plainCharacter(char c);
+  void plainRun(const char* bytes, std::size_t n);
+  std::size_t byteOfCell(std::size_t cell) const;
+  void putCell(std::size_t cell, std::string_view character);
   void flushTo(std::size_t end);
   void control(char c);
   void text(std::size_t from, std::size_t end);
@@ -103,7 +116,9 @@ class OutputCapture {
   std::string pending_;          // rows of a line whose end has not scrolled off yet
   bool plain_ = true;
   std::string partial_;          // plain text: the line being written
-  std::size_t partialColumn_ = 0;  // where in it the next character goes
+  std::size_t partialColumn_ = 0;  // the cell in it where the next character goes
+  std::size_t partialCells_ = 0;   // its cells, one a character
+  bool multibyte_ = false;         // it holds characters of more than one byte
   int seedRows_ = 0;             // rows at the top the screen had before the program
 };
 

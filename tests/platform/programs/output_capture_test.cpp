@@ -169,6 +169,10 @@ namespace {
 // shown, as the first thing written, ends it).
 TEST_F(OutputCaptureTest, ColoursAndErasesInTheLineAreTakenAsTheScreenShowsThem) {
   const std::string a90(90, 'a'), b80(80, 'b');
+  std::string e90, e80, e8;  // letters with an accent, of two bytes each
+  for (int i = 0; i < 90; ++i) e90 += "\xC3\xA9";
+  for (int i = 0; i < 80; ++i) e80 += "\xC3\xA9";
+  for (int i = 0; i < 8; ++i) e8 += "\xC3\xA9";
   struct Case {
     std::string body;
     std::vector<std::string> lines;
@@ -180,6 +184,12 @@ TEST_F(OutputCaptureTest, ColoursAndErasesInTheLineAreTakenAsTheScreenShowsThem)
       {"printf '10%%\\r\\033[K50%%\\r\\033[2Kdone\\n'; printf 'abcdef\\r\\033[1K\\n'\n", {"done", " bcdef"}},
       // Erasing the rest of the second row of a long line.
       {"printf '" + a90 + "\\r\\033[31mxy\\033[0K\\033[m\\n'\n", {std::string(80, 'a') + "xy"}},
+      // gcc in a UTF-8 locale: its quotation marks, and letters with
+      // accents, one cell each; overwritten, tabbed over and erased after.
+      {"printf '\\033[01;31m\\033[Kerror: \\033[m\\033[K\\342\\200\\230\\033[01m\\033[Ky\\033[m\\033[K\\342\\200\\231 x\\n'\n",
+       {"error: \xE2\x80\x98y\xE2\x80\x99 x"}},
+      {"printf 'caf\\303\\251 cr\\303\\250me\\rX\\tY\\033[K\\n'\n", {"Xaf\xC3\xA9 cr\xC3\xA8Y"}},
+      {"printf '" + e90 + "\\rxy\\n'\n", {e80 + "xy" + e8}},
       // An erase with a wrap pending is left to the emulator.
       {"printf '" + b80 + "\\033[K\\nnext\\n'\n", {std::string(79, 'b'), "next"}},
   };
