@@ -195,48 +195,12 @@ bool ChildScreen::open() {
   return true;
 }
 
-// Plain text: printable ASCII (and the characters of PlainNarrow, one cell
-// each), CR, LF, tab and backspace, with colour
-// changes (SGR) and erases in the line (EL) among them, which move no
-// cursor: how far the bytes are that. A sequence may still be under way at
-// the end; what it turns out to be is judged when it ends.
+// How far the bytes are plain text (PlainTextEnd, output_capture.h).
 size_t ChildScreen::plainPrefix(const char* bytes, size_t length) {
   for (size_t at = 0; at < length;) {
     const OutputTokens::Token token = plainTokens_.next(bytes, at, length);
-    switch (token.kind) {
-      case OutputTokens::Kind::Text:
-        for (size_t i = at; i < token.end; ++i) {
-          const auto c = static_cast<unsigned char>(bytes[i]);
-          if (c < 0x80) continue;
-          // A character of PlainNarrow, whole in this piece.
-          const size_t size = c >= 0xE0 ? 3 : 2;
-          if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
-          char32_t code = c & (size == 3 ? 0x0F : 0x1F);
-          for (size_t k = 1; k < size; ++k) {
-            const auto more = static_cast<unsigned char>(bytes[i + k]);
-            if ((more & 0xC0) != 0x80) return i;
-            code = (code << 6) | (more & 0x3F);
-          }
-          if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
-          i += size - 1;
-        }
-        break;
-      case OutputTokens::Kind::Control: {
-        const char c = bytes[token.end - 1];
-        if (plainTokens_.inSequence() || !(c == '\r' || c == '\n' || c == '\t' || c == '\b')) return at;
-        break;
-      }
-      case OutputTokens::Kind::Csi:
-        if (plainTokens_.leader() != 0 || plainTokens_.intermediate() ||
-            (plainTokens_.final() != 'm' && plainTokens_.final() != 'K'))
-          return at;
-        break;
-      case OutputTokens::Kind::Partial:
-      case OutputTokens::Kind::Ignored:
-        break;
-      default:
-        return at;
-    }
+    const size_t end = PlainTextEnd(plainTokens_, token, bytes, at);
+    if (end < token.end) return end;
     at = token.end;
   }
   return length;
@@ -244,11 +208,10 @@ size_t ChildScreen::plainPrefix(const char* bytes, size_t length) {
 
 void ChildScreen::write(const char* bytes, size_t length) {
   if (plain_) {
-    size_t plainBytes = plainPrefix(bytes, length);
     // The capture takes plain text's lines from the bytes, also of what is
-    // held or skipped; it may stop short of them where it cannot follow
-    // the screen without the emulator.
-    if (capture_) plainBytes = capture_->plainText(bytes, plainBytes);
+    // held or skipped, and tells how far they are plain text; it may stop
+    // short of that where it cannot follow the screen without the emulator.
+    const size_t plainBytes = capture_ ? capture_->plainText(bytes, length) : plainPrefix(bytes, length);
     plain_ = plainBytes == length;
     if (plain_) {
       // Plain text is held until the screen is copied (or there is much of

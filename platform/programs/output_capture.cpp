@@ -209,20 +209,73 @@ void OutputCapture::rowsOnScreen(int count) {
 // next tab stop, an erase in the line blanks its part of the cursor's row;
 // colour changes are nothing. Erasing with a wrap pending is left to the
 // emulator: the bytes from there on are not taken.
+// Plain text: printable ASCII (and the characters of PlainNarrow, one cell
+// each), CR, LF, tab and backspace, with colour changes (SGR) and erases in
+// the line (EL) among them, which move no cursor. A sequence may still be
+// under way at the end of a piece; what it turns out to be is judged when
+// it ends.
+std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, const char* bytes,
+                         std::size_t at) {
+  switch (token.kind) {
+    case OutputTokens::Kind::Text:
+      for (std::size_t i = at; i < token.end; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) continue;
+        // A character of PlainNarrow, whole in this piece.
+        const std::size_t size = c >= 0xE0 ? 3 : 2;
+        if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
+        char32_t code = c & (size == 3 ? 0x0F : 0x1F);
+        for (std::size_t k = 1; k < size; ++k) {
+          const auto more = static_cast<unsigned char>(bytes[i + k]);
+          if ((more & 0xC0) != 0x80) return i;
+          code = (code << 6) | (more & 0x3F);
+        }
+        if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
+        i += size - 1;
+      }
+      return token.end;
+    case OutputTokens::Kind::Control: {
+      const char c = bytes[token.end - 1];
+      return !tokens.inSequence() && (c == '\r' || c == '\n' || c == '\t' || c == '\b') ? token.end : at;
+    }
+    case OutputTokens::Kind::Csi:
+      return tokens.leader() == 0 && !tokens.intermediate() && (tokens.final() == 'm' || tokens.final() == 'K')
+                 ? token.end
+                 : at;
+    case OutputTokens::Kind::Partial:
+    case OutputTokens::Kind::Ignored:
+      return token.end;
+    default:
+      return at;
+  }
+}
+
 std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
   const auto columns = static_cast<std::size_t>(columns_);
   for (std::size_t at = 0; at < length;) {
-    const OutputTokens before = tokens_;
+    // What is not taken is read again by feed(): the state it starts from
+    // is kept, a copy only where a sequence is under way.
+    const bool ground = !tokens_.inSequence();
+    OutputTokens before;
+    if (!ground) before = tokens_;
     const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    std::size_t end = PlainTextEnd(tokens_, token, bytes, at);
+    if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K' && end == token.end &&
+        partialColumn_ > 0 && partialColumn_ % columns == 0)
+      end = at;  // an erase with a wrap pending
+    if (end < token.end) {
+      if (token.kind == OutputTokens::Kind::Text && end > at) {
+        plainRun(bytes + at, end - at);
+        return end;  // the tokens stay outside a sequence, there as here
+      }
+      tokens_ = ground ? OutputTokens() : before;
+      return at;
+    }
     if (token.kind == OutputTokens::Kind::Text) {
       plainRun(bytes + at, token.end - at);
     } else if (token.kind == OutputTokens::Kind::Control) {
       plainCharacter(bytes[token.end - 1]);
     } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K') {
-      if (partialColumn_ > 0 && partialColumn_ % columns == 0) {
-        tokens_ = before;
-        return at;
-      }
       const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
       const int mode = tokens_.argument(0);
       const std::size_t from = mode == 0 ? partialColumn_ : rowStart;

@@ -39,6 +39,11 @@ constexpr bool PlainNarrow(char32_t c) {
          (c >= 0x2030 && c <= 0x205E);
 }
 
+// Where plain text (what plainText takes) stops in a token just read from
+// bytes[at, token.end): token.end when the token is plain text.
+std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, const char* bytes,
+                         std::size_t at);
+
 class OutputCapture {
  public:
   // What the capture needs of the emulator.
@@ -64,9 +69,10 @@ class OutputCapture {
   // Plain text of the program's output (printable ASCII and the
   // characters of PlainNarrow, CR, LF, tab, backspace, colour changes and
   // erases in the line), which the caller
-  // gives to the terminal itself. Returns how much of it was taken: the
-  // rest, from a point the capture cannot follow without the emulator
-  // (an erase with a wrap pending), is to be fed after leavePlainText.
+  // gives to the terminal itself. Returns how much of the bytes was taken:
+  // all of them while they are plain text; the rest, from the first that
+  // is not (or that the capture cannot follow without the emulator, an
+  // erase with a wrap pending), is to be fed after leavePlainText.
   std::size_t plainText(const char* bytes, std::size_t length);
   // The output is plain text no longer: from here on the rows are read.
   // The rows the screen shows now were kept from the bytes already (or are
