@@ -165,7 +165,7 @@ void find(View& v, long from, bool forwards, bool ask) {
   if (v.search.empty()) return;
   const long line = FindLine(v.run.capture, v.search, from, forwards);
   if (line < 0) {
-    ErrorBoxAndKey("not found", "\"" + CutFromLeft(v.search, CentredBoxText - 2) + "\"");
+    ErrorBoxAndKey("The text was not found", "\"" + CutFromLeft(v.search, CentredBoxText - 2) + "\"");
     return;
   }
   v.hit = line;
@@ -257,15 +257,16 @@ void OutputView() {
       }
       continue;
     }
-    // The lines are left from the last screen at the last page.
+    // From the last screen, the last page of the lines is where it stands.
     const bool wasOnScreen = v.onScreen;
     switch (input.code) {
       case platform::keys::Up:
-        if (!wasOnScreen) v.move(v.top - 1);
+        v.move(wasOnScreen ? v.lastTop() - 1 : v.top - 1);
         v.onScreen = false;
         break;
       case platform::keys::PgUp:
-        if (!wasOnScreen) v.pageUp();
+        if (wasOnScreen) v.move(v.lastTop());
+        v.pageUp();
         v.onScreen = false;
         break;
       case platform::keys::Home:

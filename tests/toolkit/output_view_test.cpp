@@ -100,6 +100,12 @@ TEST_F(OutputViewTest, ScrollsByLineAndPageAndTheWheel) {
   EXPECT_EQ(row(keys_->shots[4], 1), "test 2 ok");
   EXPECT_EQ(row(keys_->shots[5], 1), "test 1 ok");
   EXPECT_EQ(row(keys_->shots[6], 1), "test 4 ok");
+  // From the last screen, Up and PgUp go on from the last page (lines
+  // 277-300).
+  view([&] { keys_->press(keys::Up); });
+  EXPECT_EQ(row(keys_->shots[1], 1), "test 276 ok");
+  view([&] { keys_->press(keys::PgUp); });
+  EXPECT_EQ(row(keys_->shots[1], 1), "test 253 ok");
 }
 
 TEST_F(OutputViewTest, FindsHighlightsAndWalksTheHitsBothWays) {
