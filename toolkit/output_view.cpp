@@ -21,6 +21,28 @@ constexpr std::string_view DefaultSaveName = "output.txt";
 
 bool sameLetter(char a, char b) { return platform::SameIgnoringCase(a, b); }
 
+// A line as cells: each character shown as the program's screen showed it
+// (Cp437CellFor), a byte that is no UTF-8 as '?'.
+std::string cellsOf(std::string_view text) {
+  std::string cells;
+  cells.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    char32_t code = size == 4 ? c & 0x07 : size == 3 ? c & 0x0F : c & 0x1F;
+    bool whole = size > 0 && i + size <= text.size();
+    for (std::size_t k = 1; whole && k < size; ++k) {
+      const auto more = static_cast<unsigned char>(text[i + k]);
+      whole = (more & 0xC0) == 0x80;
+      code = (code << 6) | (more & 0x3F);
+    }
+    if (size == 1) cells += static_cast<char>(c);
+    else cells += static_cast<char>(whole ? platform::Cp437CellFor(code) : '?');
+    i += whole ? size : 1;
+  }
+  return cells;
+}
+
 // Where `text` is in `line` from `from` on (a-z in either case), or npos.
 std::size_t findIn(std::string_view line, std::string_view text, std::size_t from = 0) {
   if (text.empty() || from > line.size()) return std::string_view::npos;
@@ -41,8 +63,8 @@ struct View {
   long count() const { return static_cast<long>(run.capture.lines.size()); }
   int textRows() const { return std::max(height - 1, 1); }
 
-  // The line as the screen shows it, cut to what fits on the text rows.
-  std::string shown(long line) const { return platform::ShownText(run.capture.lines[static_cast<std::size_t>(line)]); }
+  // The line as the screen shows it.
+  std::string shown(long line) const { return cellsOf(run.capture.lines[static_cast<std::size_t>(line)]); }
   int rowsOf(long line) const {
     const auto cells = static_cast<long>(shown(line).size());
     return static_cast<int>(std::max(1L, (cells + width - 1) / width));
@@ -126,8 +148,8 @@ void drawLines(const View& v) {
     std::vector<bool> marked(cells.size(), false);
     if (line == v.hit) {
       for (std::size_t at = findIn(raw, v.search); at != std::string::npos; at = findIn(raw, v.search, at + 1)) {
-        const std::size_t start = platform::ShownText(raw.substr(0, at)).size();
-        const std::size_t length = platform::ShownText(raw.substr(at, v.search.size())).size();
+        const std::size_t start = cellsOf(std::string_view(raw).substr(0, at)).size();
+        const std::size_t length = cellsOf(std::string_view(raw).substr(at, v.search.size())).size();
         for (std::size_t i = start; i < std::min(start + length, cells.size()); ++i) marked[i] = true;
       }
     }

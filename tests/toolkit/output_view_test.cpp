@@ -193,6 +193,16 @@ TEST_F(OutputViewTest, AtTheTerminalsSize) {
   EXPECT_EQ(platform::ScreenWidth(), 80);  // the desktop again
 }
 
+TEST_F(OutputViewTest, CharactersShowAsTheProgramsScreenShowedThem) {
+  lastRun.capture.addLine("error: \xE2\x80\x98y\xE2\x80\x99 in caf\xC3\xA9 \xFF!");
+  lastRun.rows = 25;
+  lastRun.columns = 80;
+  lastRun.screen.assign(80 * 25 * 2, 0);
+  lastRun.kept = true;
+  view([&] { keys_->press(keys::Home); });
+  EXPECT_EQ(row(shot(), 1), "error: 'y' in caf\x82 ?!");
+}
+
 TEST_F(OutputViewTest, NothingBeforeAProgramRan) {
   keys_->shots.clear();
   ASSERT_TRUE(testing_support::RunUntilScriptEnds([] { OutputView(); }));
