@@ -6,6 +6,7 @@
 #include "platform/terminal/screen.h"
 #include "shell/desktop.h"
 #include "shell/project_settings.h"
+#include "shell/settings.h"
 #include "shell/tool_menus.h"
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
@@ -28,8 +29,13 @@ void dosShell() {
   // the interpreter runs and made ours afterwards; one removed meanwhile
   // leaves ours as it was.
   std::string last;
+  const std::string before = platform::GetCurrentDir();
   toolkit::RunProgram(projectSettings.commandPath.view(), "", &last);
   if (!last.empty()) platform::ChangeDir(last);
+  // Another directory is another project: its settings are loaded as Set
+  // Directory loads them, so that no command and no save works on the
+  // last project's values there.
+  if (platform::GetCurrentDir() != before) loadSettings();
   drawDesktop();
 }
 

@@ -77,12 +77,11 @@ bool chooseProgram(int choice, int column, const std::string& saved, std::string
       if (program.empty()) toolkit::escapePressed = true;
       return !toolkit::escapePressed && askOptions(program, command);
     case 3:
-      // The pick list makes the chosen file's directory current itself.
-      return pickFromList(column, ".*", true, program, true) && askOptions(program, command);
     case 4:
-    case 5:
-      return pickFromList(column, choice == 4 ? ".COM" : ".EXE", true, program) &&
-             askOptions(program, command);
+    case 5: {
+      const char* extension = choice == 3 ? ".*" : choice == 4 ? ".COM" : ".EXE";
+      return pickFromList(column, extension, true, program) && askOptions(program, command);
+    }
     case 6:
       return pickFromList(column, ".BAT", true, program);
     default: {
@@ -118,31 +117,22 @@ void refuse() {
   platform::OneKeyPress();
 }
 
-// Starts the chosen program on the tool screen: false when it was refused
-// before it started (no pause follows then).
+// Starts the chosen program on the tool screen, in the current directory
+// whatever its path (a tool works on the project the user is in, not on the
+// directory it is installed in): false when it was refused before it
+// started (no pause follows then).
 bool startProgram(std::string program, std::string command) {
   prepareToolScreen(ToolScreen::DataSwapped, false);
-  switch (startOf(program)) {
-    case Start::Refused:
-      refuse();
-      return false;
-    case Start::Batch:
-      // The batch file's path reaches the interpreter as one word; the
-      // options after it are the user's and are split as typed.
-      command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
-      program = projectSettings.commandPath.str();
-      break;
-    case Start::Direct: {
-      std::string dir, name, ext;
-      platform::FSplit(program, dir, name, ext);
-      if (!dir.empty()) {
-        // Named by its full path, so that a relative one still names the
-        // same file once its directory is current.
-        program = platform::FExpand(program);
-        toolkit::ChangeToFileDirectory(program);
-      }
-      break;
-    }
+  const Start start = startOf(program);
+  if (start == Start::Refused) {
+    refuse();
+    return false;
+  }
+  if (start == Start::Batch) {
+    // The batch file's path reaches the interpreter as one word; the
+    // options after it are the user's and are split as typed.
+    command = "/c " + platform::FileNameWord(program) + (command.empty() ? "" : " " + command);
+    program = projectSettings.commandPath.str();
   }
   toolkit::SetCursorShape(1);
   // A file the host will not run (no execute permission, a directory, a

@@ -38,15 +38,31 @@ PString<255>& fieldValue(int f) {
   }
 }
 
+// The box's free row below the last entry, for the proposals' line.
+constexpr int ProposedLineOffset = 17;
+
 constexpr int FieldColumn = 37;
 constexpr int FieldLength = 32;
 
 }  // namespace
 
-void readProgramEntries() {
+void readProgramEntries(const platform::ProjectProposal* proposal) {
   programEntries = {};
-  if (!toolkit::FileExists(ProgramEntriesFile)) return;
-  readSettingsLines(ProgramEntriesFile, fileOrder());
+  programEntriesProposed = false;
+  if (toolkit::FileExists(ProgramEntriesFile)) {
+    readSettingsLines(ProgramEntriesFile, fileOrder());
+    return;
+  }
+  if (!proposal) return;
+  std::size_t n = 0;
+  for (const platform::ProposedEntry& proposed : proposal->entries) {
+    if (n == programEntries.size()) break;
+    ProgramEntry& entry = programEntries[n++];
+    entry.menuName = proposed.menuName;
+    entry.programPath = proposed.programPath;
+    entry.commandLine = proposed.commandLine;
+    programEntriesProposed = true;
+  }
 }
 
 bool writeProgramEntries() { return writeSettingsLines(ProgramEntriesFile, fileOrder()); }
@@ -56,6 +72,7 @@ void editProgramNames() {
   openSettingsDialog(0, 19, "SET PROGRAM NAMES");
   const int labelColumn = toolkit::windowOrigin.textLeft;
   const int firstRow = toolkit::windowOrigin.top + 2;
+  if (programEntriesProposed) showProposedLine(ProposedLineOffset);
   for (int n = 1; n <= ProgramEntryCount; ++n) {
     int row = firstRow + 3 * (n - 1);
     std::string name = "  #" + std::to_string(n) + " Menu name        - ";
@@ -84,7 +101,10 @@ void editProgramNames() {
 
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
-  if (!toolkit::escapePressed && !writeProgramEntries())
+  if (toolkit::escapePressed) return;
+  if (writeProgramEntries())
+    programEntriesProposed = false;
+  else
     toolkit::SaveFailedBox(ProgramEntriesFile);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -22,9 +23,13 @@ inline std::array<ProgramEntry, ProgramEntryCount> programEntries{};
 
 inline constexpr const char* ProgramEntriesFile = "pro.cnf";
 
+// True while the entries in memory were proposed, with no "pro.cnf" to
+// read them from, and have not been saved: SET PROGRAM NAMES then says so.
+inline bool programEntriesProposed = false;
+
 // Reads "pro.cnf" of the current directory into programEntries; without
-// the file every entry is empty.
-void readProgramEntries();
+// the file every entry is empty, or holds the proposal's entries in order.
+void readProgramEntries(const platform::ProjectProposal* proposal = nullptr);
 // Writes programEntries to "pro.cnf" as fifteen CR LF lines, replacing the
 // old file in one step. False when it could not be written.
 bool writeProgramEntries();

@@ -1,5 +1,9 @@
 #include "shell/project_settings.h"
 
+#include <string>
+#include <utility>
+
+#include "platform/project/host_tools.h"
 #include "platform/terminal/keyboard.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
@@ -27,6 +31,31 @@ void setDefaults(ProjectSettings& s) {
   s.linkerPath = "c:\\dos\\link.exe";
   s.defaultExtension = ".txt";
   s.debuggerPath = "c:\\dos\\debug.com";
+}
+
+// A proposed value replaces a field's default; one too long for the field
+// is left out, since cut it would name some other file.
+bool propose(PString<255>& field, const std::string& value) {
+  if (value.empty() || value.size() > PString<255>::capacity) return false;
+  field = value;
+  return true;
+}
+
+// The host's tools and the directory's proposals over the defaults; true
+// when any value was proposed.
+bool proposeSettings(ProjectSettings& s, const platform::ProjectProposal& p) {
+  const platform::HostTools tools = platform::FindHostTools(p.cplusplus, p.buildTool);
+  bool any = false;
+  using Proposed = std::pair<PString<255>*, const std::string*>;
+  const Proposed values[] = {
+      {&s.commandPath, &tools.commandInterpreter}, {&s.editorPath, &tools.editor},
+      {&s.linkerPath, &tools.linker},              {&s.compilerPath, &tools.compiler},
+      {&s.debuggerPath, &tools.debugger},          {&s.mainFile, &p.mainFile},
+      {&s.executeFile, &p.executeFile},            {&s.defaultExtension, &p.defaultExtension}};
+  for (const auto& [field, value] : values) any = propose(*field, *value) || any;
+  for (std::size_t n = 0; n < p.includeFiles.size() && n < s.includeFiles.size(); ++n)
+    any = propose(s.includeFiles[n], p.includeFiles[n]) || any;
+  return any;
 }
 
 // The fields in the dialog's field-number order.
@@ -60,14 +89,19 @@ const char* const FieldTopics[FieldCount] = {
     "Command.com", "Editor", "Linker", "Compiler", "Extension", "Debugger",
 };
 
+// The box's free row below the Debugger Path, for the proposals' line.
+constexpr int ProposedLineOffset = 17;
+
 constexpr int FieldColumn = 36;
 constexpr int FieldLength = 32;
 
 }  // namespace
 
-void readProjectSettings() {
+void readProjectSettings(const platform::ProjectProposal* proposal) {
+  projectSettingsProposed = false;
   if (!toolkit::FileExists(ProjectSettingsFile)) {
     setDefaults(projectSettings);
+    if (proposal) projectSettingsProposed = proposeSettings(projectSettings, *proposal);
     return;
   }
   projectSettings = ProjectSettings{};
@@ -87,6 +121,7 @@ void editFileNames() {
                      field.highlighted ? colors.menuHighlight : colors.menuForeground,
                      colors.menuBackground);
   }
+  if (projectSettingsProposed) showProposedLine(ProposedLineOffset);
 
   toolkit::BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, FieldCount,
                      platform::keys::F3);
@@ -109,7 +144,10 @@ void editFileNames() {
 
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
-  if (!toolkit::escapePressed && !writeProjectSettings())
+  if (toolkit::escapePressed) return;
+  if (writeProjectSettings())
+    projectSettingsProposed = false;
+  else
     toolkit::SaveFailedBox(ProjectSettingsFile);
 }
 

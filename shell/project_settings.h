@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -27,10 +28,17 @@ inline ProjectSettings projectSettings{};
 
 inline constexpr const char* ProjectSettingsFile = "tea.cnf";
 
-// Reads "tea.cnf" of the current directory into projectSettings; without
-// the file every field gets its default (nothing is written). Lines missing
-// from the file, or past a read error, leave their fields empty.
-void readProjectSettings();
+// True while the values in memory were proposed, with no "tea.cnf" to read
+// them from, and have not been saved: SET FILE NAMES then says so.
+inline bool projectSettingsProposed = false;
+
+// Reads "tea.cnf" of the current directory into projectSettings. Lines
+// missing from the file, or past a read error, leave their fields empty; a
+// file that is there is taken as it is. Without the file every field gets
+// its default, and with a proposal the host's tools (FindHostTools) and
+// what the directory's files propose replace the defaults they have; a
+// tool the host does not have keeps its default. Nothing is written.
+void readProjectSettings(const platform::ProjectProposal* proposal = nullptr);
 // Writes projectSettings to "tea.cnf" as thirteen CR LF lines, replacing the
 // old file in one step. False when the file could not be written (the old
 // one is then left as it was).

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,16 +41,26 @@ void openSettingsDialog(int row, int height, std::string_view title) {
                          colors.menuBackground, "> F3 - Save Changes    ESC - Abort < ");
 }
 
+void showProposedLine(int rowOffset) {
+  toolkit::WriteInWindow(rowOffset, toolkit::AlignCentre, toolkit::colors.menuHighlight,
+                         toolkit::colors.menuBackground, ProposedLine);
+}
+
 void loadSettings() {
   quitRequested = false;
   toolkit::menuNeighbourSwitch = true;
   toolkit::menuAutoOpen = false;
-  readProjectSettings();
-  readSwitchTable();
+  // The directory is looked at only when some settings file is missing.
+  std::optional<platform::ProjectProposal> proposal;
+  for (const char* file : {ProjectSettingsFile, SwitchTableFile, ProgramEntriesFile})
+    if (!proposal && !toolkit::FileExists(file)) proposal = platform::RecogniseProject();
+  const platform::ProjectProposal* proposed = proposal ? &*proposal : nullptr;
+  readProjectSettings(proposed);
+  readSwitchTable(proposed);
   // The switches stored as on are in force at once, not only after the
   // SET SWITCHES dialog has been closed once.
   buildSwitchString();
-  readProgramEntries();
+  readProgramEntries(proposed);
   scratch = ScratchStrings{};
 }
 

@@ -42,9 +42,15 @@ bool writeSettingsLines(std::string_view file, std::span<PString<255>* const> va
 // beneath saved in slot 1, the title centred on its top line and the keys
 // of the dialog on its bottom line.
 void openSettingsDialog(int row, int height, std::string_view title);
+// The line of a settings dialog whose values were proposed and not yet
+// saved, centred on a row of the box (an offset from its top line).
+void showProposedLine(int rowOffset);
+inline constexpr const char* ProposedLine = "Proposed for this project: F3 saves";
 
 // Resets the run's flags and reads tea.cnf, Switch.Dat and pro.cnf of the
-// current directory; a missing file gives its unit's defaults.
+// current directory; a missing file gives its unit's defaults, over which
+// the host's tools and the project the directory's files show are
+// proposed (platform::RecogniseProject), in memory only.
 void loadSettings();
 
 }  // namespace shell

@@ -88,13 +88,22 @@ SwitchTable decodeSwitchTable(const uint8_t* bytes, std::size_t size) {
   return table;
 }
 
-void readSwitchTable() {
+void readSwitchTable(const platform::ProjectProposal* proposal) {
   SwitchRecord record{};
   std::size_t got = 0;
+  const bool there = toolkit::FileExists(SwitchTableFile);
   // A file that cannot be opened, or fails part way, gives what was read.
-  if (toolkit::FileExists(SwitchTableFile))
-    platform::ReadRecordPrefix(SwitchTableFile, record.data(), record.size(), got);
+  if (there) platform::ReadRecordPrefix(SwitchTableFile, record.data(), record.size(), got);
   switchTable = decodeSwitchTable(record.data(), got);
+  if (there || !proposal) return;
+  std::size_t r = 0;
+  for (const platform::ProposedSwitch& proposed : proposal->switches) {
+    if (r == SwitchRows) break;
+    switchTable.description[r] = proposed.description;
+    switchTable.switchText[r] = proposed.switchText;
+    switchTable.enabled[r] = proposed.on;
+    ++r;
+  }
 }
 
 bool writeSwitchTable() {

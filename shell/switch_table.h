@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -42,10 +43,10 @@ SwitchRecord encodeSwitchTable(const SwitchTable& table);
 SwitchTable decodeSwitchTable(const uint8_t* bytes, std::size_t size);
 
 // Reads "Switch.Dat" of the current directory into switchTable, or clears
-// the table when there is no such file. A file shorter than the record
-// gives what it holds (the rest empty and off); bytes after the record are
-// ignored.
-void readSwitchTable();
+// the table when there is no such file and fills its first rows with the
+// proposal's switches, if given. A file shorter than the record gives what
+// it holds (the rest empty and off); bytes after the record are ignored.
+void readSwitchTable(const platform::ProjectProposal* proposal = nullptr);
 // Writes switchTable to "Switch.Dat", replacing the old file in one step.
 // False, with errno, when it could not be written.
 bool writeSwitchTable();

@@ -73,9 +73,8 @@ bool pickWord(int column, std::string_view extension, bool fullPath, std::string
 // Every pop-up under the bar opens under its item.
 int popupColumn() { return toolkit::menuBarChoice * toolkit::menuBarCellWidth + 1; }
 
-bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file,
-                  bool changeDirectory) {
-  toolkit::PickFile(column, 2, "*", extension, changeDirectory, "");
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file) {
+  toolkit::PickFile(column, 2, "*", extension, false, "");
   if (toolkit::escapePressed) return false;
   file = toolkit::FileList[static_cast<std::size_t>(toolkit::pickIndex)].name.str();
   // A bare name names the file only in the current directory; one chosen

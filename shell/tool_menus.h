@@ -17,11 +17,9 @@ void debugMenu();
 // under the bar item being opened, and a file chosen from a pick list under
 // the menu (that column, row 2, "*" with the extension pattern) as its full
 // path or its bare name; false when the list was cancelled or found
-// nothing. With changeDirectory the chosen file's directory becomes the
-// current directory.
+// nothing.
 int popupColumn();
-bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file,
-                  bool changeDirectory = false);
+bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file);
 
 // The command text of a compile of the main file, as the Comp menu builds
 // it from the settings.

@@ -367,7 +367,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
       while (backend->keysForProgram() && backend->waitKey(0)) {
         Key k = backend->takeKey();
         // Ctrl+L is the program's key, and draws our terminal afresh too.
-        if (!k.isMouse() && !k.extended && k.code == RepaintKey) backend->repaint();
+        if (k.isPcKey() && !k.extended && k.code == RepaintKey) backend->repaint();
         screen.key(k);
         sent = true;
       }

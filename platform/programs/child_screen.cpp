@@ -116,9 +116,7 @@ struct ChildScreen::Callbacks {
   // Called from inside libvterm: nothing may be thrown through it, so the
   // queue's room is reserved beforehand and what does not fit is dropped.
   static void onOutput(const char* bytes, size_t length, void* user) {
-    auto* self = static_cast<ChildScreen*>(user);
-    std::string& queue = *self->input_;
-    if (queue.size() + length <= queue.capacity()) queue.append(bytes, length);
+    static_cast<ChildScreen*>(user)->sendBytes(bytes, length);
   }
 
   static int onDamage(VTermRect rect, void* user) {

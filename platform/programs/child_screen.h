@@ -5,8 +5,9 @@
 // attributes and its characters into code page 437 (what has no glyph
 // there becomes '?'). Colours the program leaves at the default stay in the
 // text colours. When the image changes size (a resize of the terminal) the
-// terminal follows it. Keys go the other way: a PC key becomes the bytes a
-// terminal sends for it.
+// terminal follows it. Keys go the other way: a key as the user's terminal
+// sent it (Key::event) becomes what a terminal in the program's modes
+// sends for it.
 //
 // The program's output reaches libvterm through write(): while it is all
 // plain text (text, line controls, colours and erases in the line) it is
@@ -64,8 +65,12 @@ class ChildScreen : private OutputCapture::Terminal {
   // The program's output.
   void write(const char* bytes, size_t length);
 
-  // A key typed for the program, or a mouse event over its screen.
-  void key(Key k);
+  // A key typed for the program, or a mouse event over its screen: the key
+  // whole (its character or name with its modifiers) through libvterm,
+  // which encodes it in the modes the program set; a paste as its bytes,
+  // bracketed when the program asked for that; a sequence nothing knows as
+  // it came.
+  void key(const Key& k);
 
   // Copies what changed into the screen image and the cursor position
   // (after followImageSize, so that both have one size).
@@ -94,8 +99,13 @@ class ChildScreen : private OutputCapture::Terminal {
   void replayColours(const char* bytes, size_t length);
   void resetDamage();
   void copyCell(int row, int col);
-  void extendedKey(uint8_t code);
-  void mouse(Key k);
+  void character(char32_t c, uint8_t mods);
+  void namedKey(const KeyEvent& e);
+  void mouse(const Key& k);
+  // Bytes for the program, into the room *input_ has (see the constructor).
+  void sendBytes(const char* bytes, size_t length) {
+    if (input_->size() + length <= input_->capacity()) input_->append(bytes, length);
+  }
 
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;

@@ -31,6 +31,27 @@ std::vector<std::string> PathCandidates(const std::string& name) {
   return candidates;
 }
 
+std::string SearchPath(const std::string& name, PathMatch match) {
+  struct stat st{};
+  std::string firstFound;
+  for (std::string& candidate : PathCandidates(name)) {
+    if (match == PathMatch::InstalledTool && !candidate.starts_with('/')) continue;
+    if (IsExecutableHostFile(candidate)) return candidate;
+    if (match == PathMatch::AsExec && firstFound.empty() && stat(candidate.c_str(), &st) == 0 &&
+        !S_ISDIR(st.st_mode))
+      firstFound = std::move(candidate);  // exists but may not be run: exec reports that
+  }
+  return firstFound;
+}
+
+bool IsPosixShellName(std::string_view hostPath) {
+  std::string_view name = hostPath;
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+  for (std::string_view shell : {"sh", "bash", "dash", "ksh", "mksh", "zsh", "ash"})
+    if (name == shell) return true;
+  return false;
+}
+
 bool IsExecutableHostFile(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -86,21 +107,7 @@ std::string findProgram(const std::string& host) {
   // A bare name: the file in the current directory, else a PATH search as
   // execvp does it (an empty PATH entry is the current directory).
   if (stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "./" + host;
-  std::string firstFound;
-  for (std::string& candidate : PathCandidates(host)) {
-    if (IsExecutableHostFile(candidate)) return candidate;
-    if (firstFound.empty() && stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-      firstFound = std::move(candidate);  // exists but may not be run: exec reports that
-  }
-  return firstFound;
-}
-
-bool isPosixShell(const std::string& host) {
-  std::string_view name = host;
-  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
-  for (std::string_view shell : {"sh", "bash", "dash", "ksh", "mksh", "zsh", "ash"})
-    if (name == shell) return true;
-  return false;
+  return SearchPath(host, PathMatch::AsExec);
 }
 
 // "/C" or "/c" followed by a blank or the end: the text after it, or
@@ -145,7 +152,7 @@ int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPla
   plan.argv.push_back(host);
 
   std::string_view rest;
-  if (isPosixShell(plan.path) && commandSwitch(tail, rest)) {
+  if (IsPosixShellName(plan.path) && commandSwitch(tail, rest)) {
     std::vector<std::string> words = SplitTailWords(rest);
     if (!words.empty() && endsWithBat(words[0])) {
       std::string batch = DosToHost(words[0]);

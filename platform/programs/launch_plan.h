@@ -26,6 +26,20 @@ int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPla
 // empty entry is the current directory; with no PATH, /bin:/usr/bin).
 std::vector<std::string> PathCandidates(const std::string& name);
 
+// How SearchPath picks among the candidates. AsExec: as execvp does, the
+// first file this user may execute, else the first that is there at all
+// (exec then says why it cannot run it). InstalledTool: only entries that
+// are absolute directories (never the current one, whatever directory that
+// is), only a file this user may execute.
+enum class PathMatch { AsExec, InstalledTool };
+
+// The host path PATH gives for a bare name, or "" when it gives none.
+std::string SearchPath(const std::string& name, PathMatch match);
+
+// The host path names a POSIX shell by its file name (sh, bash, dash, ksh,
+// mksh, zsh, ash): one that takes "/C" as the command interpreter's switch.
+bool IsPosixShellName(std::string_view hostPath);
+
 // Why a program file that is there could not be executed for a file the
 // host did not find (execve's ENOENT): the interpreter its "#!" line names
 // is missing ("Interpreter /usr/bin/python9 not found", the name as the

@@ -10,14 +10,19 @@ HeadlessBackend& HeadlessBackend::type(std::string_view characters) {
 }
 
 HeadlessBackend& HeadlessBackend::key(uint8_t character) {
-  script_.push_back({Key{false, character}, false});
+  Key k{false, character};
+  k.event = EventForPcKey(false, character);
+  script_.push_back({k, false});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
-  script_.push_back({Key{true, extendedCode}, false});
+  Key k{true, extendedCode};
+  k.event = EventForPcKey(true, extendedCode);
+  script_.push_back({k, false});
   return *this;
 }
+
 
 HeadlessBackend& HeadlessBackend::mouse(Key event) {
   script_.push_back({event, false});

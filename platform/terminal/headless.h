@@ -17,7 +17,8 @@ class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(int startMode = ColorMode) : startMode_(startMode) {}
 
-  // Script building.
+  // Script building. PC keys, each with what a terminal sends for it
+  // (EventForPcKey) for a started program:
   HeadlessBackend& type(std::string_view characters);  // ordinary keys
   HeadlessBackend& key(uint8_t character);
   HeadlessBackend& press(uint8_t extendedCode);        // function/cursor key

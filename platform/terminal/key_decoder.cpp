@@ -1,212 +1,373 @@
 #include "platform/terminal/key_decoder.h"
 
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
-
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {
 
-constexpr uint8_t AltDigit0 = 129;
+// An escape sequence longer than this is no key: it ends as its bytes.
+constexpr std::size_t MaxSequence = 64;
+constexpr std::string_view PasteEnd = "\033[201~";
 
-// xterm numbers the modified function keys on: F13-F24 are Shift+F1-F12,
-// F25-F36 Ctrl+, F37-F48 Ctrl+Shift+ (no PC code), F49-F60 Alt+.
-bool functionKey(int n, uint8_t* code) {
-  auto pick = [&](int base, uint8_t first, uint8_t eleventh) {
-    int i = n - base;  // 0..11
-    *code = i < 10 ? static_cast<uint8_t>(first + i) : static_cast<uint8_t>(eleventh + (i - 10));
-    return true;
-  };
-  if (n >= 1 && n <= 12) return pick(1, keys::F1, keys::F11);
-  if (n >= 13 && n <= 24) return pick(13, keys::ShiftF1, keys::ShiftF11);
-  if (n >= 25 && n <= 36) return pick(25, keys::CtrlF1, keys::CtrlF11);
-  if (n >= 49 && n <= 60) return pick(49, keys::AltF1, keys::AltF11);
-  return false;
+bool isFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// The parameters of a key sequence: at most two numbers (0 where left
+// out); false for anything else (private markers, intermediates).
+bool numbers(std::string_view params, int* first, int* second) {
+  int values[2] = {0, 0};
+  int count = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++count > 1) return false;
+    } else if (c >= '0' && c <= '9') {
+      if (values[count] > 1000) return false;
+      values[count] = values[count] * 10 + (c - '0');
+    } else {
+      return false;
+    }
+  }
+  *first = values[0];
+  *second = values[1];
+  return true;
 }
 
-// The editing keypad as VT220, tmux, screen, PuTTY and rxvt send it:
-// ESC [ n ~ without modifiers. 1 and 7 are Home, 4 and 8 End.
-bool editingKey(const std::string& params, uint8_t* code) {
-  if (params.size() != 1) return false;
-  switch (params[0]) {
-    case '1': case '7': *code = keys::Home; return true;
-    case '4': case '8': *code = keys::End; return true;
-    case '2': *code = keys::Ins; return true;
-    case '3': *code = keys::Del; return true;
-    case '5': *code = keys::PgUp; return true;
-    case '6': *code = keys::PgDn; return true;
-    default: return false;
+// xterm's modifier parameter: 1 + the bits (2 Shift, 5 Ctrl, 3 Alt ...).
+bool modifiers(int parameter, uint8_t* mods) {
+  if (parameter == 0) parameter = 1;
+  if (parameter < 1 || parameter > 8) return false;
+  *mods = static_cast<uint8_t>(parameter - 1);
+  return true;
+}
+
+// The key of a cursor or function key's final byte (ESC [ 1 ; m X and
+// ESC O X), KeyName::None for none.
+KeyEvent finalKey(char final) {
+  switch (final) {
+    case 'A': return KeyEvent::Key(KeyName::Up);
+    case 'B': return KeyEvent::Key(KeyName::Down);
+    case 'C': return KeyEvent::Key(KeyName::Right);
+    case 'D': return KeyEvent::Key(KeyName::Left);
+    case 'H': return KeyEvent::Key(KeyName::Home);
+    case 'F': return KeyEvent::Key(KeyName::End);
+    case 'P': case 'Q': case 'R': case 'S':
+      return KeyEvent::Key(KeyName::Function, 0, static_cast<uint8_t>(final - 'P' + 1));
+    default: return KeyEvent{};
   }
+}
+
+// ESC [ n ~ as xterm, VT220, PuTTY and rxvt number the keys: 1 and 7 Home,
+// 4 and 8 End, 11-24 the function keys.
+KeyEvent tildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return KeyEvent::Key(KeyName::Home);
+    case 4: case 8: return KeyEvent::Key(KeyName::End);
+    case 2: return KeyEvent::Key(KeyName::Ins);
+    case 3: return KeyEvent::Key(KeyName::Del);
+    case 5: return KeyEvent::Key(KeyName::PgUp);
+    case 6: return KeyEvent::Key(KeyName::PgDn);
+    default: break;
+  }
+  static constexpr int functions[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int i = 0; i < 12; ++i)
+    if (functions[i] == n) return KeyEvent::Key(KeyName::Function, 0, static_cast<uint8_t>(i + 1));
+  return KeyEvent{};
 }
 
 }  // namespace
 
-bool PcKeyForCursesCode(int cursesCode, Key* key) {
-  uint8_t code = 0;
-  if (cursesCode >= KEY_F(1) && cursesCode <= KEY_F(63)) {
-    if (!functionKey(cursesCode - KEY_F0, &code)) return false;
-    *key = Key{true, code};
-    return true;
-  }
-  switch (cursesCode) {
-    case KEY_ENTER: *key = Key{false, keys::Enter}; return true;
-    case KEY_BACKSPACE: *key = Key{false, keys::Backspace}; return true;
-    case KEY_BTAB: code = keys::ShiftTab; break;
-    // Shifted cursor keys are the cursor keys, as on the PC keyboard.
-    case KEY_UP: case KEY_SR: code = keys::Up; break;
-    case KEY_DOWN: case KEY_SF: code = keys::Down; break;
-    case KEY_LEFT: case KEY_SLEFT: code = keys::Left; break;
-    case KEY_RIGHT: case KEY_SRIGHT: code = keys::Right; break;
-    case KEY_HOME: case KEY_SHOME: case KEY_A1: case KEY_FIND: code = keys::Home; break;
-    case KEY_END: case KEY_SEND: case KEY_C1: case KEY_SELECT: code = keys::End; break;
-    case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3: code = keys::PgUp; break;
-    case KEY_NPAGE: case KEY_SNEXT: case KEY_C3: code = keys::PgDn; break;
-    case KEY_IC: case KEY_SIC: code = keys::Ins; break;
-    case KEY_DC: case KEY_SDC: code = keys::Del; break;
-    default: return false;
-  }
-  *key = Key{true, code};
-  return true;
-}
-
-void KeyDecoder::mapKeyCode(int cursesCode, uint8_t extended) {
-  for (auto& entry : mapped_) {
-    if (entry.first == cursesCode) {
-      entry.second = extended;
-      return;
-    }
-  }
-  mapped_.emplace_back(cursesCode, extended);
+void KeyDecoder::addKeyString(std::string_view sequence, const KeyEvent& key) {
+  if (sequence.size() < 2 || sequence[0] != '\033' || sequence.size() > MaxSequence) return;
+  keyStrings_[std::string(sequence)] = key;
 }
 
 Key KeyDecoder::next() {
-  Key k = ready_.front();
+  Key k = std::move(ready_.front());
   ready_.pop_front();
   return k;
 }
 
 void KeyDecoder::reset() {
   state_ = State::Ground;
+  alt_ = false;
+  seq_.clear();
+  utf8Left_ = 0;
+  paste_.clear();
+  pasteOpened_ = false;
+  mouseReport_.reset();
   ready_.clear();
 }
 
-void KeyDecoder::feed(TerminalInput input) {
+void KeyDecoder::feed(std::string_view bytes, long long nowMs) {
+  for (char c : bytes) byte(static_cast<unsigned char>(c), nowMs);
+}
+
+void KeyDecoder::byte(unsigned char b, long long nowMs) {
   switch (state_) {
-    case State::Ground:
-      plain(input);
+    case State::Ground: return ground(b);
+    case State::Escape: return escape(b);
+    case State::Csi:
+    case State::Ss3: return sequenceByte(b, nowMs);
+    case State::Paste: return pasteByte(b);
+    case State::X10:
+      seq_ += static_cast<char>(b);
+      if (seq_.size() == 6) {
+        state_ = State::Ground;
+        mouseReport(MouseFormat::X10, std::string_view(seq_).substr(3), nowMs);
+      }
       return;
-    case State::Escape: {
+    case State::Utf8:
+      if ((b & 0xC0) != 0x80) {
+        state_ = State::Ground;
+        raw(utf8Bytes_);
+        return byte(b, nowMs);
+      }
+      utf8Bytes_ += static_cast<char>(b);
+      utf8_ = utf8_ << 6 | (b & 0x3F);
+      if (--utf8Left_ > 0) return;
       state_ = State::Ground;
-      if (input.keyCode) {
-        // Alt with a function or cursor key: the key alone.
-        plain(input);
-        return;
+      {
+        static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        bool valid = utf8_ >= least[utf8Bytes_.size()] && utf8_ <= 0x10FFFF &&
+                     (utf8_ < 0xD800 || utf8_ > 0xDFFF);
+        if (valid) return emit(KeyEvent::Char(utf8_));
+        return raw(utf8Bytes_);
       }
-      int c = input.value;
-      if (c == '[') {
-        state_ = State::Csi;
-        csiParams_.clear();
-        csiIntermediate_ = false;
-        return;
-      }
-      if (c == 'O') {  // Alt+O, unless a sequence follows at once
-        state_ = State::Ss3;
-        return;
-      }
-      if (c >= 'a' && c <= 'z') return extended(keys::AltLetterCodes[c - 'a']);
-      if (c >= 'A' && c <= 'Z') return extended(keys::AltLetterCodes[c - 'A']);
-      if (c >= '1' && c <= '9') return extended(static_cast<uint8_t>(keys::AltDigit1 + (c - '1')));
-      if (c == '0') return extended(AltDigit0);
-      ready_.push_back(Key{false, keys::Esc});
-      plain(input);
+  }
+}
+
+void KeyDecoder::ground(unsigned char b) {
+  if (b == 0x1B) {
+    state_ = State::Escape;
+    seq_ = "\033";
+    return;
+  }
+  if (b < 0x80) return emit(EventForCharacter(b));
+  if (byteCharset_) {
+    char32_t c = byteCharset_[b - 0x80];
+    return c ? emit(KeyEvent::Char(c)) : raw(std::string(1, static_cast<char>(b)));
+  }
+  int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+  if (more == 0) return raw(std::string(1, static_cast<char>(b)));
+  state_ = State::Utf8;
+  utf8Left_ = more;
+  utf8_ = b & (0x3F >> more);
+  utf8Bytes_.assign(1, static_cast<char>(b));
+}
+
+void KeyDecoder::escape(unsigned char b) {
+  if (b == '[' || b == 'O') {
+    state_ = b == '[' ? State::Csi : State::Ss3;
+    seq_ += static_cast<char>(b);
+    return;
+  }
+  if (b == 0x1B) {
+    // Esc Esc: Alt with what follows the second, or Alt+Esc when a third
+    // comes (which starts afresh).
+    if (alt_) emit(KeyEvent::Key(KeyName::Esc));
+    else alt_ = true;
+    seq_ = "\033";
+    return;
+  }
+  state_ = State::Ground;
+  // A key string of two bytes (linux's Shift+Tab is Esc Tab).
+  auto known = keyStrings_.find(seq_ + static_cast<char>(b));
+  if (known != keyStrings_.end()) return emit(known->second);
+  // Alt with a character: the character with Alt set (emit).
+  alt_ = true;
+  ground(b);
+}
+
+bool KeyDecoder::longerKeyString() const {
+  auto it = keyStrings_.upper_bound(seq_);
+  return it != keyStrings_.end() && it->first.size() > seq_.size() &&
+         it->first.compare(0, seq_.size(), seq_) == 0;
+}
+
+bool KeyDecoder::syntaxComplete() const {
+  if (seq_.size() < 3 || !isFinal(static_cast<unsigned char>(seq_.back()))) return false;
+  return true;
+}
+
+void KeyDecoder::sequenceByte(unsigned char b, long long nowMs) {
+  bool ss3Alone = state_ == State::Ss3 && seq_.size() == 2;
+  bool fits = b >= 0x20 && b < 0x7F && !(ss3Alone && b < 0x30);
+  if (!fits) {
+    // Not part of a sequence: what came before it is Alt+O (Esc O), or a
+    // sequence cut short, and the byte is read afresh.
+    state_ = State::Ground;
+    if (ss3Alone) {
+      alt_ = true;
+      emit(KeyEvent::Char('O'));
+    } else {
+      raw(seq_);
+    }
+    return byte(b, nowMs);
+  }
+  seq_ += static_cast<char>(b);
+  auto known = keyStrings_.find(seq_);
+  bool longer = longerKeyString();
+  if (known != keyStrings_.end() && !longer) {
+    state_ = State::Ground;
+    return emit(known->second);
+  }
+  if (longer && seq_.size() < MaxSequence) return;
+  if (syntaxComplete()) return finishSequence(nowMs);
+  if (seq_.size() >= MaxSequence) {
+    state_ = State::Ground;
+    raw(seq_);
+  }
+}
+
+void KeyDecoder::finishSequence(long long nowMs) {
+  state_ = State::Ground;
+  bool csi = seq_[1] == '[';
+  std::string_view params = std::string_view(seq_).substr(2, seq_.size() - 3);
+  char final = seq_.back();
+  if (csi && mouse_) {
+    if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm'))
+      return mouseReport(MouseFormat::Sgr, std::string_view(seq_).substr(3), nowMs);
+    if (params.empty() && final == 'M') {
+      state_ = State::X10;
       return;
     }
-    case State::Csi:
-      // A control sequence ncurses did not recognise: parameters and
-      // intermediates, then one final byte. It is not typed text; the
-      // editing keys among them are keys.
-      if (!input.keyCode && input.value >= 0x30 && input.value <= 0x3F) {
-        if (csiParams_.size() < 16) csiParams_ += static_cast<char>(input.value);
-        return;
-      }
-      if (!input.keyCode && input.value >= 0x20 && input.value <= 0x2F) {
-        csiIntermediate_ = true;
-        return;
-      }
-      state_ = State::Ground;
-      if (!input.keyCode && input.value >= 0x40 && input.value <= 0x7E) {
-        uint8_t code;
-        if (input.value == '~' && !csiIntermediate_ && editingKey(csiParams_, &code)) extended(code);
-        return;
-      }
-      plain(input);
-      return;
-    case State::Ss3:
-      state_ = State::Ground;
-      if (!input.keyCode && input.value >= 0x20 && input.value <= 0x7E) return;
-      plain(input);
-      return;
   }
+  if (csi && final == '~' && (params == "200" || params == "201")) {
+    alt_ = false;
+    if (params == "200") {
+      state_ = State::Paste;
+      paste_.clear();
+      pasteOpened_ = false;
+    }
+    return;  // an end without a start: nothing
+  }
+  KeyEvent key;
+  if (xtermKey(&key)) return emit(key);
+  raw(seq_);
+}
+
+bool KeyDecoder::xtermKey(KeyEvent* key) const {
+  std::string_view params = std::string_view(seq_).substr(2, seq_.size() - 3);
+  char final = seq_.back();
+  int n = 0, m = 0;
+  if (!numbers(params, &n, &m)) return false;
+  uint8_t mods = 0;
+  if (seq_[1] == 'O') {
+    // ESC O X, ESC O m X (old xterm's modified keys), keypad Enter, and
+    // rxvt's Ctrl+cursor keys ESC O a-d.
+    if (params.find(';') != std::string_view::npos || !modifiers(n, &mods)) return false;
+    static constexpr char rxvt[] = "abcd";
+    static constexpr KeyName rxvtKeys[] = {KeyName::Up, KeyName::Down, KeyName::Right, KeyName::Left};
+    for (int i = 0; i < 4; ++i)
+      if (final == rxvt[i] && params.empty()) return *key = KeyEvent::Key(rxvtKeys[i], ModCtrl), true;
+    *key = final == 'M' ? KeyEvent::Key(KeyName::Enter) : finalKey(final);
+  } else if (final == '~') {
+    if (!modifiers(m, &mods)) return false;
+    *key = tildeKey(n);
+  } else if (final == 'Z') {
+    if ((n != 0 && n != 1) || !modifiers(m, &mods)) return false;
+    *key = KeyEvent::Key(KeyName::Tab, ModShift);
+  } else {
+    if ((n != 0 && n != 1) || !modifiers(m, &mods)) return false;
+    *key = finalKey(final);
+  }
+  if (key->kind == KeyEvent::Kind::None) return false;
+  key->mods |= mods;
+  return true;
+}
+
+void KeyDecoder::mouseReport(MouseFormat format, std::string_view body, long long nowMs) {
+  alt_ = false;
+  mouseReport_.start(format);
+  MouseReport r;
+  for (char c : body) {
+    if (!mouseReport_.feed(static_cast<unsigned char>(c), &r)) continue;
+    Key k = mouseTracker_.report(r.button, r.pressed, r.column, r.row, nowMs);
+    if (k.isMouse()) ready_.push_back(k);
+    break;
+  }
+  mouseReport_.reset();
+}
+
+void KeyDecoder::pasteByte(unsigned char b) {
+  paste_ += static_cast<char>(b);
+  if (paste_.size() >= PasteEnd.size() &&
+      paste_.compare(paste_.size() - PasteEnd.size(), PasteEnd.size(), PasteEnd) == 0) {
+    paste_.resize(paste_.size() - PasteEnd.size());
+    state_ = State::Ground;
+    return pastePart(true);
+  }
+  if (paste_.size() >= PastePart + PasteEnd.size()) pastePart(false);
+}
+
+// A part of the paste: all of it when it closes, else what has come up to
+// a whole character that cannot be the start of the paste's end.
+void KeyDecoder::pastePart(bool closes) {
+  std::size_t n = paste_.size();
+  if (!closes) {
+    n = std::min(n, PastePart);
+    for (std::size_t k = std::min<std::size_t>(PasteEnd.size() - 1, n); k > 0; --k) {
+      if (paste_.compare(n - k, k, PasteEnd.substr(0, k)) == 0) {
+        n -= k;
+        break;
+      }
+    }
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+      auto c = static_cast<unsigned char>(paste_[n - back]);
+      if ((c & 0xC0) == 0x80) continue;
+      std::size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (size > back) n -= back;
+      break;
+    }
+    if (n == 0) return;
+  }
+  KeyEvent e;
+  e.kind = KeyEvent::Kind::Paste;
+  e.text = paste_.substr(0, n);
+  e.pasteOpens = !pasteOpened_;
+  e.pasteCloses = closes;
+  paste_.erase(0, n);
+  pasteOpened_ = !closes;
+  emit(std::move(e));
 }
 
 void KeyDecoder::idle() {
-  switch (state_) {
-    case State::Ground:
-      break;
-    case State::Escape:
-      ready_.push_back(Key{false, keys::Esc});
-      break;
-    case State::Ss3:
-      // Esc and a capital O with nothing after it: Alt+O.
-      extended(keys::AltLetterCodes['o' - 'a']);
-      break;
-    case State::Csi:
-      break;
-  }
+  State was = state_;
   state_ = State::Ground;
+  switch (was) {
+    case State::Ground: break;
+    case State::Paste: state_ = State::Paste; pastePart(false); break;
+    case State::Utf8: raw(utf8Bytes_); break;
+    case State::Escape: emit(KeyEvent::Key(KeyName::Esc)); break;
+    case State::X10: alt_ = false; break;  // a mouse report cut short
+    case State::Csi:
+    case State::Ss3: {
+      auto known = keyStrings_.find(seq_);
+      if (known != keyStrings_.end()) {
+        emit(known->second);
+      } else if (seq_ == "\033O") {
+        alt_ = true;
+        emit(KeyEvent::Char('O'));
+      } else {
+        raw(seq_);
+      }
+      break;
+    }
+  }
 }
 
-void KeyDecoder::plain(TerminalInput input) {
-  if (!input.keyCode) return character(input.value);
-  Key k;
-  if (PcKeyForCursesCode(input.value, &k)) {
-    ready_.push_back(k);
-    return;
-  }
-  for (const auto& entry : mapped_) {
-    if (entry.first == input.value) return extended(entry.second);
-  }
-  // Keys without a PC code (mouse, resize, unknown) are dropped.
+void KeyDecoder::raw(std::string bytes) {
+  KeyEvent e;
+  e.kind = KeyEvent::Kind::Sequence;
+  e.text = alt_ ? "\033" + bytes : std::move(bytes);
+  alt_ = false;
+  for (Key& k : PcKeysFor(e)) ready_.push_back(std::move(k));
 }
 
-void KeyDecoder::character(int ch) {
-  if (ch == keys::Esc) {
-    state_ = State::Escape;
-    return;
-  }
-  if (ch == '\r' || ch == '\n') {
-    ready_.push_back(Key{false, keys::Enter});
-    return;
-  }
-  if (ch == 0x7F || ch == 0x08) {
-    ready_.push_back(Key{false, keys::Backspace});
-    return;
-  }
-  if (ch >= 1 && ch < 0x7F) {
-    ready_.push_back(Key{false, static_cast<uint8_t>(ch)});
-    return;
-  }
-  if (ch >= 0x80) {
-    // Typed Unicode: its code page 437 byte. Characters whose byte is a
-    // control code in the table (the PC pictures) would arrive as control
-    // keys, so only the upper half is taken.
-    int b = UnicodeToCp437(static_cast<char32_t>(ch));
-    if (b >= 0x80) ready_.push_back(Key{false, static_cast<uint8_t>(b)});
-  }
-  // NUL (Ctrl+Space) and characters outside code page 437 are dropped.
+void KeyDecoder::emit(KeyEvent key) {
+  if (alt_ && (key.kind == KeyEvent::Kind::Character || key.kind == KeyEvent::Kind::Named))
+    key.mods |= ModAlt;
+  alt_ = false;
+  for (Key& k : PcKeysFor(key)) ready_.push_back(std::move(k));
 }
 
 }  // namespace platform

@@ -1,72 +1,94 @@
-// Turns what ncurses reports for the terminal's keyboard into PC keys.
+// Turns the bytes the terminal sends into keys (key_event.h) and mouse
+// events, each key with the PC keys Tarveno's own screens read (PcKeysFor).
 //
-// ncurses recognises the function and cursor keys of the terminal (its
-// terminfo entry plus the sequences we bind with define_key) and hands over
-// either a key code (wget_wch's KEY_CODE_YES) or a character. The decoder
-// maps those to the PC codes of platform::Key and handles what ncurses leaves
-// to us: Alt+letter arrives as Esc followed at once by the letter, Esc alone
-// is an Esc that nothing follows, the editing keys as VT220-style terminals
-// send them (ESC [1~ Home, ESC [4~ End, rxvt's ESC [7~ and ESC [8~ ...) are
-// keys whatever the terminfo entry lists, any other escape sequence ncurses
-// does not know is swallowed rather than typed, and typed Unicode becomes its code page 437
-// byte (or nothing). The decoder does no input itself, so it is tested by
-// feeding it events.
+// What it reads: UTF-8 characters (or, in a locale of another character
+// set, that set's bytes); the control bytes, each its own key (0x08 is
+// Ctrl+h and 0x7F Backspace, 0x0A Ctrl+j and 0x0D Enter, 0x00 Ctrl+Space);
+// Esc before a key as Alt with it, when both arrive at once; the key
+// strings of the terminal's terminfo entry (addKeyString), which take the
+// place of any other reading of their bytes; the cursor, editing and
+// function keys in the forms xterm, VT220, rxvt and PuTTY send them,
+// xterm's modifier forms among them (ESC [ 1 ; 5 A is Ctrl+Up, ESC [ 15 ; 2 ~
+// Shift+F5); a paste between ESC [ 200 ~ and ESC [ 201 ~; and the mouse
+// reports, once asked to (readMouse). Any other escape sequence is a key
+// of its own bytes: a started program gets it as it came. An Esc still
+// open when the input pauses (idle) is the Esc key. The decoder does no
+// input itself, so it is tested by feeding it bytes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
+#include "platform/terminal/key_event.h"
+#include "platform/terminal/mouse_events.h"
 #include "platform/terminal/screen.h"
 
 namespace platform {
 
-// One event as wget_wch reports it: a key code, or a character.
-struct TerminalInput {
-  bool keyCode = false;
-  int value = 0;
-};
-
 class KeyDecoder {
  public:
-  // Binds a terminal-specific key code (a terminfo extended key such as
-  // kLFT5, or a sequence bound with define_key) to a PC extended code.
-  void mapKeyCode(int cursesCode, uint8_t extended);
+  // A key string of the terminal starting with Esc (terminfo's kcuu1,
+  // kf5, kLFT5 ...) and the key it is; a second one for the same string
+  // replaces the first.
+  void addKeyString(std::string_view sequence, const KeyEvent& key);
+  // Reads the mouse reports (ESC [ < ... M, ESC [ M and three bytes).
+  void readMouse(bool on) { mouse_ = on; }
+  // Bytes from 0x80 are characters of a single-byte set: upperHalf[b -
+  // 0x80] is the character of byte b (0 for none). Null: UTF-8.
+  void useByteCharset(const char32_t* upperHalf) { byteCharset_ = upperHalf; }
 
-  // One event that was read.
-  void feed(TerminalInput input);
-  // No further input is waiting right now: an Esc still open is an Esc, an
-  // unknown sequence still open ends.
+  // Bytes that were read, at a time in milliseconds (for double clicks).
+  void feed(std::string_view bytes, long long nowMs = 0);
+  // No further input is waiting right now: an Esc still open is the Esc
+  // key, a sequence still open ends as its bytes; what has come of a
+  // paste is handed on (the paste stays open for the rest).
   void idle();
 
   bool hasKey() const { return !ready_.empty(); }
   Key next();
   Key peek() const { return ready_.front(); }
-  // An event decoded elsewhere (the mouse), queued in order with the keys.
-  void deliver(Key k) { ready_.push_back(k); }
-  // True while an Esc or an escape sequence waits for what follows it.
-  bool midSequence() const { return state_ != State::Ground; }
+  // True while an Esc, an escape sequence or a character waits for what
+  // follows it (a paste does not count: it waits for its end as long as
+  // it takes).
+  bool midSequence() const { return state_ != State::Ground && state_ != State::Paste; }
   void reset();
 
+  // A paste longer than this is handed on in parts of this size.
+  static constexpr std::size_t PastePart = 64 * 1024;
+
  private:
-  enum class State { Ground, Escape, Csi, Ss3 };
-  void plain(TerminalInput input);
-  void character(int ch);
-  void extended(uint8_t code) { ready_.push_back(Key{true, code}); }
+  enum class State { Ground, Utf8, Escape, Csi, Ss3, X10, Paste };
+  void byte(unsigned char b, long long nowMs);
+  void ground(unsigned char b);
+  void escape(unsigned char b);
+  void sequenceByte(unsigned char b, long long nowMs);
+  bool syntaxComplete() const;
+  bool longerKeyString() const;
+  void finishSequence(long long nowMs);
+  bool xtermKey(KeyEvent* key) const;
+  void mouseReport(MouseFormat format, std::string_view body, long long nowMs);
+  void pasteByte(unsigned char b);
+  void pastePart(bool closes);
+  void raw(std::string bytes);
+  void emit(KeyEvent key);
 
   State state_ = State::Ground;
-  // The parameter bytes of the control sequence being read, and whether it
-  // had intermediate bytes (then it is no key of ours).
-  std::string csiParams_;
-  bool csiIntermediate_ = false;
-  std::vector<std::pair<int, uint8_t>> mapped_;
+  bool alt_ = false;      // an Esc came before the sequence or character
+  std::string seq_;       // the sequence so far, from its Esc (without alt_'s)
+  char32_t utf8_ = 0;     // the character being read, and bytes still to come
+  int utf8Left_ = 0;
+  std::string utf8Bytes_;
+  bool mouse_ = false;
+  const char32_t* byteCharset_ = nullptr;
+  std::map<std::string, KeyEvent, std::less<>> keyStrings_;
+  std::string paste_;
+  bool pasteOpened_ = false;
+  MouseReportReader mouseReport_;
+  MouseTracker mouseTracker_;
   std::deque<Key> ready_;
 };
-
-// The PC key of an ncurses key code (KEY_F(3), KEY_LEFT ...), or false when
-// the key has none. Characters are not key codes.
-bool PcKeyForCursesCode(int cursesCode, Key* key);
 
 }  // namespace platform

@@ -14,13 +14,17 @@ int pendingExtended = -1;
 // rather than on every poll.
 std::chrono::steady_clock::time_point lastPollPresent{};
 
-bool isRepaint(const Key& k) { return !k.isMouse() && !k.extended && k.code == RepaintKey; }
-bool isHelp(const Key& k) { return helpKeyHandler && !k.isMouse() && k.extended && k.code == keys::F1; }
+bool isRepaint(const Key& k) { return k.isPcKey() && !k.extended && k.code == RepaintKey; }
+bool isHelp(const Key& k) { return helpKeyHandler && k.isPcKey() && k.extended && k.code == keys::F1; }
+// A terminal key the PC keyboard has no key for: only a program gets it.
+bool noPcKey(const Key& k) { return !k.isMouse() && !k.pc; }
 
 // Takes what the backend has ready, drawing the screen again for Ctrl+L and
-// running the help handler for F1. False when nothing but those was there.
+// running the help handler for F1, and passing over what has no PC key.
+// False when nothing but those was there.
 bool takeInput(Backend* b, Key* out) {
   Key k = b->takeKey();
+  if (noPcKey(k)) return false;
   if (isRepaint(k)) {
     b->repaint();
     return false;
@@ -59,7 +63,7 @@ bool keyInFront(Backend* b, bool clicksCount) {
   do {
     Key k;
     if (!b->peekKey(&k)) return true;
-    bool handledHere = isRepaint(k) || isHelp(k);
+    bool handledHere = isRepaint(k) || isHelp(k) || noPcKey(k);
     if (!handledHere && (!k.isMouse() || (clicksCount && k.isClick()))) return true;
     takeInput(b, &k);
   } while (b->waitKey(0));

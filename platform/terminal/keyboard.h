@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/terminal/screen.h"
 
@@ -20,7 +21,8 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
 
 // Ctrl+L never reaches the readers below: the platform draws the whole
 // screen again and reads on. Mouse events (see Key) reach only ReadInput;
-// ReadKey and KeyPressed pass over them.
+// ReadKey and KeyPressed pass over them. Keys without a PC key (Key::pc)
+// reach none of them.
 inline constexpr uint8_t RepaintKey = 12;  // Ctrl+L
 
 // F1 goes the same way when a handler is set: the readers below never see
@@ -50,6 +52,16 @@ uint8_t OneKeyPress(uint8_t* extended = nullptr);
 Key ReadInput();
 // Forgets a half-read extended key (used when a program takes the keyboard).
 void DiscardPendingExtended();
+
+// The keys Tarveno's own screens get for a key as the terminal sent it:
+// one PC key, two (Esc and the key, for Alt with a key the PC has no Alt
+// code for), as many as a paste has characters, or one with pc false when
+// the PC keyboard has none (a character outside code page 437, Ctrl+Space,
+// Ctrl+Up, an unknown sequence). The event rides on the last of them.
+std::vector<Key> PcKeysFor(const KeyEvent& event);
+// What a terminal sends for a PC key, for keys scripted as PC keys (the
+// headless backend); Kind::None for a code no key has.
+KeyEvent EventForPcKey(bool extended, uint8_t code);
 
 }  // namespace platform
 

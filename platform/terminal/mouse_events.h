@@ -6,7 +6,8 @@
 // The terminal sends a report as an escape sequence: xterm's SGR form
 // (ESC [ < b ; x ; y, then M for a press, m for a release) once asked for
 // mode 1006, else the X10 form (ESC [ M and three bytes b, x, y from 32).
-// The key reader recognises the prefix; MouseReportReader reads the rest.
+// The key decoder recognises a report and hands its bytes after the
+// prefix to MouseReportReader.
 // Neither does input itself, so both are tested by feeding them.
 #pragma once
 

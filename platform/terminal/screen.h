@@ -1,6 +1,7 @@
 // platform/terminal: the screen image, the keyboard and the terminal that
 // presents them. The toolkit uses screen.h (the image, the cursor, the
-// keyboard queue), keyboard.h (key codes), mouse_events.h and, to choose a
+// keyboard queue), keyboard.h (key codes), key_event.h (a key as the
+// terminal sent it, which started programs get), mouse_events.h and, to choose a
 // backend, terminal.h (a real terminal) or headless.h (tests). The rest
 // (key_decoder, terminal_keys, terminal_locale, terminal_glyphs,
 // terminal_signals, terminal_output) is the terminal backend's own.
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "platform/terminal/key_event.h"
 
 namespace platform {
 
@@ -54,6 +57,13 @@ enum class MouseAction : uint8_t { None, Press, Release, WheelUp, WheelDown };
 // event travels the same way with mouse set (code and extended unused): the
 // cell it happened on, from 1, the button (1 left, 2 middle, 3 right) and,
 // for a press, 2 when it is the second press of a double click.
+//
+// event is the key as the terminal sent it (key_event.h), which a started
+// program gets; the PC key is derived from it (PcKeysFor, keyboard.h). A
+// key the PC keyboard has no code for has pc false: Tarveno's own readers
+// pass over it, as they pass over the mouse. A terminal key that makes two
+// PC keys (Alt with a key the PC has no Alt code for: Esc, then the key)
+// comes as two, the event on the second.
 struct Key {
   bool extended = false;
   uint8_t code = 0;
@@ -61,9 +71,12 @@ struct Key {
   uint16_t column = 0, row = 0;
   uint8_t button = 0;
   uint8_t clicks = 0;
+  bool pc = true;
+  KeyEvent event = {};
 
   bool isMouse() const { return mouse != MouseAction::None; }
   bool isClick() const { return mouse == MouseAction::Press && button == 1; }
+  bool isPcKey() const { return !isMouse() && pc; }
 };
 
 // A presentation and keyboard backend. The platform owns exactly one.

@@ -99,7 +99,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   noecho();
   nonl();
   keypad(stdscr, TRUE);
-  setUpMouse();
+  setUpKeys();
   // Eight-bit input (UTF-8) without meta(): that would also put xterm into
   // its meta-key mode (smm), where Alt no longer sends Esc first, and
   // endwin would not take it back.
@@ -132,7 +132,6 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
 
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
-  BindTerminalKeys(CursesKeyBindings(), &decoder_);
   setUpRestoreSequence();
   return true;
 }
@@ -140,7 +139,7 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
                           {TerminfoString("sgr0"), TerminfoString("cnorm"), TerminfoString("rmkx"),
-                           mouseOn_ ? MouseOff : nullptr, TerminfoString("rmcup")},
+                           mouseOn_ ? MouseOff : nullptr, PasteOff, TerminfoString("rmcup")},
                           resetShape_);
 }
 
@@ -148,6 +147,7 @@ void TerminalBackend::setUpRestoreSequence() {
 void TerminalBackend::giveBack() {
   endwin();
   if (mouseOn_) sendSequence(MouseOff);
+  sendSequence(PasteOff);
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
   if (const char* cnorm = TerminfoString("cnorm")) {
@@ -189,6 +189,10 @@ void TerminalBackend::resume() {
   cursorVisible_ = -1;
   shapeSent_ = -1;
   handleResize(true);
+  // The keypad mode (ncurses reads no keys, so it would not set it again)
+  // and the modes of our own.
+  keypad(stdscr, TRUE);
+  sendSequence(PasteOn);
   if (mouseOn_) sendSequence(MouseOn);
 }
 

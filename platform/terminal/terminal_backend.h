@@ -38,6 +38,10 @@ inline constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
 // take only the first mode of a list.
 inline constexpr const char* MouseOn = "\033[?1000h\033[?1006h";
 inline constexpr const char* MouseOff = "\033[?1006l\033[?1000l";
+// Pastes bracketed (ESC [ 200 ~ ... ESC [ 201 ~), so that a started program
+// gets a paste as one, the way it asked for it.
+inline constexpr const char* PasteOn = "\033[?2004h";
+inline constexpr const char* PasteOff = "\033[?2004l";
 
 
 class TerminalBackend : public Backend {
@@ -81,8 +85,7 @@ class TerminalBackend : public Backend {
   }
   void prepareGlyph(uint8_t ch);
   short colourPair(int fg, int bg);
-  void setUpMouse();
-  void mouseCharacter(int ch);
+  void setUpKeys();
   // A fixed sequence straight to the terminal, past ncurses.
   void sendSequence(const char* seq) {
     ssize_t ignored = write(fd_, seq, std::strlen(seq));
@@ -117,10 +120,9 @@ class TerminalBackend : public Backend {
   attr_t glyphAttr_[256] = {};  // A_ALTCHARSET for line-drawing glyphs
   bool ascii_ = false;          // no UTF-8: ASCII and the line-drawing set
   KeyDecoder decoder_;
-  MouseTracker mouse_;
-  MouseReportReader mouseReport_;
-  // Key codes of the report prefixes (ESC [ <, ESC [ M) and their forms.
-  std::vector<std::pair<int, MouseFormat>> mousePrefixes_;
+  // The upper half of a single-byte character set the keyboard types in
+  // (a locale other than UTF-8), for the decoder.
+  char32_t byteCharset_[128] = {};
   bool mouseOn_ = false;
 
   std::vector<uint8_t> last_;  // the image presented last, of this size:

@@ -1,11 +1,13 @@
-// The terminal backend's input: keys read through ncurses (which knows the
-// terminal's key sequences) and decoded into PC codes by KeyDecoder, mouse
-// reports, and the wait for either, which also notices a hang-up.
+// The terminal backend's input: the terminal's bytes, read as they come
+// and decoded by KeyDecoder into keys (with the PC keys of our own screens)
+// and mouse events, and the wait for them, which also notices a hang-up.
+// ncurses reads nothing: a started program gets each key as the terminal
+// sent it.
 #include <poll.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cwchar>
 
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/keyboard.h"
@@ -14,61 +16,47 @@
 
 namespace platform {
 
-// ncurses recognises the prefix of a mouse report as a key; the rest
-// arrives as characters for MouseReportReader.
-void TerminalBackend::setUpMouse() {
-  mousePrefixes_ = BindMousePrefixes(CursesKeyBindings());
-  if (mousePrefixes_.empty()) return;
+// The entry's key strings; the mouse when the entry names one; and, in a
+// locale of a single-byte character set, that set's upper half.
+void TerminalBackend::setUpKeys() {
+  bool mouse = LoadTerminalKeys(TerminfoString, &decoder_);
+  if (MB_CUR_MAX == 1) {
+    for (int b = 0x80; b < 0x100; ++b) {
+      wint_t c = btowc(b);
+      byteCharset_[b - 0x80] = c == WEOF ? 0 : static_cast<char32_t>(c);
+    }
+    decoder_.useByteCharset(byteCharset_);
+  }
+  sendSequence(PasteOn);
+  if (!mouse) return;
   sendSequence(MouseOn);
   mouseOn_ = true;
 }
 
-void TerminalBackend::mouseCharacter(int ch) {
-  MouseReport r;
-  if (mouseReport_.feed(ch, &r)) {
-    Key k = mouse_.report(r.button, r.pressed, r.column, r.row, MonotonicMs());
-    if (k.isMouse()) decoder_.deliver(k);
-  } else if (!mouseReport_.active()) {
-    decoder_.feed(TerminalInput{false, ch});  // not part of a report after all
-  }
-}
-
-// True when anything came. A read that fails with EIO is a hang-up; one
-// that gives end of file looks to ncurses like no key, which waitKey tells
-// apart.
+// True when anything came. Once the bytes there are read, an escape
+// sequence still open waits the escape delay for the rest. A read that
+// gives end of file or fails with EIO is a hang-up.
 bool TerminalBackend::readAvailable() {
   bool got = false;
+  char buffer[4096];
   for (;;) {
-    wint_t wch = 0;
-    errno = 0;
-    int r = wget_wch(stdscr, &wch);
-    if (r == ERR) {
-      if (errno == EIO) hangUp();
+    struct pollfd p = {fd_, POLLIN, 0};
+    int n = poll(&p, 1, decoder_.midSequence() ? EscapeDelayMs : 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!(p.revents & POLLIN)) {
+      hangUp();
+      break;
+    }
+    ssize_t r = read(fd_, buffer, sizeof buffer);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) {
+      if (r == 0 || errno == EIO) hangUp();
       break;
     }
     got = true;
-    if (r == KEY_CODE_YES && wch == KEY_RESIZE) {
-      handleResize(false);
-      continue;
-    }
-    if (mouseReport_.active()) {
-      if (r != KEY_CODE_YES) {
-        mouseCharacter(static_cast<int>(wch));
-        continue;
-      }
-      mouseReport_.reset();
-    }
-    if (r == KEY_CODE_YES) {
-      auto prefix = std::find_if(mousePrefixes_.begin(), mousePrefixes_.end(),
-                                 [&](const auto& p) { return p.first == static_cast<int>(wch); });
-      if (prefix != mousePrefixes_.end()) {
-        mouseReport_.start(prefix->second);
-        continue;
-      }
-    }
-    decoder_.feed(TerminalInput{r == KEY_CODE_YES, static_cast<int>(wch)});
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(r)), MonotonicMs());
   }
-  // ncurses has already waited the escape delay after a lone Esc.
   decoder_.idle();
   return got;
 }
@@ -83,17 +71,10 @@ bool TerminalBackend::waitKey(int timeoutMs) {
   if (!active_) return false;
   if (!tooSmall() && decoder_.hasKey()) return true;
   long long deadline = timeoutMs >= 0 ? MonotonicMs() + timeoutMs : -1;
-  bool readable = false;  // the last poll said the terminal had input
   int lateRounds = 0;
   for (;;) {
     handleEvents();
-    bool got = readAvailable();
-    if (readable && !got && !hungUp_) {
-      // Readable, yet nothing to read: end of file, which on a terminal
-      // means it was hung up (it then answers every request with EIO).
-      int pending = 0;
-      if (ioctl(fd_, FIONREAD, &pending) != 0 && errno == EIO) hangUp();
-    }
+    if (!hungUp_) readAvailable();
     if (tooSmall()) {
       // Keys typed into a window too small to show the screen are dropped.
       decoder_.reset();
@@ -120,7 +101,6 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       hangUp();
       continue;
     }
-    readable = n > 0 && (fds[0].revents & POLLIN);
     // Once the time is up, input that the poll found is read once more.
     if (wait == 0 && (n <= 0 || ++lateRounds > 1)) return false;
   }

@@ -1,14 +1,17 @@
 // What the program makes of the terminal it runs on: the mouse, the
-// 256-colour palette, Ctrl+L, and a locale without UTF-8.
+// 256-colour palette, Ctrl+L, a locale without UTF-8, and the keys and
+// pastes a program started through it gets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "end_to_end.h"
 
 namespace {
 using testing_support::ExpectTerminalGivenBack;
+using testing_support::PtyKey;
 using testing_support::PtyOptions;
 using testing_support::PtySession;
 using testing_support::QuitThroughTheMenu;
@@ -118,6 +121,101 @@ TEST_F(TerminalEndToEnd, Latin1LocaleGetsLineDrawingAndAscii) {
   s.press(testing_support::PtyKey::Esc);
   ASSERT_TRUE(QuitThroughTheMenu(s));
   ExpectTerminalGivenBack(s);
+}
+
+// A program that reads the terminal raw: it sets the modes of its first
+// argument, says READY, and keeps the number of bytes of its second in
+// keys.bin.
+constexpr const char* RawReader =
+    "stty raw -echo\n"
+    "printf \"$1\"\n"
+    "printf READY\n"
+    "head -c $2 > keys.bin\n"
+    "stty sane\n"
+    "printf '\\033[?1l\\033[?2004lDONE'\n";
+
+// The keys of the test, typed into a session whose program said READY.
+void typeTheKeys(PtySession& s) {
+  s.type("\u20ac\u2014\u2192\u6f22");
+  s.send(std::string("\b\n\0", 3));  // Ctrl+H, Ctrl+J, Ctrl+Space
+  s.alt('X');                          // Alt+Shift+X
+  s.press(PtyKey::Up, testing_support::PtyShift);
+  s.press(PtyKey::Right, testing_support::PtyCtrl);
+  s.press(PtyKey::F5, testing_support::PtyCtrl);
+  s.send("\033[99;5~");  // a sequence Tarveno does not know
+  s.press(PtyKey::Up);  // in the program's cursor-key mode
+  s.paste("one \u20ac\rtwo");
+}
+
+TEST_F(TerminalEndToEnd, AProgramGetsTheKeysAndPastesAsTheTerminalSentThem) {
+  dir.write("reader.sh", RawReader);
+  // The example project's settings: its command interpreter is /bin/sh.
+  std::filesystem::copy(std::string(TARVENO_SOURCE_DIR) + "/examples/hello/tea.cnf", dir.file("tea.cnf"));
+  const std::string keys = std::string("\u20ac\u2014\u2192\u6f22\b\n\0", 15) +
+                           "\033X\033[1;2A\033[1;5C\033[15;5~\033[99;5~";
+  struct Mode {
+    const char* modes;
+    std::string expected;
+  } modes[] = {
+      {"", keys + "\033[Aone \u20ac\rtwo"},
+      {"\\033[?1h\\033[?2004h", keys + "\033OA\033[200~one \u20ac\rtwo\033[201~"},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.modes);
+    const std::string count = std::to_string(m.expected.size());
+    // The program run directly in the terminal.
+    PtyOptions direct = options();
+    direct.program = "/bin/sh";
+    direct.args = {"reader.sh", m.modes, count};
+    {
+      PtySession s(direct);
+      ASSERT_TRUE(s.waitFor([&] { return s.shows("READY"); })) << s.screenText();
+      typeTheKeys(s);
+      ASSERT_TRUE(s.waitExit());
+    }
+    EXPECT_EQ(dir.read("keys.bin"), m.expected);
+    dir.write("keys.bin", "");
+
+    // The same program started through Tarveno's Shell to DOS.
+    PtyOptions o = options();
+    o.env = {{"HOME", dir.path()}, {"PS1", "PROMPT> "}};
+    PtySession s(o);
+    s.keepOutput(true);
+    ASSERT_TRUE(WaitForDesktop(s));
+    s.type("\\");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("Shell to DOS"); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("PROMPT>"); }, 15000)) << s.screenText();
+    s.type(std::string("sh reader.sh '") + m.modes + "' " + count + "\r");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("READY"); }, 15000)) << s.screenText();
+    typeTheKeys(s);
+    ASSERT_TRUE(s.waitFor([&] { return dir.read("keys.bin").size() == m.expected.size(); }))
+        << s.screenText();
+    EXPECT_EQ(dir.read("keys.bin"), m.expected);
+    // What is typed next is for the shell once the reader has put the
+    // terminal back: typed while it is still raw, a Ctrl+D would end the
+    // shell.
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("DONE"); })) << s.screenText();
+    // F1 and Ctrl+L are the program's too: cat gets them (and shows ^L).
+    s.type("cat -v\r");
+    s.press(PtyKey::F1);
+    s.type("\x0c\r\x04");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("^[OP^L"); })) << s.screenText();
+    // A multi-line paste reaches cat whole.
+    s.type("cat > pasted.txt\r");
+    s.paste("line one \u20ac\rline two \u6f22\r");
+    s.type("\x04");
+    const std::string pasted = "line one \u20ac\nline two \u6f22\n";
+    ASSERT_TRUE(s.waitFor([&] { return dir.read("pasted.txt").size() == pasted.size(); }))
+        << s.screenText();
+    EXPECT_EQ(dir.read("pasted.txt"), pasted);
+    s.type("exit\r");
+    ASSERT_TRUE(WaitForDesktop(s));
+    ASSERT_TRUE(QuitThroughTheMenu(s));
+    ExpectTerminalGivenBack(s);
+    // Bracketed paste, which Tarveno asks of the terminal, is off again.
+    EXPECT_GT(s.received().rfind("\033[?2004l"), s.received().rfind("\033[?2004h"));
+  }
 }
 
 }  // namespace

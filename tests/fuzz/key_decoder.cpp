@@ -1,18 +1,18 @@
-// The key decoder, fed what ncurses may report for any bytes the terminal
-// sends: no key comes out with code 0 (a PC key's code 0 means "an extended
-// code follows" and would be misread), one event gives at most two keys (an
-// Esc and the key after it), and once input pauses no sequence stays open.
+// The key decoder, fed any bytes the terminal may send, in any pieces:
+// every key it gives is a mouse event, a PC key with a code (a PC key's
+// code 0 means "an extended code follows" and would be misread), or a key
+// for a program only that carries its event; and once input pauses no
+// escape sequence stays open.
 //
 // The input is a list of steps, each a tag byte and its operands:
-//   tag % 4 == 0  a character: one byte, or (tag bit 7) three bytes of a
-//                 code point up to 0x10FFFF and beyond
-//   tag % 4 == 1  a key code: two bytes
-//   tag % 4 == 2  a pause (idle), or (tag bit 7) a reset
-//   tag % 4 == 3  a terminal-specific key bound to a PC code: two bytes of
-//                 key code, one byte of PC code (never 0, as the program
-//                 binds only real PC codes)
+//   tag % 4 == 0  bytes from the terminal: a length byte, then the bytes
+//   tag % 4 == 1  a pause (idle)
+//   tag % 4 == 2  a reset, or (tag bit 7) mouse reports read from here on
+//   tag % 4 == 3  a key string of the terminal: a length byte, the bytes
+//                 after its Esc, and the key (a name and modifiers byte)
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz_support.h"
 #include "platform/terminal/key_decoder.h"
@@ -25,21 +25,20 @@ struct Input {
   std::size_t at = 0;
   bool done() const { return at >= size; }
   int byte() { return at < size ? data[at++] : 0; }
-  int bytes(int n) {
-    int value = 0;
-    for (int i = 0; i < n; ++i) value = value << 8 | byte();
-    return value;
+  std::string bytes(int n) {
+    std::string s;
+    for (int i = 0; i < n && !done(); ++i) s += static_cast<char>(byte());
+    return s;
   }
 };
 
-void takeKeys(platform::KeyDecoder& decoder, std::size_t most) {
-  std::size_t got = 0;
+void takeKeys(platform::KeyDecoder& decoder) {
   while (decoder.hasKey()) {
     platform::Key key = decoder.next();
-    FUZZ_CHECK(key.code != 0);
-    ++got;
+    if (key.isMouse()) continue;
+    if (key.pc) FUZZ_CHECK(key.code != 0);
+    else FUZZ_CHECK(key.event.kind != platform::KeyEvent::Kind::None);
   }
-  FUZZ_CHECK(got <= most);
 }
 
 }  // namespace
@@ -47,30 +46,34 @@ void takeKeys(platform::KeyDecoder& decoder, std::size_t most) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::KeyDecoder decoder;
   Input in{data, size};
+  long long now = 0;
   while (!in.done()) {
     int tag = in.byte();
     switch (tag % 4) {
       case 0:
-        decoder.feed({false, tag & 0x80 ? in.bytes(3) : in.byte()});
-        takeKeys(decoder, 2);
+        decoder.feed(in.bytes(in.byte()), now += 10);
+        takeKeys(decoder);
         break;
       case 1:
-        decoder.feed({true, in.bytes(2)});
-        takeKeys(decoder, 2);
+        decoder.idle();
+        takeKeys(decoder);
+        FUZZ_CHECK(!decoder.midSequence());
         break;
       case 2:
         if (tag & 0x80) {
-          decoder.reset();
-          FUZZ_CHECK(!decoder.hasKey());
+          decoder.readMouse(true);
         } else {
-          decoder.idle();
-          takeKeys(decoder, 1);
+          decoder.reset();
+          FUZZ_CHECK(!decoder.hasKey() && !decoder.midSequence());
         }
-        FUZZ_CHECK(!decoder.midSequence());
         break;
       case 3: {
-        int code = in.bytes(2);
-        decoder.mapKeyCode(code, static_cast<uint8_t>(1 + in.byte() % 255));
+        std::string seq = "\033" + in.bytes(in.byte() % 8);
+        int name = in.byte();
+        auto key = platform::KeyEvent::Key(
+            static_cast<platform::KeyName>(name % 16), static_cast<uint8_t>(in.byte() & 7),
+            static_cast<uint8_t>(name / 16 % 12 + 1));
+        decoder.addKeyString(seq, key);
         break;
       }
     }

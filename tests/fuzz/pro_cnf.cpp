@@ -22,7 +22,8 @@ fuzz::Values values() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::CheckReadWriteRead(shell::ProgramEntriesFile, data, size, shell::readProgramEntries,
-                           shell::writeProgramEntries, values, fuzz::LineValues);
+  fuzz::CheckReadWriteRead(
+      shell::ProgramEntriesFile, data, size, [] { shell::readProgramEntries(); },
+      shell::writeProgramEntries, values, fuzz::LineValues);
   return 0;
 }

@@ -29,7 +29,8 @@ bool fitsTheRecord(const fuzz::Values& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::CheckReadWriteRead(shell::SwitchTableFile, data, size, shell::readSwitchTable,
-                           shell::writeSwitchTable, values, fitsTheRecord);
+  fuzz::CheckReadWriteRead(
+      shell::SwitchTableFile, data, size, [] { shell::readSwitchTable(); },
+      shell::writeSwitchTable, values, fitsTheRecord);
   return 0;
 }

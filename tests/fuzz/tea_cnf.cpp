@@ -22,7 +22,8 @@ fuzz::Values values() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::CheckReadWriteRead(shell::ProjectSettingsFile, data, size, shell::readProjectSettings,
-                           shell::writeProjectSettings, values, fuzz::LineValues);
+  fuzz::CheckReadWriteRead(
+      shell::ProjectSettingsFile, data, size, [] { shell::readProjectSettings(); },
+      shell::writeProjectSettings, values, fuzz::LineValues);
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "child_watchdog.h"
 #include "host_names.h"
+#include "scoped_env.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "screen_recorder.h"
@@ -28,6 +29,7 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/drawing.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_state.h"
@@ -45,6 +47,7 @@ constexpr int DataFg = 4, DataBg = 3;
 constexpr uint8_t ToolScreen = DataBg | DataFg << 4;  // the data colours swapped
 constexpr const char* Pause = "Press any key to return to Tarveno";
 constexpr const char* NotExecutable = "This is not an executable file";
+
 
 class ExecMenuTest : public ::testing::Test {
  protected:
@@ -144,7 +147,9 @@ TEST_F(ExecMenuTest, PopupUnderExecWithTheProgramEntriesRebuiltEachTime) {
       {"4  ..." + longName.substr(longName.size() - 60), "5  Make", "@", "@", "8  Tests"}));
 }
 
-TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
+// Every program starts in the directory the user is in, wherever its file
+// is: a tool works on the project, not on the directory it is kept in.
+TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsInTheCurrentDirectory) {
   recorder("rec");
   recorder("bin/tool");
   recorder("TOOL.EXE");
@@ -154,7 +159,7 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
   batch("sub/y.BAT");
   std::filesystem::create_directory(dir.file("my dir"));
   batch("my dir/my batch.bat");
-  const std::string top = dir.path(), bin = dir.file("bin"), sub = dir.file("sub");
+  const std::string top = dir.path(), bin = dir.file("bin");
   auto down = [](ShotBackend& k, int n) {
     for (int i = 0; i < n; ++i) k.press(keys::Down);
   };
@@ -165,13 +170,13 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
     bool batch = false;                        // writes nothing on the screen
   } cases[] = {
       {"Main File", [](auto& k) { k.type("em"); }, top + "\n"},
-      {"Choose with options, run from its own directory",
-       [](auto& k) { k.type("ecbin/tool\ra \"b c\"\r"); }, bin + "\n[a]\n[b c]\n"},
+      {"Choose with options, a program in another directory",
+       [](auto& k) { k.type("ecbin/tool\ra \"b c\"\r"); }, top + "\n[a]\n[b c]\n"},
       {"Choose: options are arguments, never shell text",
        [](auto& k) { k.type("ecrec\r; touch pwned $(touch pwned) `touch pwned` '|'\r"); },
        top + "\n[;]\n[touch]\n[pwned]\n[$(touch]\n[pwned)]\n[`touch]\n[pwned`]\n['|']\n"},
       {"EXE list", [](auto& k) { k.type("e2\r-v\r"); }, top + "\n[-v]\n"},
-      {"Pick a COM file in a sub-directory: run from there",
+      {"Pick a COM file in a sub-directory",
        [&](auto& k) {
          k.type("ep");
          down(k, 6);  // ..\ .\ TOOL.EXE bin\ my dir\ rec sub\ x.bat
@@ -179,7 +184,7 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 2);  // ..\ .\ cmd.com run y.BAT
          k.key(keys::Enter).type("--flag\r");
        },
-       sub + "\n[--flag]\n"},
+       top + "\n[--flag]\n"},
       {"Pick an extensionless program",
        [&](auto& k) {
          k.type("ep");
@@ -188,12 +193,14 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 3);
          k.key(keys::Enter).key(keys::Enter);
        },
-       sub + "\n"},
-      {"Program entry", [](auto& k) { k.type("e6"); }, bin + "\n[one]\n[two words]\n"},
+       top + "\n"},
+      {"Program entry", [](auto& k) { k.type("e6"); }, top + "\n[one]\n[two words]\n"},
+      {"Program entry named by a bare name: found on PATH", [](auto& k) { k.type("e7"); },
+       top + "\n[-l]\n"},
       {"Batch file with options, in the current directory",
        [](auto& k) { k.type("ecx.bat\rp $(touch pwned)\r"); }, top + "\n[p]\n[$(touch]\n[pwned)]\n", true},
       {"BAT list: no options asked", [](auto& k) { k.type("e3").key(keys::Enter); }, top + "\n", true},
-      {"Batch file picked in a sub-directory runs there",
+      {"Batch file picked in a sub-directory",
        [&](auto& k) {
          k.type("ep");
          down(k, 6);
@@ -201,13 +208,16 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
          down(k, 4);
          k.key(keys::Enter).type("q\r");
        },
-       sub + "\n[q]\n", true},
+       top + "\n[q]\n", true},
       {"Batch file with blanks in its path", [](auto& k) { k.type("ecmy dir/my batch.bat\rz\r"); },
        top + "\n[z]\n", true},
       {"Program entry that is a batch file", [](auto& k) { k.type("e8"); }, top + "\n[c]\n[d]\n", true},
   };
   projectSettings.executeFile = "rec";
   programEntries[2] = {"Tool", dos("bin/tool"), "one \"two words\""};
+  programEntries[3] = {"Lister", "tarveno-lister", "-l"};
+  recorder("bin/tarveno-lister");
+  testing_support::ScopedEnv env({{"PATH", bin + ":" + getenv("PATH")}});
   programEntries[4] = {"Batch", dos("x.bat"), "c d"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,9 +247,8 @@ TEST_F(ExecMenuTest, EachChoiceRunsItsProgramWithItsArgumentsAndDirectory) {
 
 TEST_F(ExecMenuTest, MainFileWithItsOwnDriveOrRootRunsAsItStands) {
   // An executable named from the drive or the root is not put behind the
-  // current directory: either way it runs, from its own directory.
+  // current directory: either way it runs, in the current directory.
   recorder("bin/tool");
-  const std::string bin = dir.file("bin");
   const std::string withDrive = dos("bin/tool");
   for (const std::string& name : {withDrive, withDrive.substr(2)}) {
     SCOPED_TRACE(name);
@@ -248,9 +257,31 @@ TEST_F(ExecMenuTest, MainFileWithItsOwnDriveOrRootRunsAsItStands) {
     keys->type("em");
     keys->programEnds().type(" ");
     run();
-    EXPECT_EQ(recorded(), bin + "\n");
+    EXPECT_EQ(recorded(), dir.path() + "\n");
     EXPECT_EQ(platform::GetCurrentDir(), home);
   }
+}
+
+// A bare name is the file of that name in the current directory when
+// there is one, else the program PATH finds; either runs in the project.
+TEST_F(ExecMenuTest, ABareNameIsTheCurrentDirectorysFileBeforePath) {
+  std::filesystem::create_directory(dir.file("work"));
+  recorder("bin/make");
+  dir.write("work/make", "#!/bin/sh\necho local > '" + dir.file("rec.out") + "'\n");
+  chmod(dir.file("work/make").c_str(), 0755);
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":" + getenv("PATH")}});
+  ASSERT_EQ(platform::ChangeDir(dos("work")), 0);
+  home = platform::GetCurrentDir();
+  programEntries[0] = {"Make clean", "make", "clean"};
+  keys->type("e4").programEnds().type(" ");
+  run();
+  EXPECT_EQ(recorded(), "local\n");
+  std::filesystem::remove(dir.file("work/make"));
+  forget();
+  keys->type("e4").programEnds().type(" ");
+  run();
+  EXPECT_EQ(recorded(), dir.file("work") + "\n[clean]\n");
+  EXPECT_EQ(platform::GetCurrentDir(), home);
 }
 
 TEST_F(ExecMenuTest, WhatRunsAndWhatIsRefused) {
@@ -417,9 +448,9 @@ TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
 }
 
 TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
-  // A program entry started from its own directory names a file there; the
-  // same name in the project directory is not the one meant.
-  dir.write("bin/prog.c", "\n");
+  // A program entry kept in another directory runs in the project, and
+  // the files it names are the project's.
+  dir.write("prog.c", "\n");
   recorder("bin/lint", "echo 'prog.c:2: warning: w'\n");
   programEntries[0].menuName = "lint";
   programEntries[0].programPath = "bin/lint";
@@ -427,7 +458,7 @@ TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
   run();
   EXPECT_TRUE(keys->wasShown("prog.c:2: warning: w"));
   ASSERT_EQ(shell::lastMessages.size(), 1u);
-  EXPECT_EQ(shell::lastMessages[0].file, dos("bin/prog.c"));
+  EXPECT_EQ(shell::lastMessages[0].file, dos("prog.c"));
   EXPECT_TRUE(desktopShown());
   // A run that says nothing of files empties the list and shows no box.
   keys->shots.clear();
@@ -440,9 +471,49 @@ TEST_F(ExecMenuTest, WhatAProgramSaysOfFilesWhereItRanIsAListAfterThePause) {
   EXPECT_TRUE(desktopShown());
 }
 
-TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTellsTheTruth) {
-  // The program runs in its own directory and removes the one Exec started
-  // in; going back fails and Tarveno stays where the host put it.
+// The entries proposed for a Cargo and a Go project run through Exec like
+// any other, so what the tools say of files lands in the messages list.
+TEST_F(ExecMenuTest, ProposedCargoAndGoEntriesGiveTheirMessages) {
+  recorder("bin/cargo", "echo 'error[E0425]: cannot find value `x` in this scope'\n"
+                        "echo '  --> src/main.rs:2:5'\n");
+  recorder("bin/go", "echo '# example'\necho './main.go:3:2: fmt.Printf format %d has arg x of wrong type'\n");
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":" + getenv("PATH")}});
+  struct Case {
+    const char* project;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* keys;
+    const char* entry;  // as the Exec pop-up shows it
+    std::string file;
+    int line;
+  } cases[] = {
+      {"rust", {{"Cargo.toml", "[package]\n"}, {"src/main.rs", "fn main() {\n    x;\n}\n"}}, "e4",
+       "4  Cargo build", "rust/src/main.rs", 2},
+      {"golang", {{"go.mod", "module example\n"}, {"main.go", "package main\n\nfunc main() {}\n"}}, "e6",
+       "6  Go vet", "golang/main.go", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir.file(std::string(c.project) + "/" + name)).parent_path());
+      dir.write(std::string(c.project) + "/" + name, text);
+    }
+    ASSERT_EQ(platform::ChangeDir(dos(c.project)), 0);
+    shell::loadSettings();
+    home = platform::GetCurrentDir();
+    keys->shots.clear();
+    keys->type(c.keys).programEnds().type(" ").key(keys::Esc);
+    run();
+    EXPECT_TRUE(keys->wasShown(c.entry));
+    ASSERT_EQ(shell::lastMessages.size(), 1u);
+    EXPECT_EQ(shell::lastMessages[0].file, dos(c.file));
+    EXPECT_EQ(shell::lastMessages[0].line, c.line);
+    EXPECT_EQ(platform::GetCurrentDir(), home);
+  }
+}
+
+TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReported) {
+  // The program removes the directory it runs in, the one Exec started in:
+  // going back to it fails and says so.
   std::filesystem::create_directory(dir.file("work"));
   ASSERT_EQ(platform::ChangeDir(dos("work")), 0);
   recorder("bin/remover", "rmdir '" + dir.file("work") + "'\n");
@@ -451,9 +522,8 @@ TEST_F(ExecMenuTest, ASavedDirectoryRemovedMeanwhileIsReportedAndTheStatusLineTe
   run();
   EXPECT_FALSE(dir.exists("work"));
   EXPECT_GE(keys->find("The specified directory does not exist"), 0);
-  EXPECT_EQ(platform::GetCurrentDir(), dos("bin"));
   EXPECT_TRUE(desktopShown());
-  EXPECT_EQ(statusDirectory(), shown(dos("bin")));
+  ASSERT_EQ(platform::ChangeDir(dos("")), 0);
 }
 
 class DosShellTest : public ExecMenuTest {
@@ -498,6 +568,43 @@ TEST_F(DosShellTest, TheShellRunsOnTheToolScreenAndItsDirectoryStaysCurrent) {
   EXPECT_EQ(platform::GetCurrentDir(), dos("sub"));
   EXPECT_TRUE(desktopShown());
   EXPECT_EQ(statusDirectory(), shown(dos("sub")));
+}
+
+// The shell's cd into another project brings that project's settings,
+// as Set Directory would: what is shown and saved is the new project's, and
+// the first project's tea.cnf stays as it was.
+TEST_F(DosShellTest, TheSettingsFollowTheDirectoryTheShellEndsIn) {
+  testing_support::ScopedEnv env({{"SHELL", std::nullopt}, {"VISUAL", std::nullopt},
+                                  {"EDITOR", std::nullopt}});
+  const std::string first = testing_support::CrlfLines({"first.c", "", "", "", "", "", "first", "", "", "C:\\bin\\sh",
+                                       "", ".c", ""});
+  dir.write("tea.cnf", first);
+  std::filesystem::create_directory(dir.file("other"));
+  dir.write("other/Makefile", "all:\n");
+  dir.write("other/main.c", "int main(void) { return 0; }\n");
+  shell::loadSettings();
+  ASSERT_EQ(projectSettings.mainFile, "first.c");
+  keys->type("\\").key(keys::Enter).type("cd other\r").type("exit\r").programEnds();
+  run();
+  ASSERT_FALSE(watchdog.fired());
+  EXPECT_EQ(platform::GetCurrentDir(), dos("other"));
+  EXPECT_EQ(projectSettings.mainFile, "main.c");
+  EXPECT_EQ(projectSettings.executeFile, "main");
+  EXPECT_EQ(projectSettings.commandPath, "C:\\bin\\sh");
+  EXPECT_TRUE(shell::projectSettingsProposed);
+  keys->type("ff").press(keys::F3);
+  run();
+  EXPECT_TRUE(keys->wasShown("MAIN file name      - main.c"));
+  EXPECT_EQ(dir.read("tea.cnf"), first);
+  ASSERT_TRUE(dir.exists("other/tea.cnf"));
+  EXPECT_EQ(dir.read("other/tea.cnf").substr(0, 8), "main.c\r\n");
+
+  // A shell that ends where it began keeps the values in memory, typed
+  // ones too.
+  projectSettings.mainFile = "typed.c";
+  keys->type("\\").key(keys::Enter).type("exit\r").programEnds();
+  run();
+  EXPECT_EQ(projectSettings.mainFile, "typed.c");
 }
 
 TEST_F(DosShellTest, ADirectoryTheShellRemovedLeavesOursAsItWas) {

@@ -16,6 +16,7 @@
 #include "script_run.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
@@ -36,11 +37,6 @@ std::vector<std::string> inFileOrder() {
   return v;
 }
 
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 std::vector<std::string> fifteen(std::initializer_list<std::string> first) {
   std::vector<std::string> v(first);
@@ -72,7 +68,7 @@ TEST_F(ProgramEntriesTest, MissingFileGivesEmptyEntriesAndNoFileUntilF3) {
   EXPECT_FALSE(dir.exists("pro.cnf"));
   keys_->press(keys::F3);
   ASSERT_TRUE(runDialog());
-  EXPECT_EQ(dir.read("pro.cnf"), crlfLines(fifteen({})));
+  EXPECT_EQ(dir.read("pro.cnf"), testing_support::CrlfLines(fifteen({})));
 }
 
 TEST_F(ProgramEntriesTest, ReadingTheFile) {
@@ -90,10 +86,10 @@ TEST_F(ProgramEntriesTest, ReadingTheFile) {
   };
   const Case cases[] = {
       {"five lines: five menu names, the rest empty",
-       crlfLines({"Dir", "Make", "Edit", "Top", "Mail"}),
+       testing_support::CrlfLines({"Dir", "Make", "Edit", "Top", "Mail"}),
        fifteen({"Dir", "Make", "Edit", "Top", "Mail"})},
-      {"fifteen lines grouped by field", crlfLines(all), all},
-      {"lines after the fifteenth are ignored", crlfLines(all) + "sixteen\r\n", all},
+      {"fifteen lines grouped by field", testing_support::CrlfLines(all), all},
+      {"lines after the fifteenth are ignored", testing_support::CrlfLines(all) + "sixteen\r\n", all},
       {"an empty file", "", fifteen({})},
       {"a short file without its last line end", "one\r\ntw", fifteen({"one", "tw"})},
       {"a long line is cut to 255", std::string(300, 'x') + "\nnext\n",
@@ -112,7 +108,7 @@ TEST_F(ProgramEntriesTest, ReadingTheFile) {
     for (const std::string& value : inFileOrder()) EXPECT_LE(value.size(), 255u);
   }
   // loadSettings reads it at start; the Exec menu reads the entries.
-  dir.write("pro.cnf", crlfLines({"Dir", "", "", "", "", "/bin/ls", "", "", "", "", "-l"}));
+  dir.write("pro.cnf", testing_support::CrlfLines({"Dir", "", "", "", "", "/bin/ls", "", "", "", "", "-l"}));
   shell::loadSettings();
   EXPECT_EQ(programEntries[0].menuName, "Dir");
   EXPECT_EQ(programEntries[0].programPath, "/bin/ls");
@@ -134,7 +130,7 @@ TEST_F(ProgramEntriesTest, F3WithoutChangesWritesFifteenLinesInFieldOrder) {
 }
 
 TEST_F(ProgramEntriesTest, EscLeavesTheFileWhileMemoryHoldsTheTypedName) {
-  const std::string old = crlfLines({"one", "two", "three"});
+  const std::string old = testing_support::CrlfLines({"one", "two", "three"});
   dir.write("pro.cnf", old);
   shell::readProgramEntries();
   // Entry 3's menu name is field 7.

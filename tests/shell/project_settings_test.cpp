@@ -12,11 +12,13 @@
 #include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "scoped_env.h"
 #include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/project_settings.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/drawing.h"
 #include "toolkit/forms.h"
 #include "toolkit/screen_state.h"
@@ -40,11 +42,6 @@ std::vector<std::string> inFileOrder() {
   return v;
 }
 
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 class ProjectSettingsTest : public ::testing::Test {
  protected:
@@ -61,13 +58,20 @@ class ProjectSettingsTest : public ::testing::Test {
 };
 
 TEST_F(ProjectSettingsTest, DefaultsWithoutAFileAndNothingWritten) {
+  // Nothing on PATH: every tool keeps its default but the interpreter,
+  // which is /bin/sh wherever PATH points.
+  std::filesystem::create_directory(dir.file("empty"));
+  testing_support::ScopedEnv env;
+  env.toolsOnlyIn(dir.file("empty"));
   projectSettings.mainFile = "left over";
   shell::loadSettings();
   EXPECT_EQ(inFileOrder(), (std::vector<std::string>{
                                "", "", "", "", "", "", "", "c:\\dos\\edlin.com",
-                               "c:\\dos\\link.exe", "c:\\dos\\Command.com", "", ".txt",
+                               "c:\\dos\\link.exe", "C:\\bin\\sh", "", ".txt",
                                "c:\\dos\\debug.com"}));
+  EXPECT_TRUE(shell::projectSettingsProposed);
   EXPECT_FALSE(dir.exists("tea.cnf"));
+  std::filesystem::remove(dir.file("empty"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -91,11 +95,11 @@ TEST_F(ProjectSettingsTest, ReadingTheFile) {
   const Case cases[] = {
       {"one line: the rest empty, tool paths too", "main.c\r\n", lines({"main.c"})},
       {"one line without its line end", "main.c", lines({"main.c"})},
-      {"thirteen lines in file order", crlfLines(thirteen), thirteen},
+      {"thirteen lines in file order", testing_support::CrlfLines(thirteen), thirteen},
       {"bare LF line ends", "a\nb\n\nd\n", lines({"a", "b", "", "d"})},
       {"a 300-character line gives 255, the next field the next line",
        std::string(300, 'x') + "\r\nnext\r\n", lines({cut, "next"})},
-      {"lines after the thirteenth are ignored", crlfLines(thirteen) + "extra\r\n", thirteen},
+      {"lines after the thirteenth are ignored", testing_support::CrlfLines(thirteen) + "extra\r\n", thirteen},
       {"an empty file: every value empty", "", lines({})},
       {"NUL bytes are kept as data", std::string("a\0b\r\n\0\r\n", 8),
        lines({std::string("a\0b", 3), std::string(1, '\0')})},
@@ -122,7 +126,7 @@ TEST_F(ProjectSettingsTest, F3WritesThirteenLinesInFileOrder) {
   std::vector<std::string> expected = inFileOrder();
   keys_->press(keys::F3);
   ASSERT_TRUE(runDialog());
-  EXPECT_EQ(dir.read("tea.cnf"), crlfLines(expected));
+  EXPECT_EQ(dir.read("tea.cnf"), testing_support::CrlfLines(expected));
   EXPECT_EQ(dir.read("tea.cnf"),
             "\r\n\r\n\r\n\r\n\r\ninc5.h\r\nprog.exe\r\nc:\\dos\\edlin.com\r\nc:\\dos\\link.exe\r\n"
             "c:\\dos\\Command.com\r\n\r\n.txt\r\nc:\\dos\\debug.com\r\n");
@@ -132,7 +136,7 @@ TEST_F(ProjectSettingsTest, F3WritesThirteenLinesInFileOrder) {
 }
 
 TEST_F(ProjectSettingsTest, EscKeepsTypedValuesInMemoryOnly) {
-  const std::string old = crlfLines({"old.c", "", "", "", "", "", "", "vi", "", "", "", "", ""});
+  const std::string old = testing_support::CrlfLines({"old.c", "", "", "", "", "", "", "vi", "", "", "", "", ""});
   dir.write("tea.cnf", old);
   shell::readProjectSettings();
   keys_->type("new").key(keys::Esc);
@@ -176,7 +180,7 @@ TEST_F(ProjectSettingsTest, FieldsWrapBetweenFirstAndLast) {
 // Each way a save can fail is said: the box names the file and the host's
 // reason, takes one key, and the old file and the typed values stay.
 TEST_F(ProjectSettingsTest, FailedSaveIsReportedAndKeepsMemoryAndTheOldFile) {
-  const std::string old = crlfLines({"old.c"});
+  const std::string old = testing_support::CrlfLines({"old.c"});
   // Types into the MAIN field, saves, closes the error box with one key;
   // then the box, the values and the directory are checked.
   auto saveFails = [&](const std::string& where, const char* reason) {
@@ -257,7 +261,7 @@ TEST_F(ProjectSettingsTest, FailedSaveIsReportedAndKeepsMemoryAndTheOldFile) {
 TEST_F(ProjectSettingsTest, F7RefusesLineBreaksAndTheFileLinesStay) {
   // LF, CR and 0x1A would start a new line or end the file inside a value:
   // F7 gives nothing for them; other codes go in.
-  dir.write("tea.cnf", crlfLines({"main.c", "a.h", "", "", "", "", "run"}));
+  dir.write("tea.cnf", testing_support::CrlfLines({"main.c", "a.h", "", "", "", "", "run"}));
   shell::readProjectSettings();
   for (const char* code : {"10", "13", "26", "65"}) keys_->press(keys::F7).type(code).key(keys::Enter);
   keys_->press(keys::F3);

@@ -26,6 +26,7 @@
 #include "shell/project_settings.h"
 #include "shell/switch_table.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "toolkit/color_setup.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/screen_state.h"
@@ -38,11 +39,6 @@ using testing_support::Fault;
 using testing_support::FileFaults;
 using testing_support::RecordingBackend;
 
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // One kind of save as the user makes it.
 struct SaveKind {
@@ -56,7 +52,7 @@ struct SaveKind {
 };
 
 SaveKind teaCnf() {
-  return {"tea.cnf", crlfLines({"old.c", "old.h"}),
+  return {"tea.cnf", testing_support::CrlfLines({"old.c", "old.h"}),
           [](RecordingBackend& keys) {
             shell::readProjectSettings();
             keys.type("new").press(keys::F3).type("x");
@@ -74,7 +70,7 @@ SaveKind teaCnf() {
 }
 
 SaveKind proCnf() {
-  return {"pro.cnf", crlfLines({"old", "", "", "", "", "/bin/old"}),
+  return {"pro.cnf", testing_support::CrlfLines({"old", "", "", "", "", "/bin/old"}),
           [](RecordingBackend& keys) {
             shell::readProgramEntries();
             keys.type("new").press(keys::F3).type("x");
@@ -105,7 +101,7 @@ SaveKind switchDat() {
 
 SaveKind colorsDat() {
   // Read by StartScreen; a short file keeps the other colours.
-  return {"colors.dat", crlfLines({"1", "2", "3"}),
+  return {"colors.dat", testing_support::CrlfLines({"1", "2", "3"}),
           [](RecordingBackend& keys) {
             toolkit::menuAutoOpen = false;
             // The background one step on, then Save and its confirmation.
@@ -120,7 +116,7 @@ SaveKind colorsDat() {
 }
 
 SaveKind batchFile() {
-  return {"t.bat", crlfLines({"echo old", "echo two"}),
+  return {"t.bat", testing_support::CrlfLines({"echo old", "echo two"}),
           [](RecordingBackend& keys) {
             for (auto& line : shell::batchLines) line.clear();
             shell::batchLines[1] = "echo old";

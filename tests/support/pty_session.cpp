@@ -457,6 +457,14 @@ void PtySession::alt(char letter) {
   send(std::string_view{});
 }
 
+void PtySession::paste(std::string_view utf8Text) {
+  holdAfterEsc();
+  vterm_keyboard_start_paste(impl_->vt);
+  for (char32_t c : decodeUtf8(utf8Text)) vterm_keyboard_unichar(impl_->vt, c, VTERM_MOD_NONE);
+  vterm_keyboard_end_paste(impl_->vt);
+  send(std::string_view{});
+}
+
 void PtySession::resize(int columns, int rows) {
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows);

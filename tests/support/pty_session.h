@@ -129,6 +129,9 @@ class PtySession {
   void type(std::string_view utf8Text);  // typed characters
   void press(PtyKey key, int modifiers = 0);
   void alt(char letter);                 // Alt+letter: Esc and the letter
+  // A paste, bracketed as a terminal brackets it: only when the program
+  // asked for bracketed paste.
+  void paste(std::string_view utf8Text);
   void resize(int columns, int rows);    // TIOCSWINSZ and SIGWINCH
   void signal(int sig);
   // Closes the terminal's master side: the program's terminal hangs up.

@@ -1,6 +1,6 @@
-// The key tables against a terminal library that is only a table: which
-// sequences are bound, which keep the meaning the entry gives them, and
-// which are left out.
+// The entry's key strings against a terminfo entry that is only a table:
+// which capabilities become which keys, and the mouse only where the
+// entry names one.
 #include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
@@ -13,80 +13,50 @@
 namespace {
 using namespace platform;
 
-// A terminfo entry: its strings, and the sequences bound to key codes.
-class FakeHost : public KeyBindingHost {
- public:
-  std::map<std::string, std::string> strings;
-  std::map<std::string, int> bound;
-
-  const char* capability(const char* name) override {
-    auto it = strings.find(name);
-    return it == strings.end() ? nullptr : it->second.c_str();
-  }
-  int keyDefined(const char* seq) override {
-    std::string s(seq);
-    auto it = bound.find(s);
-    if (it != bound.end()) return it->second;
-    for (const auto& [other, code] : bound)
-      if (other.size() > s.size() && other.compare(0, s.size(), s) == 0) return -1;
-    return 0;
-  }
-  bool defineKey(const char* seq, int code) override {
-    bound[seq] = code;
-    return true;
-  }
-};
-
-// The PC key the decoder makes of one key code.
-Key keyFor(KeyDecoder& decoder, int code) {
-  decoder.feed(TerminalInput{true, code});
+KeyEvent keyFor(KeyDecoder& decoder, const std::string& bytes) {
+  decoder.feed(bytes);
   decoder.idle();
-  return decoder.hasKey() ? decoder.next() : Key{false, 0};
+  KeyEvent e;
+  while (decoder.hasKey()) e = decoder.next().event;
+  return e;
 }
 
-TEST(TerminalKeys, EntryKeysKeepTheirMeaningAndOthersAreBoundOnce) {
-  FakeHost host;
-  // kLFT5 as the entry names it, on an extended code of its own.
-  host.strings["kLFT5"] = "\033[1;5D";
-  host.bound["\033[1;5D"] = 0x220;
-  // The entry's own Up (KEY_UP) for the sequence of the other cursor mode.
-  host.bound["\033OA"] = 0403;
-  // A longer key of the entry starting with ESC [ 1 ~: that one stays out.
-  host.bound["\033[1~x"] = 0x221;
+TEST(TerminalKeys, CapabilitiesBecomeKeys) {
+  // Sequences of an imagined terminal that no other reading would give.
+  std::map<std::string, std::string> entry = {
+      {"kcuu1", "\033[uu"}, {"kLFT", "\033[sl"},  {"kLFT5", "\033[cl"},
+      {"kDC7", "\033[cad"}, {"kf13", "\033[f13"}, {"kf29", "\033[f29"},
+      {"kf63", "\033[f63"}, {"kcbt", "\033[bt"},  {"ka1", "\033[a1"},
+      {"kri", "\033[ri"}};
+  auto capability = [&](const char* name) -> const char* {
+    auto it = entry.find(name);
+    return it == entry.end() ? nullptr : it->second.c_str();
+  };
   KeyDecoder decoder;
-  BindTerminalKeys(host, &decoder);
-
-  EXPECT_EQ(keyFor(decoder, 0x220).code, keys::CtrlLeft);
-  EXPECT_EQ(host.bound["\033OA"], 0403);  // not bound over
-  EXPECT_EQ(keyFor(decoder, 0403).code, keys::Up);
-  EXPECT_EQ(host.bound.count("\033[1~"), 0u);
-
-  struct Case {
-    const char* seq;
-    uint8_t code;
-  } cases[] = {{"\033[1;5C", keys::CtrlRight}, {"\033Od", keys::CtrlLeft},
-               {"\033[5;5~", keys::CtrlPgUp},  {"\033[B", keys::Down},
-               {"\033OH", keys::Home},         {"\033[8~", keys::End}};
-  for (auto c : cases) {
-    ASSERT_TRUE(host.bound.count(c.seq)) << c.seq + 1;
-    int code = host.bound[c.seq];
-    EXPECT_GE(code, PrivateKeyBase) << c.seq + 1;
-    Key k = keyFor(decoder, code);
-    EXPECT_TRUE(k.extended && k.code == c.code) << c.seq + 1;
+  EXPECT_FALSE(LoadTerminalKeys(capability, &decoder));
+  const std::pair<const char*, KeyEvent> cases[] = {
+      {"kcuu1", KeyEvent::Key(KeyName::Up)},
+      {"kLFT", KeyEvent::Key(KeyName::Left, ModShift)},
+      {"kLFT5", KeyEvent::Key(KeyName::Left, ModCtrl)},
+      {"kDC7", KeyEvent::Key(KeyName::Del, ModCtrl | ModAlt)},
+      {"kf13", KeyEvent::Key(KeyName::Function, ModShift, 1)},
+      {"kf29", KeyEvent::Key(KeyName::Function, ModCtrl, 5)},
+      {"kf63", KeyEvent::Key(KeyName::Function, ModAlt | ModShift, 3)},
+      {"kcbt", KeyEvent::Key(KeyName::Tab, ModShift)},
+      {"ka1", KeyEvent::Key(KeyName::Home)},
+      {"kri", KeyEvent::Key(KeyName::Up, ModShift)},
+  };
+  for (const auto& [cap, key] : cases) {
+    KeyEvent got = keyFor(decoder, entry[cap]);
+    EXPECT_EQ(got, key) << cap << ": " << DescribeKeyEvent(got);
   }
-}
-
-TEST(TerminalKeys, MousePrefixesOnlyWhereTheEntryHasAMouse) {
-  FakeHost host;
-  EXPECT_TRUE(BindMousePrefixes(host).empty());
-  EXPECT_TRUE(host.bound.empty());
-
-  host.strings["kmous"] = "\033[M";
-  host.bound["\033[M"] = 0631;  // KEY_MOUSE
-  auto prefixes = BindMousePrefixes(host);
-  ASSERT_EQ(prefixes.size(), 2u);
-  EXPECT_EQ(prefixes[0], std::make_pair(PrivateMouseBase, MouseFormat::Sgr));
-  EXPECT_EQ(prefixes[1], std::make_pair(0631, MouseFormat::X10));
+  // Without kmous the decoder leaves mouse reports alone; with it, reads them.
+  EXPECT_EQ(keyFor(decoder, "\033[<0;1;1M").kind, KeyEvent::Kind::Sequence);
+  entry["kmous"] = "\033[M";
+  EXPECT_TRUE(LoadTerminalKeys(capability, &decoder));
+  decoder.feed("\033[<0;1;1M");
+  ASSERT_TRUE(decoder.hasKey());
+  EXPECT_TRUE(decoder.next().isMouse());
 }
 
 }  // namespace
