@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,14 @@ TEST_F(OutputViewEndToEnd, SeqItsLastScreenAndEveryLine) {
     EXPECT_EQ(trimmed(s.rowText(1)), "1");
     s.press(PtyKey::End);
     ASSERT_TRUE(s.waitFor([&] { return trimmed(s.rowText(rows - 1)) == "500"; })) << s.screenText();
+    // Saved, every line is as seq writes it.
+    std::filesystem::remove(dir.file("output.txt"));
+    s.type("s");
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("output.txt"); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return dir.exists("output.txt") && !s.shows("Save the output as"); }))
+        << s.screenText();
+    ASSERT_EQ(std::system(("seq 1 500 | cmp -s - " + dir.file("output.txt")).c_str()), 0) << dir.read("output.txt");
     s.press(PtyKey::Esc);
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
@@ -137,6 +146,31 @@ TEST_F(OutputViewEndToEnd, TheScreenViLeft) {
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
   }
+}
+
+// Every run is kept, the DOS shell's too.
+TEST_F(OutputViewEndToEnd, TheDosShellsRun) {
+  project("true\n");
+  auto o = options();
+  o.env = {{"PS1", "PROMPT> "}};
+  PtySession s(o);
+  ASSERT_TRUE(testing_support::WaitForDesktop(s));
+  s.type("\\");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Shell to DOS"); })) << s.screenText();
+  s.press(PtyKey::Enter);
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("PROMPT>"); }, 15000)) << s.screenText();
+  s.type("echo hello from the shell\r");
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "hello from the shell"); })) << s.screenText();
+  s.type("exit\r");
+  ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); }, 15000)) << s.screenText();
+  s.press(PtyKey::F5);
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "hello from the shell"); })) << s.screenText();
+  s.press(PtyKey::Home);
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, " lines 1-"); })) << s.screenText();
+  EXPECT_TRUE(s.rowHas(1, "PROMPT> echo hello from the shell")) << s.screenText();
+  s.press(PtyKey::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
 }
 
 // F5 as each terminal's own entry says it sends it (the Linux console's
