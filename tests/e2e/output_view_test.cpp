@@ -148,6 +148,35 @@ TEST_F(OutputViewEndToEnd, TheScreenViLeft) {
   }
 }
 
+// The messages list and the view read one capture: F8 and F5 in either
+// order, each as often as wanted.
+TEST_F(OutputViewEndToEnd, MessagesAndTheViewInEitherOrder) {
+  dir.write("x.c", "int x;\n");
+  project("echo building\necho 'x.c:1:5: error: boom'\necho done\n");
+  PtySession s(options());
+  ASSERT_TRUE(testing_support::WaitForDesktop(s));
+  s.type("l");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("Execute Linker"); })) << s.screenText();
+  s.press(PtyKey::Enter);
+  ASSERT_TRUE(s.waitFor([&] { return s.shows(Pause); }, 15000)) << s.screenText();
+  s.type(" ");
+  ASSERT_TRUE(s.waitFor([&] { return s.shows("1 error"); })) << s.screenText();
+  s.press(PtyKey::Esc);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); })) << s.screenText();
+    s.press(PtyKey::F5);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(2, "x.c:1:5: error: boom") && s.rowHas(3, "done"); }))
+        << s.screenText();
+    s.press(PtyKey::Esc);
+    ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); })) << s.screenText();
+    s.press(PtyKey::F8);
+    ASSERT_TRUE(s.waitFor([&] { return s.shows("x.c:1: error: boom"); })) << s.screenText();
+    s.press(PtyKey::Esc);
+  }
+  ASSERT_TRUE(s.waitFor([&] { return testing_support::DesktopShown(s); })) << s.screenText();
+  ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+}
+
 // Every run is kept, the DOS shell's too.
 TEST_F(OutputViewEndToEnd, TheDosShellsRun) {
   project("true\n");
