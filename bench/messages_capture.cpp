@@ -52,7 +52,7 @@ long runOnce(const std::string& dir, bool capture) {
   platform::UseHeadless();
   platform::ClrScr();
   platform::RunCapture kept;
-  int rc = platform::RunProcess(platform::HostToDos(dir + "/gen.sh"), "", nullptr, capture ? &kept : nullptr);
+  int rc = platform::RunProcess(platform::HostToDos(dir + "/gen.sh"), "", nullptr, capture ? &kept : nullptr).code;
   if (rc != 0) return -1;
   if (!capture) return 0;
   return static_cast<long>(toolkit::RecogniseDiagnostics(kept.lines, kept.runDirectory).size());

@@ -76,7 +76,7 @@ double runOurs(Size size, const std::string& command, bool capture = false) {
   backend.setTerminalSize(size.rows, size.columns);
   platform::BeginToolScreen();
   auto start = std::chrono::steady_clock::now();
-  int rc = platform::RunProcess("/bin/sh", " /c " + command, nullptr, capture ? &kept : nullptr);
+  int rc = platform::RunProcess("/bin/sh", " /c " + command, nullptr, capture ? &kept : nullptr).code;
   double t = SecondsSince(start);
   platform::EndToolScreen();
   if (rc != 0) std::fprintf(stderr, "run failed: %d\n", rc);

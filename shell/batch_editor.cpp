@@ -38,7 +38,7 @@ void emptyLines() {
 std::string titleText(std::string_view name) {
   const std::string label = "  File Name : ";
   const std::size_t room = BoxWidth - 2 - label.size() - 2;
-  return label + toolkit::CutFromLeft(name, room) + "  ";
+  return label + toolkit::FitName(name, room) + "  ";
 }
 
 void drawEditor() {
@@ -135,7 +135,7 @@ bool readBatchFile(bool& tooLong, bool& tooMany) {
   return true;
 }
 
-bool saveBatchFile() {
+platform::SaveResult saveBatchFile() {
   std::vector<std::string> lines;
   for (int n = 1; n <= BatchLineCount; ++n) {
     const auto& line = batchLines[static_cast<std::size_t>(n)];
@@ -155,10 +155,7 @@ void editBatchFile() {
     Option option = askOption();
     // A failed save is told and the options come back: the lines are still
     // there to save again or to abandon.
-    while (option == Save && !saveBatchFile()) {
-      toolkit::SaveFailedBox(batchFileName);
-      option = askOption();
-    }
+    while (option == Save && !toolkit::ReportSave(batchFileName, saveBatchFile())) option = askOption();
     const int k = toolkit::formCurrentField;
     switch (option) {
       case Save:
@@ -194,10 +191,7 @@ void batchMenu() {
     batchFileName = name;
     emptyLines();
     // The file exists, empty, from here on, whatever the editor does.
-    if (!platform::WriteTextFile(batchFileName, {})) {
-      toolkit::SaveFailedBox(batchFileName);
-      return;
-    }
+    if (!toolkit::ReportSave(batchFileName, platform::WriteTextFile(batchFileName, {}))) return;
     editBatchFile();
   } else if (toolkit::popupChoice == 2) {
     toolkit::PickFile(45, 2, "*", ".BAT", false, "");

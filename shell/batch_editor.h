@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 
 namespace shell {
@@ -26,7 +27,7 @@ bool readBatchFile(bool& tooLong, bool& tooMany);
 // Writes the non-empty lines of batchLines, in order, to batchFileName as
 // CR LF lines, replacing the file in one step. False, with errno, when it
 // failed (the old file is then left whole).
-bool saveBatchFile();
+platform::SaveResult saveBatchFile();
 
 // The Misc menu's "Batch File Editor": Create or Edit, then the editor.
 void batchMenu();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
@@ -21,8 +20,7 @@ void drawDesktop() {
   toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
   // Columns 50 to 80: a deeper directory keeps its end, the part that
   // changes as the user moves about.
-  const std::string dir = toolkit::CutFromLeft(platform::ShownText(platform::GetCurrentDir()),
-                                               StatusDirectoryColumns);
+  const std::string dir = toolkit::FitName(platform::GetCurrentDir(), StatusDirectoryColumns);
   toolkit::WriteAt(dir, StatusDirectoryColumn, 25, colors.menuHighlight, colors.menuBackground);
 }
 

@@ -27,8 +27,7 @@ using toolkit::popupItems;
 void fillFileChoiceEntries() {
   using toolkit::CentredBoxText;
   const std::string mainLabel = "Main File      - ";
-  popupItems[1] = mainLabel +
-                  toolkit::CutFromLeft(projectSettings.mainFile, CentredBoxText - mainLabel.size());
+  popupItems[1] = mainLabel + toolkit::FitName(projectSettings.mainFile, CentredBoxText - mainLabel.size());
   popupItems[2] = "Choose....";
   const std::string listLabel = "List  (";
   popupItems[3] = listLabel +
@@ -107,7 +106,8 @@ void printOpenFile(platform::TextReader& reader, const std::string& file) {
     return;
   }
   if (readFailed) {
-    reportAndWait("Cannot read all of " + file,
+    const std::string action = "Cannot read all of ";
+    reportAndWait(action + toolkit::FitName(file, toolkit::CentredBoxText - action.size()),
                   "Printed " + std::to_string(printed) + " lines: " +
                       reasonText(readError, "read error"));
   }
@@ -138,7 +138,9 @@ void printFiles() {
   platform::TextReader reader;
   if (!reader.open(file)) {
     const int error = errno;
-    reportAndWait("Cannot read " + file, reasonText(error, "The file could not be opened"));
+    const std::string action = "Cannot read ";
+    reportAndWait(action + toolkit::FitName(file, toolkit::CentredBoxText - action.size()),
+                  reasonText(error, "The file could not be opened"));
     return;
   }
   printOpenFile(reader, file);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
@@ -57,7 +56,7 @@ void showMessages() {
     if (entry.file.empty()) continue;  // a message that names no file
     if (!toolkit::FileExists(entry.file)) {
       toolkit::ErrorBoxAndKey("File does not exist",
-                              toolkit::CutFromLeft(platform::ShownText(entry.file), toolkit::CentredBoxText));
+                              toolkit::FitName(entry.file, toolkit::CentredBoxText));
       continue;
     }
     prepareToolScreen(ToolScreen::DataSwapped, true);

@@ -65,7 +65,7 @@ void readProgramEntries(const platform::ProjectProposal* proposal) {
   }
 }
 
-bool writeProgramEntries() { return writeSettingsLines(ProgramEntriesFile, fileOrder()); }
+platform::SaveResult writeProgramEntries() { return writeSettingsLines(ProgramEntriesFile, fileOrder()); }
 
 void editProgramNames() {
   using toolkit::colors;
@@ -102,10 +102,8 @@ void editProgramNames() {
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
   if (toolkit::escapePressed) return;
-  if (writeProgramEntries())
-    programEntriesProposed = false;
-  else
-    toolkit::SaveFailedBox(ProgramEntriesFile);
+  // A new file in place, for good or not, holds what was proposed.
+  if (toolkit::ReportSave(ProgramEntriesFile, writeProgramEntries())) programEntriesProposed = false;
 }
 
 }  // namespace shell

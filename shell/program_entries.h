@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/files/os_services.h"
 #include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
@@ -32,7 +33,7 @@ inline bool programEntriesProposed = false;
 void readProgramEntries(const platform::ProjectProposal* proposal = nullptr);
 // Writes programEntries to "pro.cnf" as fifteen CR LF lines, replacing the
 // old file in one step. False when it could not be written.
-bool writeProgramEntries();
+platform::SaveResult writeProgramEntries();
 
 // The SET PROGRAM NAMES dialog (File menu, "Program Names....").
 void editProgramNames();

@@ -108,7 +108,7 @@ void readProjectSettings(const platform::ProjectProposal* proposal) {
   readSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
-bool writeProjectSettings() {
+platform::SaveResult writeProjectSettings() {
   return writeSettingsLines(ProjectSettingsFile, fileOrder(projectSettings));
 }
 
@@ -145,10 +145,8 @@ void editFileNames() {
   // Esc keeps the typed values in memory only. A failed save is reported;
   // the old file stays whole and the values stay in memory.
   if (toolkit::escapePressed) return;
-  if (writeProjectSettings())
-    projectSettingsProposed = false;
-  else
-    toolkit::SaveFailedBox(ProjectSettingsFile);
+  // A new file in place, for good or not, holds what was proposed.
+  if (toolkit::ReportSave(ProjectSettingsFile, writeProjectSettings())) projectSettingsProposed = false;
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/files/os_services.h"
 #include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
@@ -42,7 +43,7 @@ void readProjectSettings(const platform::ProjectProposal* proposal = nullptr);
 // Writes projectSettings to "tea.cnf" as thirteen CR LF lines, replacing the
 // old file in one step. False when the file could not be written (the old
 // one is then left as it was).
-bool writeProjectSettings();
+platform::SaveResult writeProjectSettings();
 
 // The SET FILE NAMES dialog (File menu, "File Names..."). F3 saves (a
 // failed save is reported), Esc keeps the typed values in memory only. The box is left on the screen for

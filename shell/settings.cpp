@@ -25,7 +25,7 @@ void readSettingsLines(std::string_view file, std::span<PString<255>* const> val
   reader.close();
 }
 
-bool writeSettingsLines(std::string_view file, std::span<PString<255>* const> values) {
+platform::SaveResult writeSettingsLines(std::string_view file, std::span<PString<255>* const> values) {
   std::vector<std::string> lines;
   lines.reserve(values.size());
   for (PString<255>* value : values) lines.push_back(value->str());

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 #include "toolkit/screen_state.h"
 
@@ -35,7 +36,7 @@ inline ScratchStrings scratch{};
 // and replaces the file in one step; false, with errno, when it failed (the
 // old file is then left as it was).
 void readSettingsLines(std::string_view file, std::span<PString<255>* const> values);
-bool writeSettingsLines(std::string_view file, std::span<PString<255>* const> values);
+platform::SaveResult writeSettingsLines(std::string_view file, std::span<PString<255>* const> values);
 
 // The box of the dialogs that edit tea.cnf and pro.cnf: in the menu
 // colours, centred across the screen (row 0: down it too), the screen

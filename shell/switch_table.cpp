@@ -61,7 +61,7 @@ void writeTexts(std::initializer_list<WindowText> texts) {
 }
 
 void saveOnF3() {
-  if (!toolkit::escapePressed && !writeSwitchTable()) toolkit::SaveFailedBox(SwitchTableFile);
+  if (!toolkit::escapePressed) toolkit::ReportSave(SwitchTableFile, writeSwitchTable());
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void readSwitchTable(const platform::ProjectProposal* proposal) {
   }
 }
 
-bool writeSwitchTable() {
+platform::SaveResult writeSwitchTable() {
   const SwitchRecord record = encodeSwitchTable(switchTable);
   return platform::WriteRecord(SwitchTableFile, record.data(), record.size());
 }

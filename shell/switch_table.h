@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files/os_services.h"
 #include "platform/project/project_recogniser.h"
 #include "platform/text/pstring.h"
 
@@ -49,7 +50,7 @@ SwitchTable decodeSwitchTable(const uint8_t* bytes, std::size_t size);
 void readSwitchTable(const platform::ProjectProposal* proposal = nullptr);
 // Writes switchTable to "Switch.Dat", replacing the old file in one step.
 // False, with errno, when it could not be written.
-bool writeSwitchTable();
+platform::SaveResult writeSwitchTable();
 
 // switchString from the table: the switch texts of the rows that are on,
 // in row order, joined as they are stored.

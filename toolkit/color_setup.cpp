@@ -173,8 +173,7 @@ void ColorSetup() {
       case Hilite: adjustFromPopup(HighlightEntries, column, 15); break;
       case Edges: adjustFromPopup(EdgeEntries, column, 15); break;
       case Save:
-        if (confirmed(column, "Save colors to disk") && !SaveColorFile())
-          SaveFailedBox(colorFileName.view());
+        if (confirmed(column, "Save colors to disk")) ReportSave(colorFileName.view(), SaveColorFile());
         break;
       case Load:
         // The panel keeps the old colours until it is drawn next.

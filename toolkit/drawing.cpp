@@ -1,6 +1,7 @@
 #include "toolkit/drawing.h"
 
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -184,6 +185,18 @@ std::string CutFromLeft(std::string_view text, std::size_t width) {
   if (text.size() <= width) return std::string(text);
   if (width <= 3) return std::string(text.substr(text.size() - width));
   return "..." + std::string(text.substr(text.size() - (width - 3)));
+}
+
+std::string FitName(std::string_view name, std::size_t cells, KeepOfName keep) {
+  // Shown, the text has a byte a cell: a cut between bytes is one between
+  // characters.
+  std::string shown = platform::ShownText(name);
+  if (keep == KeepOfName::End) return CutFromLeft(shown, cells);
+  if (shown.size() <= cells) return shown;
+  const bool directory = !shown.empty() && shown.back() == '\\';
+  if (directory && cells >= 2) return shown.substr(0, cells - 2) + "~\\";
+  if (cells == 0) return "";
+  return shown.substr(0, cells - 1) + "~";
 }
 
 }  // namespace toolkit

@@ -57,4 +57,18 @@ inline constexpr std::size_t CentredBoxText = 73;
 // cut to fit a box: pop-up entries and titles, prompt titles, error lines.
 std::string CutFromLeft(std::string_view text, std::size_t width);
 
+// Which part of a name FitName keeps when the name does not fit.
+enum class KeepOfName { End, Start };
+
+// A name (of a file or a directory, or a whole path) as it shows in
+// `cells` cells: converted for the screen once (platform::ShownText: a
+// UTF-8 host name shows its letters, a cell each), then, when it does not
+// fit, cut between two of those characters. KeepOfName::End keeps its end
+// after "..." (CutFromLeft); KeepOfName::Start keeps its start and makes
+// the last cell "~", with a directory's closing backslash after the mark.
+// The one routine for every place that shows a name: the status line, the
+// error boxes, the messages box, the pick list. Texts with a name in them
+// are put together from what it gives, and are not converted again.
+std::string FitName(std::string_view name, std::size_t cells, KeepOfName keep = KeepOfName::End);
+
 }  // namespace toolkit

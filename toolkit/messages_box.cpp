@@ -63,7 +63,7 @@ std::string MessageRow(const Diagnostic& entry, std::size_t width, std::size_t& 
   if (!entry.name.empty()) {
     std::string suffix = entry.line > 0 ? ":" + std::to_string(entry.line) + ": " : ": ";
     std::size_t nameRoom = width / 2 > suffix.size() ? width / 2 - suffix.size() : 1;
-    place = CutFromLeft(platform::ShownText(entry.name), nameRoom) + suffix;
+    place = FitName(entry.name, nameRoom) + suffix;
   }
   std::string kind = platform::ShownText(entry.kindWord);
   std::string rest = kind.empty() ? "" : kind + ": ";

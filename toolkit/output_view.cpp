@@ -197,7 +197,7 @@ void find(View& v, long from, bool forwards, bool ask) {
 void save(const View& v) {
   const auto name = PromptNewFileAs("Save the output as", DefaultSaveName);
   if (escapePressed || name.empty()) return;
-  if (!SaveCapture(v.run.capture, name.view())) SaveFailedBox(name.view());
+  ReportSave(name.view(), SaveCapture(v.run.capture, name.view()));
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ long FindLine(const platform::RunCapture& capture, std::string_view text, long f
   return -1;
 }
 
-bool SaveCapture(const platform::RunCapture& capture, std::string_view dosPath) {
+platform::SaveResult SaveCapture(const platform::RunCapture& capture, std::string_view dosPath) {
   std::string bytes;
   bytes.reserve(capture.textBytes + capture.lines.size());
   for (const std::string& line : capture.lines) {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/os_services.h"
 #include "platform/programs/process.h"
 
 namespace toolkit {
@@ -55,7 +56,7 @@ long FindLine(const platform::RunCapture& capture, std::string_view text, long f
 
 // Writes every kept line of the capture to the file, each ending in LF, as
 // settings files are written (durably, replacing the old file in one
-// step). False with errno set when it could not be written.
-bool SaveCapture(const platform::RunCapture& capture, std::string_view dosPath);
+// step), and says how that went.
+platform::SaveResult SaveCapture(const platform::RunCapture& capture, std::string_view dosPath);
 
 }  // namespace toolkit

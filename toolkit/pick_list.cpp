@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
@@ -49,9 +48,7 @@ bool nameLess(std::string_view a, std::string_view b) {
 std::string rowName(std::string_view name, std::size_t sizeLength) {
   // Inner columns: a blank, the name, at least one blank, the size text.
   std::size_t room = InnerWidth - 2 - std::min<std::size_t>(sizeLength, InnerWidth - 4);
-  if (name.size() <= room) return std::string(name);
-  if (isDirectory(name)) return std::string(name.substr(0, room - 2)) + "~\\";
-  return std::string(name.substr(0, room - 1)) + "~";
+  return FitName(name, room, KeepOfName::Start);
 }
 
 // One entry kept while a directory is read: its name as the table will
@@ -73,7 +70,9 @@ bool levelUnreadable = false;
 // more entries than the table, the 500 smallest names are kept (a bounded
 // heap: the list shows a consistent alphabetical start of the directory,
 // in memory that does not grow with it), and only those are asked for
-// their sizes and attributes.
+// their sizes and attributes. The heap only chooses them: the table is
+// sorted once, by the names it holds (a directory with further attribute
+// bits loses its mark there).
 int readListing(const std::string& pattern, int& error, int& hostError) {
   platform::DirSearch search;
   platform::SearchRec rec;
@@ -96,7 +95,6 @@ int readListing(const std::string& pattern, int& error, int& hostError) {
       std::push_heap(heap.begin(), heap.end(), keptLess);
     }
   } while (search.findNext(rec) == 0);
-  std::sort_heap(heap.begin(), heap.end(), keptLess);
 
   int n = 0;
   for (Kept& kept : heap) {
@@ -168,22 +166,9 @@ FileEntry MakeFileEntry(const platform::SearchRec& rec) {
 }
 
 void SortFileList(int n) {
-  int gap = n / 2;
-  while (gap > 0) {
-    int limit = n - gap;
-    int last;
-    do {
-      last = 0;
-      for (int i = 1; i <= limit; ++i) {
-        if (nameLess(FileList[i + gap].name.view(), FileList[i].name.view())) {
-          std::swap(FileList[i], FileList[i + gap]);
-          last = i;
-        }
-      }
-      limit = last - gap;
-    } while (last != 0);
-    gap /= 2;
-  }
+  if (n < 2) return;
+  std::sort(FileList.begin() + 1, FileList.begin() + 1 + n,
+            [](const FileEntry& a, const FileEntry& b) { return nameLess(a.name.view(), b.name.view()); });
 }
 
 void DrawFileListRows(int from, int to) {
@@ -191,7 +176,7 @@ void DrawFileListRows(int from, int to) {
   // Centred on the bottom frame; a longer path keeps its end, inside the
   // frame's corners.
   WriteInWindow(to - from, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                CutFromLeft(platform::ShownText(pickDirectory.view()), InnerWidth));
+                FitName(pickDirectory.view(), InnerWidth));
   const std::string blanks(InnerWidth, ' ');
   for (int r = 1; r <= to - from - 1; ++r) {
     const FileEntry& entry = FileList[from + r];
@@ -199,7 +184,7 @@ void DrawFileListRows(int from, int to) {
         isDirectory(entry.name.view()) ? std::string(DirSizeText) : std::to_string(entry.size);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground, blanks);
     WriteInWindow(r, AlignLeft, colors.menuForeground, colors.menuBackground,
-                  " " + rowName(platform::ShownText(entry.name.view()), sizeText.size()));
+                  " " + rowName(entry.name.view(), sizeText.size()));
     WriteInWindow(r, AlignRight, colors.menuForeground, colors.menuBackground, sizeText);
   }
 }
@@ -233,7 +218,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
     // Nothing that matches ends the pick quietly; a directory that cannot
     // be read says why.
     if (error != platform::ErrNoMoreFiles) {
-      FailureBox("Cannot read ", platform::ShownText(expanded),
+      FailureBox("Cannot read ", expanded,
                  hostError ? std::strerror(hostError) : "The directory could not be read");
       levelUnreadable = true;
     }

@@ -26,24 +26,26 @@ void showError(std::string_view line1, std::string_view line2) {
 // name) when the whole line would not fit in the box.
 std::string cannotStart(std::string_view path) {
   const std::string line = "Cannot start ";
-  return line + CutFromLeft(path, CentredBoxText - line.size());
+  return line + FitName(path, CentredBoxText - line.size());
 }
 
 }  // namespace
 
-int RunProgram(std::string_view path, std::string_view commandLine, std::string* childDirectory) {
+platform::RunResult RunProgram(std::string_view path, std::string_view commandLine,
+                               std::string* childDirectory) {
   std::string tail = " ";
   tail += commandLine;
   lastRun.kept = false;
-  int code = platform::RunProcess(path, tail, childDirectory, &lastRun.capture);
-  if (code == 0) KeepRunScreen();
-  if (code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
-  if (code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
+  platform::RunResult result = platform::RunProcess(path, tail, childDirectory, &lastRun.capture);
+  if (result.code == 0) KeepRunScreen();
+  if (result.code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
+  if (result.code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
   // Any other failure is said too, with the host's reason: a program that
   // did not start must not look as if it had run.
-  if (code != 0 && code != platform::ErrNotEnoughMemory && code != platform::ErrFileNotFound)
-    showError(cannotStart(path), platform::runFailureReason.view());
-  return code;
+  if (result.code != 0 && result.code != platform::ErrNotEnoughMemory &&
+      result.code != platform::ErrFileNotFound)
+    showError(cannotStart(path), result.reason);
+  return result;
 }
 
 void DeleteFileConfirmed(std::string_view path) {
@@ -58,7 +60,7 @@ void DeleteFileConfirmed(std::string_view path) {
   // A long path may overhang the box; one wider than the screen shows its
   // end rather than its middle.
   WriteInWindow(3, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                CutFromLeft(path, platform::ScreenColumns - 2));
+                FitName(path, platform::ScreenColumns - 2));
   uint8_t key = platform::OneKeyPress();
   if (key == 'y' || key == 'Y') {
     // The host may refuse (a file in a directory we may not write): say so

@@ -17,13 +17,13 @@ inline platform::PathString workingDirectory{};
 // Runs a program with the command tail " " + commandLine and waits for it.
 // A missing program file and a lack of memory are reported in an error box
 // followed by one key press; any other failure too, as "Cannot start" with
-// the program's name and the host's reason. Returns the platform's DOS
-// error code (0 when the program ran). childDirectory, when given, gets the
-// program's last working directory (platform::RunProcess). What the
-// program wrote and the screen it left are kept in lastRun
-// (output_view.h), for the user screen and the messages list.
-int RunProgram(std::string_view path, std::string_view commandLine,
-               std::string* childDirectory = nullptr);
+// the program's name and the host's reason. Returns how the run went
+// (platform::RunResult). childDirectory, when given, gets the program's
+// last working directory (platform::RunProcess). What the program wrote
+// and the screen it left are kept in lastRun (output_view.h), for the user
+// screen and the messages list.
+platform::RunResult RunProgram(std::string_view path, std::string_view commandLine,
+                               std::string* childDirectory = nullptr);
 
 // Asks "Delete this file ( Y/N )" and deletes the file on Y.
 void DeleteFileConfirmed(std::string_view path);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "toolkit/drawing.h"
@@ -81,9 +80,7 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1Text, std::string_view line2Text) {
-  // A host name in a message reads as its letters, as in the pick list.
-  const std::string line1 = platform::ShownText(line1Text), line2 = platform::ShownText(line2Text);
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
   SetCursorShape(0);
   // Column 0 centres the box across the screen. Lines too long for the box
   // to stay on the screen (a long path) are cut, keeping their end.
@@ -129,14 +126,21 @@ void FailureBox(std::string_view action, std::string_view name, std::string_view
   constexpr std::size_t Widest = 74;
   // The name's end tells most; the action stays whole before it.
   std::string line1(action);
-  line1 += CutFromLeft(platform::ShownText(name), Widest - line1.size());
+  line1 += FitName(name, Widest - line1.size());
   std::string line2(reason.substr(0, Widest));
   ErrorBoxAndKey(line1, line2);
 }
 
-void SaveFailedBox(std::string_view fileName) {
-  int reason = errno;
+bool ReportSave(std::string_view fileName, const platform::SaveResult& result) {
+  if (result) return true;
+  const int reason = result.error;
+  if (result.written()) {  // in place, not for good
+    FailureBox("Saved ", fileName,
+               std::string("A crash may still undo the save: ") + (reason ? std::strerror(reason) : "not synced"));
+    return true;
+  }
   FailureBox("Cannot save ", fileName, reason ? std::strerror(reason) : "The file could not be written");
+  return false;
 }
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }

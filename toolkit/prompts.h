@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 
 namespace toolkit {
@@ -19,8 +20,10 @@ platform::PathString CurrentDirectory();
 // A framed two-line message in the error colours, "ERROR" on its top frame
 // and "> Press any key ..<" on its bottom one. Column 0 centres it across
 // the screen, row 0 down it; lines too long for the box to stay on the
-// screen are cut, keeping their end. The screen beneath is saved in slot 3; the
-// caller reads a key and restores slot 3 (or redraws).
+// screen are cut, keeping their end. The lines are shown as they are: a
+// name in them is put in with FitName (drawing.h), which shows a host name
+// as its letters. The screen beneath is saved in slot 3; the caller reads
+// a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
 
 // What ErrorBoxAndKey does with the box once the key is read.
@@ -39,10 +42,13 @@ uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2,
 // name keeps its end after "..."), the second the reason; one key press,
 // and the screen beneath put back from slot 3.
 void FailureBox(std::string_view action, std::string_view name, std::string_view reason);
-// Tells the user that a save they asked for failed: an error box naming the
-// file and the reason (errno, read first thing), one key press, and the
-// screen beneath put back from slot 3.
-void SaveFailedBox(std::string_view fileName);
+// Tells the user how a save they asked for went, unless it went well: a
+// save that failed is an error box "Cannot save <name>" and the reason; a
+// new file that is in place but not yet for good (platform::SaveResult::
+// NotDurable) is "Saved <name>" and that a crash may still undo the save.
+// Then one key press, and the screen beneath put back from slot 3. True
+// when the new contents are in the file, durably or not.
+bool ReportSave(std::string_view fileName, const platform::SaveResult& result);
 
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
 // are shown; a longer title shows "..." and its end). Empty after Esc.

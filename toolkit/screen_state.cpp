@@ -90,7 +90,7 @@ void LoadColorFile() {
   colors = loaded;
 }
 
-bool SaveColorFile() {
+platform::SaveResult SaveColorFile() {
   std::vector<std::string> lines;
   lines.reserve(ColorFileOrder.size());
   for (auto field : ColorFileOrder) lines.push_back(std::to_string(colors.*field));

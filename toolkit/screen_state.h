@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
 #include "platform/terminal/screen.h"
 
@@ -89,6 +90,6 @@ bool FileExists(std::string_view name);
 void LoadColorFile();
 // Replaces the adapter's colours file atomically; false (errno says why)
 // when it could not be written, the old file then being left whole.
-bool SaveColorFile();
+platform::SaveResult SaveColorFile();
 
 }  // namespace toolkit

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/printer/printer.h"
 #include "toolkit/drawing.h"
@@ -91,7 +90,7 @@ void ShowSystemInfo() {
   const SystemInfoSources& from = systemInfoSources;
   writeLine(2, "  Usable Memory     : ", FigureText(from.memoryTotalKB(), FigureUnit::KB));
   writeLine(3, "  Free Memory       : ", FigureText(from.memoryAvailable(), FigureUnit::Bytes));
-  writeLine(4, "  Current Directory : ", platform::ShownText(platform::GetCurrentDir()));
+  writeLine(4, "  Current Directory : ", FitName(platform::GetCurrentDir(), ValueColumns));
   writeLine(5, "  Disk Capacity     : ", FigureText(from.diskSize(), FigureUnit::Bytes));
   writeLine(6, "  Disk Free Space   : ", FigureText(from.diskFree(), FigureUnit::Bytes));
   writeLine(7, "  DOS Version       : ", versionText());

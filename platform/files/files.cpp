@@ -186,22 +186,26 @@ gid_t newFileGroup(const std::string& dir) {
   return getegid();
 }
 
+// A save that replaced nothing, with errno's reason.
+SaveResult failed() { return {SaveResult::Failed, errno}; }
+
 // The bytes go to a temporary file beside the target, which is synced and
 // renamed over it; the directory is synced after. On a failure before the
 // rename the temporary file goes and the old file is as it was.
-bool replaceByRename(const std::string& host, const std::string& dir, const std::string& base,
-                     const std::string& bytes, mode_t mode) {
+SaveResult replaceByRename(const std::string& host, const std::string& dir, const std::string& base,
+                           const std::string& bytes, mode_t mode) {
   std::string temp;
   int fd = createBeside(dir, base, ".tmp-", temp);
-  if (fd < 0) return false;
+  if (fd < 0) return failed();
   bool ok = fillNewFile(fd, bytes, mode) &&
             retrying([&] { return fileCalls.rename(temp.c_str(), host.c_str()); }) == 0;
   if (!ok) {
     removeQuietly(temp);
-    return false;
+    return failed();
   }
   // The new file is there, but only the synced directory keeps it there.
-  return syncDirectory(dir);
+  if (!syncDirectory(dir)) return {SaveResult::NotDurable, errno};
+  return {};
 }
 
 // The bytes are written into the file itself, which keeps its owner, group,
@@ -258,13 +262,13 @@ bool rewriteInPlace(int fd, const std::string& host, const std::string& dir,
 // not replaced, whatever its directory allows (errno EACCES). A file whose
 // owner, group or hard links a new file would not keep is rewritten in
 // place; any other through a temporary file renamed over it. Either way a
-// failure leaves the old file whole and nothing else behind, and true means
-// the new contents are durably on the disk.
-bool replaceFile(std::string_view dosPath, const std::string& bytes) {
+// failure leaves the old file whole and nothing else behind (Failed), and
+// Saved means the new contents are durably on the disk.
+SaveResult replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string host;
   if (!HostPathOf(dosPath, host) || host.empty()) {
     errno = ENOENT;  // a drive that does not exist
-    return false;
+    return failed();
   }
 
   // Write through a symbolic link to the file it names, so the link stays.
@@ -278,7 +282,7 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   bool existed = stat(host.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) {  // never replace a directory or device
     errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
-    return false;
+    return failed();
   }
 
   std::size_t slash = host.find_last_of('/');
@@ -286,7 +290,7 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
   if (base.empty()) {
     errno = EISDIR;
-    return false;
+    return failed();
   }
   if (!existed) {
     mode_t mask = umask(0);
@@ -297,14 +301,14 @@ bool replaceFile(std::string_view dosPath, const std::string& bytes) {
   // Opening the file for writing asks what its permission bits, its ACL and
   // its file system allow; it changes nothing in it.
   int fd = openFile(host, O_WRONLY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return failed();
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     discard(fd);
     errno = EEXIST;  // replaced by something else meanwhile
-    return false;
+    return failed();
   }
   if (st.st_uid != geteuid() || st.st_gid != newFileGroup(dir) || st.st_nlink > 1)
-    return rewriteInPlace(fd, host, dir, base, bytes, st.st_mode);
+    return rewriteInPlace(fd, host, dir, base, bytes, st.st_mode) ? SaveResult{} : failed();
   discard(fd);
   return replaceByRename(host, dir, base, bytes, st.st_mode & 07777);
 }
@@ -381,7 +385,7 @@ void TextReader::close() {
   file_ = nullptr;
 }
 
-bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines) {
+SaveResult WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += line;
@@ -418,7 +422,7 @@ bool ReadRecord(std::string_view dosPath, void* record, std::size_t size) {
   return true;
 }
 
-bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size) {
+SaveResult WriteRecord(std::string_view dosPath, const void* record, std::size_t size) {
   return replaceFile(dosPath, std::string(static_cast<const char*>(record), size));
 }
 

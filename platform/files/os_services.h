@@ -185,22 +185,39 @@ class TextReader {
   std::FILE* file_ = nullptr;
 };
 
+// How a save went (WriteTextFile, WriteRecord). True only when the new
+// contents are on the disk for good.
+struct SaveResult {
+  enum Outcome {
+    Saved,
+    Failed,      // nothing replaced: the old file is whole (or there is none)
+    NotDurable,  // the new file is in place, but its directory could not be
+                 // synced: a crash may still bring the old one back (or take
+                 // a new file away)
+  };
+  Outcome outcome = Saved;
+  int error = 0;  // the host's errno when not Saved, 0 when none is known
+  explicit operator bool() const { return outcome == Saved; }
+  // Whether the new contents are what the file holds now.
+  bool written() const { return outcome != Failed; }
+};
+
 // Writes lines, each followed by CR LF. The file is written to a temporary
 // file in the same directory, synced and renamed over the old one, and the
 // directory is synced, so a failed write leaves the previous file whole
-// (and no temporary file behind) and true means the new file is on the
+// (and no temporary file behind), and Saved means the new file is on the
 // disk for good. An old file keeps its permission bits; a symbolic link
 // keeps pointing at the file, which is replaced. A file this user may not
 // write is not replaced (EACCES), even in a directory that would let a
 // rename through. A file the rename would give to this user or this user's
 // group, or whose hard links it would cut, is rewritten in place instead,
 // with a synced backup of the old contents beside it until the new ones are
-// synced. False on failure, with errno telling why.
-bool WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
+// synced. errno is left as the result's error.
+SaveResult WriteTextFile(std::string_view dosPath, const std::vector<std::string>& lines);
 
 // Record files: exactly size bytes. ReadRecord fails (false) on a short or
 // missing file and then leaves the record untouched. WriteRecord replaces
-// the file as WriteTextFile does, errno included.
+// the file as WriteTextFile does.
 bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
 // Reads the first bytes of a file, up to size of them, into record; got is
 // how many came (a shorter file gives fewer, the rest of the record is left
@@ -208,7 +225,7 @@ bool ReadRecord(std::string_view dosPath, void* record, std::size_t size);
 // or a read failed; got still counts what was read before that.
 bool ReadRecordPrefix(std::string_view dosPath, void* record, std::size_t size,
                       std::size_t& got);
-bool WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
+SaveResult WriteRecord(std::string_view dosPath, const void* record, std::size_t size);
 
 // Opens a file for reading and closes it again: 0, or the DOS error code
 // (2 not found, 3 its directory not found, 5 access denied or a directory).

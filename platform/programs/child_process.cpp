@@ -214,6 +214,29 @@ void reap(pid_t pid) {
   }
 }
 
+// The started program (noted with NoteRunningChild), reaped by reap() when
+// it has ended; on any other way out of the run (an exception) the guard
+// ends it as the ending signals would (EndRunningChild) and reaps it, so
+// that no program is left running, or noted, behind a run that is over.
+class StartedChild {
+ public:
+  explicit StartedChild(pid_t pid) : pid_(pid) {}
+  ~StartedChild() {
+    if (pid_ <= 0) return;
+    EndRunningChild();
+    platform::reap(pid_);  // at once, unless it had not gone yet after SIGKILL
+  }
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+  void reap() {
+    platform::reap(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 // True once the child has ended; it stays a zombie (so its pid and group
 // cannot be reused) until reap.
 bool ended(pid_t pid) {
@@ -312,6 +335,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
     *hostErrno = forkErrno;
     return (forkErrno == ENOMEM || forkErrno == EAGAIN) ? ErrNotEnoughMemory : ErrGeneralFailure;
   }
+  StartedChild child(pid);
 
   directory.start(pid);
   slave.reset();
@@ -321,7 +345,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   while ((got = read(statusRead.fd, &childErrno, sizeof childErrno)) < 0 && errno == EINTR) {
   }
   if (got > 0) {
-    reap(pid);
+    child.reap();
     // execve says EACCES for a directory; the user is better told that.
     struct stat st{};
     if (childErrno == EACCES && stat(plan.path, &st) == 0 && S_ISDIR(st.st_mode))
@@ -378,7 +402,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
 
     if (!childDone) {
       if (ended(pid)) {
-        reap(pid);
+        child.reap();
         childDone = true;
         endedAt = lastOutput = MonotonicMs();
         input.clear();
@@ -438,7 +462,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
     }
     if (dirty && (ready == 0 || MonotonicMs() - lastPresent >= PresentIntervalMs)) present();
   }
-  if (!childDone) reap(pid);
+  if (!childDone) child.reap();
 
   followSize();
   screen.copyToImage();

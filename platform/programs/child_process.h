@@ -26,7 +26,8 @@ namespace platform {
 // the fork throw std::bad_alloc. childDirectory, when given, gets the
 // child's working directory as RunProcess (process.h) describes. While the
 // child runs, the ending signals know it (NoteRunningChild) and end it
-// with us.
+// with us; a run left by an exception (out of memory) ends it and reaps
+// it on the way out.
 // capture, when given, gets the text the program writes (RunCapture,
 // process.h).
 int RunInTerminal(const LaunchPlan& plan, int* hostErrno, std::string* childDirectory = nullptr,

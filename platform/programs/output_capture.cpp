@@ -1,6 +1,7 @@
 #include "platform/programs/output_capture.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -168,17 +169,39 @@ void OutputCapture::oneCharacter(std::size_t from, std::size_t end) {
   if (nowColumn > column) {
     // A wide character in the last two columns leaves a wrap pending.
     column_ = nowColumn == last && terminal_.cellWidth(nowRow, column) == 2 ? columns_ : nowColumn;
-  } else if (!pending && column == last && terminal_.cellText(nowRow, last) == character) {
-    column_ = columns_;  // printed in the last column; a combining accent would not be alone there
+  } else if (!pending && column == last) {
+    // Printed in the last column (a combining accent would not be alone
+    // there); a cell that cannot be read for want of memory is taken for
+    // an accent.
+    try {
+      if (terminal_.cellText(nowRow, last) == character) column_ = columns_;
+    } catch (const std::bad_alloc&) {
+    }
   }
 }
 
-void OutputCapture::endLine(std::string_view text, bool continues) {
-  if (pending_.size() < RunCapture::LineBytes)
-    pending_.append(continues ? text : trimmedRight(text));
-  if (continues) return;
-  capture_.addLine(std::move(pending_));
+void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
+  if (lineLost_) {
+    lineLost_ = continues;
+    return;
+  }
+  try {
+    if (pending_.size() < RunCapture::LineBytes)
+      pending_.append(continues ? text : trimmedRight(text));
+    if (continues) return;
+    capture_.addLine(std::move(pending_));
+  } catch (...) {
+    lineLost_ = continues;
+  }
   pending_.clear();
+}
+
+void OutputCapture::loseLine() noexcept {
+  pending_ = std::string();
+  partial_ = std::string();
+  partialColumn_ = partialCells_ = 0;
+  multibyte_ = false;
+  lineLost_ = true;
 }
 
 void OutputCapture::rowScrolledOff(std::string_view text) noexcept {
@@ -190,17 +213,19 @@ void OutputCapture::rowScrolledOff(std::string_view text) noexcept {
     --seedRows_;
     return;
   }
-  // Out of memory for the text: the line is lost, the program's run is not.
-  try {
-    endLine(text, continues);
-  } catch (...) {
-    pending_.clear();
-  }
+  endLine(text, continues);
 }
 
-void OutputCapture::rowsOnScreen(int count) {
-  for (int row = seedRows_; row < count; ++row)
-    endLine(terminal_.rowText(row), continues_[static_cast<std::size_t>(row)] != 0);
+void OutputCapture::rowsOnScreen(int count) noexcept {
+  for (int row = seedRows_; row < count; ++row) {
+    const bool continues = continues_[static_cast<std::size_t>(row)] != 0;
+    try {
+      endLine(terminal_.rowText(row), continues);
+    } catch (const std::bad_alloc&) {
+      loseLine();
+      lineLost_ = continues;
+    }
+  }
 }
 
 // A line of plain text is what it shows: a CR goes back to the start of
@@ -250,7 +275,7 @@ std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, 
   }
 }
 
-std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
+std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) noexcept {
   const auto columns = static_cast<std::size_t>(columns_);
   for (std::size_t at = 0; at < length;) {
     // What is not taken is read again by feed(): the state it starts from
@@ -265,22 +290,30 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
       end = at;  // an erase with a wrap pending
     if (end < token.end) {
       if (token.kind == OutputTokens::Kind::Text && end > at) {
-        plainRun(bytes + at, end - at);
+        try {
+          plainRun(bytes + at, end - at);
+        } catch (const std::bad_alloc&) {
+          loseLine();
+        }
         return end;  // the tokens stay outside a sequence, there as here
       }
       tokens_ = ground ? OutputTokens() : before;
       return at;
     }
-    if (token.kind == OutputTokens::Kind::Text) {
-      plainRun(bytes + at, token.end - at);
-    } else if (token.kind == OutputTokens::Kind::Control) {
-      plainCharacter(bytes[token.end - 1]);
-    } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K') {
-      const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
-      const int mode = tokens_.argument(0);
-      const std::size_t from = mode == 0 ? partialColumn_ : rowStart;
-      const std::size_t to = std::min(mode == 1 ? partialColumn_ + 1 : rowStart + columns, partialCells_);
-      for (std::size_t cell = from; cell < to; ++cell) putCell(cell, " ");
+    try {
+      if (token.kind == OutputTokens::Kind::Text) {
+        plainRun(bytes + at, token.end - at);
+      } else if (token.kind == OutputTokens::Kind::Control) {
+        plainCharacter(bytes[token.end - 1]);
+      } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K' && !lineLost_) {
+        const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+        const int mode = tokens_.argument(0);
+        const std::size_t from = mode == 0 ? partialColumn_ : rowStart;
+        const std::size_t to = std::min(mode == 1 ? partialColumn_ + 1 : rowStart + columns, partialCells_);
+        for (std::size_t cell = from; cell < to; ++cell) putCell(cell, " ");
+      }
+    } catch (const std::bad_alloc&) {
+      loseLine();
     }
     at = token.end;
   }
@@ -290,6 +323,7 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) {
 // Text of the plain path: ASCII, and characters that take one cell in any
 // terminal (PlainNarrow), each a cell of the line.
 void OutputCapture::plainRun(const char* bytes, std::size_t n) {
+  if (lineLost_) return;  // the rest of a line memory was lacking for
   std::size_t cells = 0;
   for (std::size_t i = 0; i < n; ++i) cells += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
   if (partialColumn_ == partialCells_ && partial_.size() + n <= RunCapture::LineBytes) {
@@ -337,8 +371,12 @@ void OutputCapture::putCell(std::size_t cell, std::string_view character) {
 
 void OutputCapture::plainCharacter(char c) {
   const auto columns = static_cast<std::size_t>(columns_);
+  if (lineLost_) {
+    lineLost_ = c != '\n';
+    return;
+  }
   if (c == '\n') {
-    capture_.addLine(std::string(trimmedRight(partial_)));
+    endLine(partial_, false);
     partial_.clear();
     partialColumn_ = partialCells_ = 0;
     multibyte_ = false;
@@ -368,8 +406,12 @@ void OutputCapture::leavePlainText() {
   const auto columns = static_cast<std::size_t>(columns_);
   std::size_t rowsBefore = partialColumn_ / columns;
   if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
-  pending_ = partial_.substr(0, byteOfCell(rowsBefore * columns));
   column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
+  try {
+    pending_ = partial_.substr(0, byteOfCell(rowsBefore * columns));
+  } catch (const std::bad_alloc&) {
+    loseLine();
+  }
   std::fill(continues_.begin(), continues_.end(), 0);
   partial_.clear();
   partialColumn_ = partialCells_ = 0;
@@ -386,18 +428,24 @@ void OutputCapture::resized(int rows, int columns) {
   if (!plain_) resync();
 }
 
-void OutputCapture::finish() {
+void OutputCapture::finish() noexcept {
   if (plain_) {
-    if (!trimmedRight(partial_).empty()) capture_.addLine(std::string(trimmedRight(partial_)));
+    if (lineLost_ || !trimmedRight(partial_).empty()) endLine(partial_, false);
     partial_.clear();
+    partialColumn_ = partialCells_ = 0;
+    multibyte_ = false;
     return;
   }
   // Blank rows below the last text are no lines: they are not added, so
-  // that none of the program's lines is dropped for them.
+  // that none of the program's lines is dropped for them. A row whose text
+  // cannot be read for want of memory counts as text.
   int end = rows_;
-  while (end > seedRows_ && trimmedRight(terminal_.rowText(end - 1)).empty() &&
-         continues_[static_cast<std::size_t>(end - 1)] == 0)
-    --end;
+  try {
+    while (end > seedRows_ && trimmedRight(terminal_.rowText(end - 1)).empty() &&
+           continues_[static_cast<std::size_t>(end - 1)] == 0)
+      --end;
+  } catch (const std::bad_alloc&) {
+  }
   rowsOnScreen(end);
   if (!pending_.empty()) endLine("", false);
 }

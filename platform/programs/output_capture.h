@@ -18,6 +18,10 @@
 // before it are given to the emulator first, so that the emulator's
 // cursor says which row wrapped. The escape sequences are read as the
 // emulator reads them (output_tokens.h).
+//
+// Keeping text takes memory; a step that cannot have it loses the line it
+// was keeping, and nothing is thrown into the run (plainText,
+// leavePlainText, rowScrolledOff and finish).
 #pragma once
 
 #include <cstddef>
@@ -73,7 +77,7 @@ class OutputCapture {
   // all of them while they are plain text; the rest, from the first that
   // is not (or that the capture cannot follow without the emulator, an
   // erase with a wrap pending), is to be fed after leavePlainText.
-  std::size_t plainText(const char* bytes, std::size_t length);
+  std::size_t plainText(const char* bytes, std::size_t length) noexcept;
   // The output is plain text no longer: from here on the rows are read.
   // The rows the screen shows now were kept from the bytes already (or are
   // what the screen showed before the program).
@@ -94,7 +98,7 @@ class OutputCapture {
   // last line); blank rows at the end are no lines. The rows above the
   // cursor's row at the start are what the screen showed before the
   // program and are not kept.
-  void finish();
+  void finish() noexcept;
 
  private:
   void plainCharacter(char c);
@@ -108,8 +112,9 @@ class OutputCapture {
   void noteWrap();
   void rowsRearranged();
   void resync();
-  void rowsOnScreen(int count);
-  void endLine(std::string_view text, bool continues);
+  void rowsOnScreen(int count) noexcept;
+  void endLine(std::string_view text, bool continues) noexcept;
+  void loseLine() noexcept;
 
   RunCapture& capture_;
   Terminal& terminal_;
@@ -126,6 +131,7 @@ class OutputCapture {
   std::size_t partialCells_ = 0;   // its cells, one a character
   bool multibyte_ = false;         // it holds characters of more than one byte
   int seedRows_ = 0;             // rows at the top the screen had before the program
+  bool lineLost_ = false;        // out of memory: the rest of the line is not kept
 };
 
 }  // namespace platform

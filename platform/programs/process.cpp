@@ -36,8 +36,8 @@ void RunCapture::clear() {
   runDirectory.clear();
 }
 
-int RunProcess(std::string_view programPath, std::string_view commandTail,
-               std::string* childDirectory, RunCapture* capture) {
+RunResult RunProcess(std::string_view programPath, std::string_view commandTail,
+                     std::string* childDirectory, RunCapture* capture) {
   if (childDirectory) childDirectory->clear();
   if (capture) {
     capture->clear();
@@ -50,32 +50,30 @@ int RunProcess(std::string_view programPath, std::string_view commandTail,
   sigaction(SIGCHLD, &dfl, &oldChld);
 
   // Everything that allocates happens before the child is started.
-  int rc;
-  int hostErrno = 0;
-  std::string reason;
+  RunResult result;
   try {
     LaunchPlan plan;
-    rc = PrepareLaunch(programPath, commandTail, plan);
-    if (rc == ErrFileNotFound) hostErrno = ENOENT;
-    if (rc == 0) {
-      rc = RunInTerminal(plan, &hostErrno, childDirectory, capture);
+    result.code = PrepareLaunch(programPath, commandTail, plan);
+    if (result.code == ErrFileNotFound) result.hostErrno = ENOENT;
+    if (result.code == 0) {
+      result.code = RunInTerminal(plan, &result.hostErrno, childDirectory, capture);
       // A file that is there but "not found" when it was executed: what is
       // missing is its interpreter, which the user is told by name.
-      if (rc == ErrFileNotFound && hostErrno == ENOENT) {
-        reason = MissingInterpreterReason(plan.path);
-        if (!reason.empty()) rc = ErrBadFormat;
+      if (result.code == ErrFileNotFound && result.hostErrno == ENOENT) {
+        result.reason = MissingInterpreterReason(plan.path);
+        if (!result.reason.empty()) result.code = ErrBadFormat;
       }
     }
+    if (result.code != 0 && result.reason.empty())
+      result.reason = std::strerror(result.hostErrno != 0 ? result.hostErrno : EINVAL);
   } catch (const std::bad_alloc&) {
-    rc = ErrNotEnoughMemory;
-    hostErrno = ENOMEM;
+    // The reason is left out: there is no memory to say it with.
+    result = RunResult{ErrNotEnoughMemory, ENOMEM, {}};
   }
-  if (reason.empty() && rc != 0) reason = std::strerror(hostErrno != 0 ? hostErrno : EINVAL);
-  runFailureReason = reason;
 
   sigaction(SIGCHLD, &oldChld, nullptr);
   if (Backend* backend = CurrentBackend()) backend->programEnded();
-  return rc;
+  return result;
 }
 
 }  // namespace platform

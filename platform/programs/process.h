@@ -23,13 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/pstring.h"
-
 namespace platform {
-
-// Why the last RunProcess could not start its program, in the host's words
-// ("Permission denied", "Is a directory"); empty when it started.
-inline PString<255> runFailureReason{};
 
 // What a run wrote, kept when the caller asks for it: every line of text
 // the program put on its screen, including the lines that scrolled off,
@@ -53,13 +47,24 @@ struct RunCapture {
   void clear();
 };
 
-// Runs a program and returns when it has ended. The result is a DOS error
-// code: 0 when the program ran (its own exit code is not reported),
-// 2 when the program file does not exist (also for an empty path),
-// 5 when it may not be executed, 8 when there is not enough memory to start
-// it, 11 when it has a format nothing can run or when the interpreter its
-// "#!" line names is missing (runFailureReason names it), 31 for other
-// failures.
+// How a run went: whether its program started and, when it did not, why.
+struct RunResult {
+  // The DOS error code: 0 when the program ran (its own exit code is not
+  // reported), 2 when the program file does not exist (also for an empty
+  // path), 5 when it may not be executed, 8 when there is not enough memory
+  // to start it (or to go on with the run, which then ends the program),
+  // 11 when it has a format nothing can run or when the interpreter its
+  // "#!" line names is missing, 31 for other failures.
+  int code = 0;
+  // The host's errno of the failure (ENOENT, EACCES, EISDIR ...); 0 when
+  // the program ran.
+  int hostErrno = 0;
+  // Why, in the host's words ("Permission denied", "Is a directory"), or
+  // naming the missing interpreter; empty when the program ran.
+  std::string reason;
+};
+
+// Runs a program and returns when it has ended (RunResult).
 //
 // The program path is a DOS path. A bare name (no "\" or "/") that names no
 // file in the current directory is looked up in PATH as a shell would
@@ -77,7 +82,7 @@ struct RunCapture {
 // without arguments, so a shell runs interactively.
 //
 // The backend is told with programEnded() when the run is over, whether the
-// program started or not. runFailureReason says why a start failed.
+// program started or not.
 //
 // childDirectory, when given, follows the program's working directory: it
 // is read (on Linux from /proc/<pid>/cwd) each time the program writes
@@ -88,8 +93,8 @@ struct RunCapture {
 //
 // capture, when given, is emptied and gets what the program writes
 // (RunCapture); a program that did not start leaves it empty.
-int RunProcess(std::string_view programPath, std::string_view commandTail,
-               std::string* childDirectory = nullptr, RunCapture* capture = nullptr);
+RunResult RunProcess(std::string_view programPath, std::string_view commandTail,
+                     std::string* childDirectory = nullptr, RunCapture* capture = nullptr);
 
 // True when the DOS path names a regular file (links followed) that the
 // host lets this user execute: how a program without a DOS extension is

@@ -198,7 +198,9 @@ TEST_F(SignalsEndToEnd, SuspendGivesTheTerminalBackAndContinueRepaints) {
 
   s.signal(SIGTSTP);
   ASSERT_TRUE(s.waitStopped()) << "not stopped";
-  ASSERT_TRUE(s.waitFor([&] { return !s.altScreen(); }, 2000));
+  // Everything was written before the stop, but the session may not have
+  // read all of it yet: the modes go off after the alternate screen.
+  ASSERT_TRUE(s.waitFor([&] { return !s.altScreen() && !s.mouseReporting() && s.cursorVisible(); }, 2000));
   ExpectTerminalGivenBack(s);
 
   s.signal(SIGCONT);

@@ -123,13 +123,25 @@ TEST_F(MainMenuTest, EscInFilePopupLeavesTheScreenAsItWas) {
   EXPECT_EQ(Snapshot(), atBar);
 }
 
+// A hot key highlights its item and opens its pop-up beneath it: the
+// script ends with the pop-up drawn and waiting for a key.
 TEST_F(MainMenuTest, HotKeysOpenTheirMenus) {
-  // "/" opens Edit and "\" the DOS shell: both branches return at once for
-  // now, so the bar is back with the item highlighted.
-  for (auto [key, item] : {std::pair{'/', 2}, {'\\', 7}, {'e', 1}, {'M', 6}}) {
-    keys->key(static_cast<uint8_t>(key));
+  struct Case {
+    char key;
+    int item;
+    std::string firstEntry;
+  } cases[] = {
+      {'/', 2, "Main File      - "}, {'\\', 7, "Shell to DOS"}, {'e', 1, "Main File - "}, {'M', 6, "System Info..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetUp();
+    keys->key(static_cast<uint8_t>(c.key));
     EXPECT_FALSE(run());
-    EXPECT_EQ(toolkit::menuBarCurrent, item) << key;
+    EXPECT_EQ(toolkit::menuBarCurrent, c.item);
+    const int column = c.item * toolkit::menuBarCellWidth + 1;
+    EXPECT_EQ(platform::CellChar(column, 2), toolkit::BorderStyles[toolkit::topLeft][0]);
+    EXPECT_EQ(RowText(3, column + 2, column + 1 + static_cast<int>(c.firstEntry.size())), c.firstEntry);
   }
 }
 

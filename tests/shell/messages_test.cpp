@@ -103,6 +103,20 @@ TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {
   EXPECT_FALSE(testing_support::OnScreen("2 errors, 1 warning"));
 }
 
+// The name in the box is shown once: l-stroke (no 437) keeps the name's
+// UTF-8 bytes; shown, box-drawing and e-acute are two 437 bytes that would
+// read as one UTF-8 letter if shown again.
+TEST_F(MessagesTest, AGoneFilesNameIsShownAsItsLetters) {
+  const std::string name = "\xC5\x82\xE2\x95\x94\xC3\xA9.c";
+  dir.write(name, "\n");
+  takeLines({name + ":4:16: error: 'y' undeclared"});
+  std::filesystem::remove(dir.file(name));
+  keys->key(keys::Enter).type(" ").key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+  EXPECT_TRUE(keys->wasShown("File does not exist"));
+  EXPECT_TRUE(keys->wasShown("\\?\xC9\x82.c"));
+}
+
 TEST_F(MessagesTest, AFileGoneMeanwhileIsSaidAndTheBoxStays) {
   takeLines({"hello.c:4:16: error: 'y' undeclared"});
   std::filesystem::remove(dir.file("hello.c"));

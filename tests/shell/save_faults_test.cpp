@@ -2,8 +2,10 @@
 // made to fail, be interrupted or write short (file_faults.h), until a run
 // passes with no call left to fault. After every run the file on disk is
 // the old one or the new one byte for byte, nothing else is left in the
-// directory, the values in memory are the ones the user typed, and the
-// failed-save box came exactly when the new file is not safely in place.
+// directory, the values in memory are the ones the user typed, the
+// failed-save box came exactly when the new file is not in place, and the
+// box that says a crash may undo the save exactly when the new file is in
+// place but its directory could not be synced.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +150,7 @@ constexpr const char* LinkName = "second.link";
 struct Outcome {
   std::optional<std::string> disk;  // the file's bytes, none when missing
   bool told = false;                // the failed-save box came
+  bool toldNotDurable = false;      // the box that the save may not last came
   RecordingBackend* keys = nullptr;
   std::string memory;
   std::set<std::string> others;  // names beside the file (and its link)
@@ -169,6 +172,8 @@ Outcome runSave(const SaveKind& kind, Before before, FileFaults& faults, int nth
   faults.arm(nth, fault, sticky);
   testing_support::RunUntilScriptEnds(kind.run);  // a failure leaves keys waiting or unread
   out.told = out.keys->wasShown(std::string("Cannot save ") + kind.file);
+  out.toldNotDurable = out.keys->wasShown(std::string("Saved ") + kind.file) &&
+                       out.keys->wasShown("A crash may still undo the save");
   out.memory = kind.memory();
   if (dir.exists(kind.file)) out.disk = dir.read(kind.file);
   for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -224,13 +229,18 @@ TEST_P(SaveFaults, EveryCallOfTheSaveFailsInTurn) {
         EXPECT_EQ(o.memory, clean.memory) << "the values in memory changed";
 
         // Only the directory sync after the rename fails with the new file
-        // there: the user is told, for a power cut could still undo it.
+        // there: the user is told that it is, and that a power cut could
+        // still undo it.
         bool renamed = false;
         for (int i = 0; i < n - 1; ++i) renamed |= faults.calls()[static_cast<std::size_t>(i)] == Call::Rename;
         const bool unsynced = fault == Fault::Error && renamed &&
                               (call == Call::OpenDirectory || call == Call::SyncDirectory);
-        EXPECT_EQ(o.told, !isNew || unsynced);
-        if (o.told && fault == Fault::Error) {
+        EXPECT_EQ(o.told, !isNew);
+        EXPECT_EQ(o.toldNotDurable, unsynced);
+        if (unsynced) {
+          EXPECT_TRUE(isNew);
+        }
+        if ((o.told || o.toldNotDurable) && fault == Fault::Error) {
           EXPECT_TRUE(o.keys->wasShown(std::strerror(testing_support::ErrorFor(call))));
         }
         if (o.told && fault == Fault::Unsupported) {
@@ -242,6 +252,7 @@ TEST_P(SaveFaults, EveryCallOfTheSaveFailsInTurn) {
             (fault == Fault::Unsupported && call == Call::SyncDirectory)) {
           EXPECT_TRUE(isNew);
           EXPECT_FALSE(o.told);
+          EXPECT_FALSE(o.toldNotDurable);
         }
 
         // Nothing left beside the file; only a backup whose removal failed
@@ -263,6 +274,7 @@ TEST_P(SaveFaults, EveryCallOfTheSaveFailsInTurn) {
     EXPECT_FALSE(faults.injected());
     EXPECT_EQ(last.disk, fresh);
     EXPECT_FALSE(last.told);
+    EXPECT_FALSE(last.toldNotDurable);
 
     calls += static_cast<int>(cleanCalls.size());
     summary += std::string("\n  ") + BeforeName(before) + " (" + std::to_string(cleanCalls.size()) + " calls):";

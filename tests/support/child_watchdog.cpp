@@ -43,6 +43,11 @@ int KillChildProcesses() {
 ChildWatchdog::ChildWatchdog(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   thread_ = std::thread([this, deadline] { watch(deadline); });
+  // The thread sets waiting_ under the mutex and gives the mutex up only by
+  // going to sleep in wait_until: once we hold it with waiting_ set, the
+  // thread's start-up is over.
+  std::unique_lock<std::mutex> lock(mutex_);
+  started_.wait(lock, [this] { return waiting_; });
 }
 
 ChildWatchdog::~ChildWatchdog() {
@@ -61,6 +66,8 @@ bool ChildWatchdog::fired() const {
 
 void ChildWatchdog::watch(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(mutex_);
+  waiting_ = true;
+  started_.notify_one();
   if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;
   // Past the deadline: keep killing whatever the scenario starts until it
   // gives up and the watchdog is stopped.

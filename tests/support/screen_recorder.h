@@ -44,6 +44,7 @@ struct Shot {
   std::string attrs;
   int columns = platform::ScreenColumns, rows = platform::ScreenRows;
   int cursorColumn = 1, cursorRow = 1;
+  platform::CursorShape cursorShape = platform::CursorShape::Underline;
 
   std::string row(int r, int from = 1, int to = 0) const {
     if (to == 0) to = columns;
@@ -71,6 +72,7 @@ class RecordingBackend : public platform::HeadlessBackend {
     }
     shot.cursorColumn = platform::WhereX();
     shot.cursorRow = platform::WhereY();
+    shot.cursorShape = platform::Cursor();
     shots.push_back(std::move(shot));
   }
 

@@ -20,6 +20,10 @@
 // what the parent sees afterwards (files, exit code) is ordinary state.
 // When the suite does not run as root the child keeps the user it has.
 // A child that has not ended after timeoutSeconds is killed (SIGALRM).
+// The child runs a whole scenario, allocations and all, so no other thread
+// of the test may be doing anything at the fork but sleep on a lock of its
+// own: the child would inherit whatever lock that thread held (the
+// ChildWatchdog makes sure of it for its thread).
 //
 // RunInChild is the plain form: body's return value is the exit code
 // (-1 when the child did not exit normally, 125 when it could not drop).

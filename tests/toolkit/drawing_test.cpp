@@ -2,6 +2,7 @@
 
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "screen_recorder.h"
 #include "screen_text.h"
 #include "toolkit/drawing.h"
 #include "toolkit/screen_state.h"
@@ -56,6 +57,28 @@ TEST(CutFromLeft, KeepsTheEndAfterThreeDots) {
       {"abc", 0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(CutFromLeft(c.text, c.columns), c.fitted) << c.text << c.columns;
+}
+
+// A name is shown once and cut between its characters: a UTF-8 host name
+// of 2-byte letters takes a cell a letter, and no cut splits one.
+TEST(FitName, ShowsTheNameOnceAndCutsBetweenCharacters) {
+  const std::string lodz = "\xC5\x82\xC3\xB3" "dz";  // l-stroke (no 437), o-acute, d, z
+  struct Case {
+    std::string name;
+    std::size_t cells;
+    KeepOfName keep;
+    std::string fitted;
+  } cases[] = {
+      {"C:\\src\\main.c", 12, KeepOfName::End, "...rc\\main.c"},
+      {"C:\\" + lodz + "\\" + lodz + ".c", 14, KeepOfName::End, "C:\\?\xA2" "dz\\?\xA2" "dz.c"},  // fits
+      {"C:\\" + lodz + "\\" + lodz + ".c", 8, KeepOfName::End, "...\xA2" "dz.c"},
+      {"caf\x82.c", 6, KeepOfName::End, "caf\x82.c"},  // code page 437 already
+      {lodz + lodz + ".c", 5, KeepOfName::Start, "?\xA2" "dz~"},
+      {lodz + lodz + "\\", 5, KeepOfName::Start, "?\xA2" "d~\\"},  // a directory keeps its mark
+      {"short.c", 10, KeepOfName::Start, "short.c"},
+      {"abc", 0, KeepOfName::Start, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitName(c.name, c.cells, c.keep), c.fitted) << c.name << " " << c.cells;
 }
 
 TEST(BoxOnScreen, CountsTheShadowAndFollowsTheCentring) {
@@ -184,10 +207,24 @@ TEST_F(DrawingTest, MenuWindowDrawsInTheMenuSetAndKeepsTheMainSet) {
   EXPECT_EQ(AttrAt(10, 10), Attr(colors.mainBorder, colors.mainBackground));
 }
 
+// The shape asked for is the one the backend shows at the next present;
+// a number out of range is the underline. (What a terminal is then sent
+// for each shape: TerminalOnPty.CursorShapesReachTheTerminal.)
 TEST_F(DrawingTest, CursorShapes) {
-  for (int shape = 0; shape <= 3; ++shape) {
-    SetCursorShape(shape);
-    EXPECT_EQ(static_cast<int>(platform::Cursor()), shape);
+  using Shape = platform::CursorShape;
+  auto& backend = testing_support::UseRecording();
+  struct Case {
+    int asked;
+    Shape shown;
+  } cases[] = {
+      {0, Shape::Hidden}, {2, Shape::Block}, {1, Shape::Underline}, {3, Shape::HalfBlock},
+      {0, Shape::Hidden}, {7, Shape::Underline}, {2, Shape::Block}, {-1, Shape::Underline},
+  };
+  for (const Case& c : cases) {
+    SetCursorShape(c.asked);
+    platform::Present();
+    ASSERT_FALSE(backend.shots.empty());
+    EXPECT_EQ(backend.shots.back().cursorShape, c.shown) << c.asked;
   }
 }
 

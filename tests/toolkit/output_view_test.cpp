@@ -45,7 +45,7 @@ class OutputViewTest : public ::testing::Test {
               "  *) echo \"test $i ok\";; esac\n  i=$((i+1))\ndone\n");
     chmod(dir.file("t.sh").c_str(), 0755);
     platform::BeginToolScreen();
-    ASSERT_EQ(RunProgram(platform::HostToDos(dir.file("t.sh")), ""), 0);
+    ASSERT_EQ(RunProgram(platform::HostToDos(dir.file("t.sh")), "").code, 0);
     platform::EndToolScreen();
     platform::ClrScr();
   }
@@ -168,7 +168,7 @@ TEST_F(OutputViewTest, TheBoundDropsTheOldestLinesAndSaysHowMany) {
   dir.write("many.sh", "#!/bin/sh\nseq 1 12345\n");
   chmod(dir.file("many.sh").c_str(), 0755);
   platform::BeginToolScreen();
-  ASSERT_EQ(RunProgram(platform::HostToDos(dir.file("many.sh")), ""), 0);
+  ASSERT_EQ(RunProgram(platform::HostToDos(dir.file("many.sh")), "").code, 0);
   platform::EndToolScreen();
   view([&] { keys_->press(keys::Home); });
   EXPECT_EQ(row(shot(), 1), "2346");

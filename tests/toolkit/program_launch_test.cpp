@@ -11,6 +11,7 @@
 #include "platform/terminal/headless.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
+#include "platform/text/cp437.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"
@@ -106,6 +107,21 @@ TEST_F(ProgramLaunchTest, DeleteOfAPathWiderThanTheScreenShowsItsEnd) {
   keys_->type("n");
   ASSERT_TRUE(run([&] { DeleteFileConfirmed(path); }));
   EXPECT_EQ(RowText(12, 2, 79), "..." + path.substr(path.size() - 75));
+}
+
+// A UTF-8 name (one with a letter code page 437 lacks keeps its bytes in
+// the DOS path) shows its letters, and its end is cut between two of them.
+TEST_F(ProgramLaunchTest, DeleteOfALongUtf8NameShowsItsLettersCutBetweenThem) {
+  std::string name = "\xC5\x82";  // l with stroke
+  for (int i = 0; i < 90; ++i) name += "\xC3\xA9";  // e acute
+  name += "END";
+  dir.write(name, "");
+  const std::string path = platform::HostToDos(dir.file(name));
+  const std::string shown = platform::ShownText(path);
+  keys_->type("n");
+  ASSERT_TRUE(run([&] { DeleteFileConfirmed(path); }));
+  EXPECT_EQ(RowText(12, 2, 79), "..." + shown.substr(shown.size() - 75));
+  EXPECT_EQ(RowText(12, 72, 79), "\x82\x82\x82\x82\x82" "END");
 }
 
 TEST_F(ProgramLaunchTest, DeleteOfAMissingFileShowsNoQuestion) {
@@ -337,6 +353,18 @@ TEST_F(ProgramLaunchTest, ProgramThatCannotStartIsNamedWithTheHostsReason) {
     EXPECT_TRUE(OnScreen("Cannot start " + c.path)) << screenText();
     EXPECT_TRUE(OnScreen(c.reason)) << screenText();
     EXPECT_FALSE(OnScreen("File not found")) << screenText();
+  }
+  // A UTF-8 name too long for the box: its letters, cut between two of them.
+  {
+    std::string name = "\xC5\x82";  // l with stroke: the name keeps its UTF-8 bytes
+    for (int i = 0; i < 60; ++i) name += "\xC3\xA9";
+    dir.write(name + ".txt", "echo never\n");
+    const std::string path = platform::HostToDos(dir.file(name + ".txt"));
+    const std::string shown = platform::ShownText(path);
+    platform::ClrScr();
+    keys_->type(" ");
+    ASSERT_TRUE(run([&] { RunProgram(path, ""); }));
+    EXPECT_TRUE(OnScreen("Cannot start ..." + shown.substr(shown.size() - 57))) << screenText();
   }
   // A name too long for the box keeps its end and the box stays on the screen.
   std::string deep = "d" + std::string(90, 'x');

@@ -45,9 +45,10 @@ class PromptsTest : public ::testing::Test {
 };
 
 // A host name kept in its UTF-8 bytes (a letter code page 437 lacks) reads
-// in the box as in the pick list, and the box is as wide as what it shows.
+// in the box as in the pick list (put in by FitName), and the box is as
+// wide as what it shows.
 TEST_F(PromptsTest, ErrorBoxShowsHostNamesAsTheirLetters) {
-  ErrorBox(0, 0, "Cannot delete z\xC5\x82oty.c", "caf\x82.c");
+  ErrorBox(0, 0, "Cannot delete " + FitName("z\xC5\x82oty.c", 60), FitName("caf\x82.c", 60));
   // "Cannot delete z?oty.c" is 21 characters: a box 25 wide at columns 27-51.
   EXPECT_EQ(platform::CellChar(27, 9), BorderChar(topLeft));
   EXPECT_EQ(platform::CellChar(51, 9), BorderChar(topRight));
@@ -109,26 +110,31 @@ TEST_F(PromptsTest, ShortLinesLetTheKeyPromptCoverTheCorners) {
   EXPECT_EQ(platform::CellChar(35, 9), BorderChar(topLeft));
 }
 
-TEST_F(PromptsTest, SaveFailedBoxNamesTheFileAndTheReasonThenPutsTheScreenBack) {
+TEST_F(PromptsTest, AFailedSaveNamesTheFileAndTheReasonThenPutsTheScreenBack) {
+  using Save = platform::SaveResult;
   struct Case {
     const char* name;
     std::string file;
-    int error;
+    Save result;
     const char* line1;
     const char* line2;
+    bool written;
   } cases[] = {
-      {"short name", "Switch.Dat", EACCES, "Cannot save Switch.Dat", "Permission denied"},
-      {"no reason known", "tea.cnf", 0, "Cannot save tea.cnf", "The file could not be written"},
-      {"long path: its end is kept", std::string(150, 'd') + "\\tail-of-the-name.dat", ENOSPC,
-       "Cannot save ...", "No space left on device"},
+      {"short name", "Switch.Dat", {Save::Failed, EACCES}, "Cannot save Switch.Dat", "Permission denied", false},
+      {"no reason known", "tea.cnf", {Save::Failed, 0}, "Cannot save tea.cnf", "The file could not be written",
+       false},
+      // The new file is there: the user is told that it may not stay.
+      {"in place, not for good", "tea.cnf", {Save::NotDurable, EIO}, "Saved tea.cnf",
+       "A crash may still undo the save: Input/output error", true},
+      {"long path: its end is kept", std::string(150, 'd') + "\\tail-of-the-name.dat", {Save::Failed, ENOSPC},
+       "Cannot save ...", "No space left on device", false},
   };
   for (const auto& c : cases) {
     DrawBox(1, 1, 80, 25, 0xB1, 14, 1, false, false);
     std::string before = testing_support::Snapshot();
     keys_->shots.clear();
     keys_->key('x');
-    errno = c.error;
-    SaveFailedBox(c.file);
+    EXPECT_EQ(ReportSave(c.file, c.result), c.written) << c.name;
     EXPECT_TRUE(keys_->wasShown(c.line1)) << c.name;
     EXPECT_TRUE(keys_->wasShown(c.line2)) << c.name;
     EXPECT_EQ(keys_->keysLeft(), 0u) << c.name;
@@ -139,6 +145,10 @@ TEST_F(PromptsTest, SaveFailedBoxNamesTheFileAndTheReasonThenPutsTheScreenBack) 
   std::string row11 = keys_->shots.back().row(11);
   EXPECT_EQ(row11.substr(0, 17), "\xB3 Cannot save ...");
   EXPECT_EQ(row11.substr(56), "tail-of-the-name.dat \xB3\xB1\xB1");
+  // A save that went well says nothing.
+  keys_->shots.clear();
+  EXPECT_TRUE(ReportSave("tea.cnf", Save{}));
+  EXPECT_TRUE(keys_->shots.empty());
 }
 
 TEST_F(PromptsTest, PromptBoxLayoutAndTitleCut) {

@@ -685,7 +685,7 @@ TEST(OsWrite, ASaveKeepsTheFileTheUsers) {
 
     EXPECT_TRUE(RunUnprivileged([&] {
       errno = 0;
-      EXPECT_EQ(WriteTextFile("f.cnf", {"new"}), c.saved);
+      EXPECT_EQ(static_cast<bool>(WriteTextFile("f.cnf", {"new"})), c.saved);
       if (!c.saved) {
         EXPECT_EQ(errno, EACCES);
       }

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/headless.h"
 #include "platform/files/os_services.h"
+#include "platform/programs/output_capture.h"
 #include "platform/programs/process.h"
 #include "platform/terminal/screen.h"
 #include "support/child_watchdog.h"
+#include "support/failing_allocations.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,7 +30,7 @@ class OutputCaptureTest : public ::testing::Test {
   std::vector<std::string> run(const std::string& body) {
     dir.write("out.sh", "#!/bin/sh\n" + body);
     chmod(dir.file("out.sh").c_str(), 0755);
-    EXPECT_EQ(platform::RunProcess(platform::HostToDos(dir.file("out.sh")), "", nullptr, &capture), 0);
+    EXPECT_EQ(platform::RunProcess(platform::HostToDos(dir.file("out.sh")), "", nullptr, &capture).code, 0);
     return {capture.lines.begin(), capture.lines.end()};
   }
 
@@ -154,9 +157,78 @@ TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
 TEST_F(OutputCaptureTest, AProgramThatDidNotStartLeavesNothing) {
   capture.lines = {"old"};
   capture.droppedLines = 3;
-  EXPECT_NE(platform::RunProcess("C:\\no\\such\\program", "", nullptr, &capture), 0);
+  EXPECT_NE(platform::RunProcess("C:\\no\\such\\program", "", nullptr, &capture).code, 0);
   EXPECT_TRUE(capture.lines.empty());
   EXPECT_EQ(capture.droppedLines, 0u);
+}
+
+// A screen of rows the test sets, for the capture on its own.
+struct FakeTerminal : platform::OutputCapture::Terminal {
+  std::vector<std::string> rows = std::vector<std::string>(25);
+  int row = 0;
+  void receive(const char*, std::size_t) override {}
+  int cursorRow() const override { return row; }
+  int cursorColumn() const override { return 0; }
+  std::string rowText(int r) const override { return rows[static_cast<std::size_t>(r)]; }
+  std::string cellText(int, int) const override { return " "; }
+  int cellWidth(int, int) const override { return 1; }
+};
+
+// Out of memory at each step that keeps text: the line it was keeping is
+// lost, nothing is thrown into the run, and the lines kept before stay.
+TEST(OutputCaptureMemoryTest, AStepThatCannotAllocateDropsItsLine) {
+  const std::string long200(200, 'x'), line200 = long200 + "\n";
+  using Capture = platform::OutputCapture;
+  struct Case {
+    const char* step;
+    std::function<void(Capture&, FakeTerminal&)> before, failing;
+    std::vector<std::string> after;  // what the capture then holds
+  } cases[] = {
+      {"plain text", [](Capture&, FakeTerminal&) {},
+       [&](Capture& c, FakeTerminal&) { c.plainText(line200.data(), line200.size()); }, {"kept"}},
+      // The rest of a line lost in its middle is not kept as a line.
+      {"plain text, then the line's rest",
+       [](Capture&, FakeTerminal&) {},
+       [&](Capture& c, FakeTerminal&) {
+         c.plainText(long200.data(), long200.size());
+         testing_support::StopFailingAllocations();
+         c.plainText(" rest\nnext\n", 11);
+       },
+       {"kept", "next"}},
+      {"leaving plain text", [&](Capture& c, FakeTerminal&) { c.plainText(long200.data(), 200); },
+       [](Capture& c, FakeTerminal&) { c.leavePlainText(); }, {"kept"}},
+      {"finishing plain text", [&](Capture& c, FakeTerminal&) { c.plainText(long200.data(), 200); },
+       [](Capture& c, FakeTerminal&) { c.finish(); }, {"kept"}},
+      {"finishing the rows",
+       [&](Capture& c, FakeTerminal& t) {
+         t.row = 1;
+         c.leavePlainText();
+         t.rows[1] = long200.substr(0, 80);
+       },
+       [](Capture& c, FakeTerminal&) { c.finish(); }, {"kept"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    platform::RunCapture run;
+    FakeTerminal terminal;
+    Capture capture(run, terminal, 25, 80);
+    capture.plainText("kept\n", 5);
+    c.before(capture, terminal);
+    bool threw = false;
+    std::size_t refused = 0;
+    {
+      testing_support::FailingAllocations failing;
+      try {
+        c.failing(capture, terminal);
+      } catch (...) {
+        threw = true;
+      }
+      refused = failing.refused();
+    }
+    EXPECT_FALSE(threw);
+    EXPECT_GT(refused, 0u);  // the step did ask for memory
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.end()), c.after);
+  }
 }
 
 }  // namespace

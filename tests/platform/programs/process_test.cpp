@@ -9,10 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/programs/child_screen.h"
@@ -21,6 +24,7 @@
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
 #include "support/child_watchdog.h"
+#include "support/failing_allocations.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -128,7 +132,7 @@ TEST_F(ProcessTest, PassesArgumentsAsSplitInTheCurrentDirectory) {
       {" C:\\src\\a.c c:/lib", "[/src/a.c]\n[/lib]\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunProcess(dos("args.sh"), c.tail), 0) << c.tail;
+    EXPECT_EQ(RunProcess(dos("args.sh"), c.tail).code, 0) << c.tail;
     EXPECT_EQ(dir.read("args.out"), dir.path() + "\n" + c.recorded) << c.tail;
   }
 }
@@ -139,24 +143,24 @@ TEST_F(ProcessTest, ShellSwitchRunsABatchFileWithItsArguments) {
          "printf '[%s]\\n' \"$0\" \"$@\" > bat.out\r\n"
          "pwd >> bat.out\r\n",
          false);
-  EXPECT_EQ(RunProcess("/bin/sh", "  /c " + dos("RUN.BAT") + " one C:\\tmp\\x.c \"a b\""), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", "  /c " + dos("RUN.BAT") + " one C:\\tmp\\x.c \"a b\"").code, 0);
   EXPECT_EQ(dir.read("bat.out"), "[" + dir.file("RUN.BAT") + "]\n[one]\n[/tmp/x.c]\n[a b]\n" +
                                      dir.path() + "\n");
 
   // The name and arguments are never parsed by the shell.
   script("it's $(x).bat", "printf '[%s]\\n' \"$@\" > odd.out\r\n", false);
-  EXPECT_EQ(RunProcess("/bin/sh", " /C \"it's $(x).bat\" ';echo' '$HOME'"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /C \"it's $(x).bat\" ';echo' '$HOME'").code, 0);
   EXPECT_EQ(dir.read("odd.out"), "[';echo']\n['$HOME']\n");
 }
 
 TEST_F(ProcessTest, ShellSwitchRunsOtherTextAsOneCommand) {
-  EXPECT_EQ(RunProcess("/bin/sh", " /C echo hi > out.txt"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /C echo hi > out.txt").code, 0);
   EXPECT_EQ(dir.read("out.txt"), "hi\n");
-  EXPECT_EQ(RunProcess("C:\\bin\\bash", " /c  echo 'a  b' >out2.txt"), 0);
+  EXPECT_EQ(RunProcess("C:\\bin\\bash", " /c  echo 'a  b' >out2.txt").code, 0);
   EXPECT_EQ(dir.read("out2.txt"), "a  b\n");
   // Without the switch the shell gets the words as arguments.
   script("s.sh", "echo \"$1\" > s.out\n", false);
-  EXPECT_EQ(RunProcess("/bin/sh", " s.sh C:\\x"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " s.sh C:\\x").code, 0);
   EXPECT_EQ(dir.read("s.out"), "/x\n");
 }
 
@@ -164,39 +168,51 @@ TEST_F(ProcessTest, ReportsWhyAProgramCouldNotRun) {
   script("noperm.sh", "#!/bin/sh\n", false);
   script("noshell.sh", "#!/nonexistent/tool\n");
   ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  const std::string notFound = std::strerror(ENOENT);
   struct Case {
     std::string path;
     int code;
+    int hostErrno;
+    std::string reason;
   } cases[] = {
-      {"", platform::ErrFileNotFound},
-      {dos("missing"), platform::ErrFileNotFound},
-      {dos("nodir") + "\\x", platform::ErrFileNotFound},
-      {"no-such-program-tarveno", platform::ErrFileNotFound},
-      {"D:\\bin\\sh", platform::ErrFileNotFound},
-      {dos("noperm.sh"), platform::ErrAccessDenied},
-      {dos("adir"), platform::ErrAccessDenied},
-      {dos("noshell.sh"), platform::ErrBadFormat},  // its interpreter is missing
-      {"/bin/sh", 0},
+      {"", platform::ErrFileNotFound, ENOENT, notFound},
+      {dos("missing"), platform::ErrFileNotFound, ENOENT, notFound},
+      {dos("nodir") + "\\x", platform::ErrFileNotFound, ENOENT, notFound},
+      {"no-such-program-tarveno", platform::ErrFileNotFound, ENOENT, notFound},
+      {"D:\\bin\\sh", platform::ErrFileNotFound, ENOENT, notFound},
+      {dos("noperm.sh"), platform::ErrAccessDenied, EACCES, std::strerror(EACCES)},
+      {dos("adir"), platform::ErrAccessDenied, EISDIR, std::strerror(EISDIR)},
+      // Its interpreter is missing, and is named.
+      {dos("noshell.sh"), platform::ErrBadFormat, ENOENT, "Interpreter /nonexistent/tool not found"},
+      {"/bin/sh", 0, 0, ""},
   };
+  std::vector<platform::RunResult> results;
   for (const Case& c : cases) {
     // Every run, started or not, ends the program's part of the script.
     auto& keys = platform::UseHeadless();
     keys.programEnds().type("k");
-    EXPECT_EQ(RunProcess(c.path, " /c exit 3"), c.code) << c.path;
+    results.push_back(RunProcess(c.path, " /c exit 3"));
     EXPECT_EQ(keys.keysLeft(), 1u) << c.path;
   }
-  EXPECT_EQ(RunProcess(dos("RUN.BAT"), " "), platform::ErrFileNotFound);
-  EXPECT_EQ(RunProcess("/bin/sh", " /c missing.bat"), platform::ErrFileNotFound);
+  // Each run's result is its own: a later run changes none of them.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(results[i].code, c.code) << c.path;
+    EXPECT_EQ(results[i].hostErrno, c.hostErrno) << c.path;
+    EXPECT_EQ(results[i].reason, c.reason) << c.path;
+  }
+  EXPECT_EQ(RunProcess(dos("RUN.BAT"), " ").code, platform::ErrFileNotFound);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c missing.bat").code, platform::ErrFileNotFound);
 }
 
 TEST_F(ProcessTest, FindsBareNamesHereOrInPath) {
   // A script without "#!" is run by /bin/sh.
   script("mytool", "echo local > tool.out\n");
-  EXPECT_EQ(RunProcess("mytool", " "), 0);
+  EXPECT_EQ(RunProcess("mytool", " ").code, 0);
   EXPECT_EQ(dir.read("tool.out"), "local\n");
 
   platform::ClrScr();
-  EXPECT_EQ(RunProcess("printf", " from-path"), 0);
+  EXPECT_EQ(RunProcess("printf", " from-path").code, 0);
   EXPECT_EQ(Trimmed(RowText(1)), "from-path");
 }
 
@@ -207,7 +223,7 @@ TEST_F(ProcessTest, OutputStaysInTheImageInTheTextColours) {
   platform::GotoXY(1, 3);
   platform::WriteText("above");
   platform::GotoXY(1, 1);
-  EXPECT_EQ(RunProcess("/bin/sh", " /c printf hello"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf hello").code, 0);
   EXPECT_EQ(Trimmed(RowText(1)), "hello");
   EXPECT_EQ(Trimmed(RowText(3)), "above");
   for (int c = 1; c <= 80; ++c) ASSERT_EQ(platform::CellAttr(c, 1), 0x1E) << c;
@@ -226,7 +242,7 @@ TEST_F(ProcessTest, ProgramColoursAndCharactersMapToThePc) {
   EXPECT_EQ(RunProcess("/bin/sh",
                        " /c printf '\\033[31mR\\033[1;34mB\\033[0;7mV\\033[0;38;5;196;48;5;46mX"
                        "\\033[0;38;2;255;255;0mY\\033[0;5;95;103mZ\\033[0m"
-                       "\\303\\251\\342\\202\\254\\344\\270\\255.'"),
+                       "\\303\\251\\342\\202\\254\\344\\270\\255.'").code,
             0);
   EXPECT_EQ(Trimmed(RowText(1)), "RBVXYZ\x82?? .");
   EXPECT_EQ(platform::CellAttr(1, 1), 0x14);
@@ -252,7 +268,7 @@ TEST_F(ProcessTest, TypographicOutputReadsInPlainCharacters) {
             "\u201cq\u201d \u201ex\u201f \u201aw\u201b it\u02bcs 5\u2032\n"
             "a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g \u22121 \u2039\u203a\n"
             "wait\u2026 \u2022\u2023\u25e6 x\u00a0y\u2009z. 2\u00d73 \u00e9\u20ac\n");
-  EXPECT_EQ(RunProcess("/bin/cat", " " + dos("out.txt")), 0);
+  EXPECT_EQ(RunProcess("/bin/cat", " " + dos("out.txt")).code, 0);
   EXPECT_EQ(Trimmed(RowText(1)), "a.c:3: expected ';' before 'return'");
   EXPECT_EQ(Trimmed(RowText(2)), "\"q\" \"x\" 'w' it's 5'");
   EXPECT_EQ(Trimmed(RowText(3)), "a-b-c-d-e-f-g -1 <>");
@@ -270,7 +286,7 @@ TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
   platform::GotoXY(10, 20);
   const std::string before = Snapshot();
   EXPECT_EQ(RunProcess("/bin/sh",
-                       " /c printf '\\033[?1049h\\033[2J\\033[H\\033[44mFULL SCREEN\\033[?1049l'"),
+                       " /c printf '\\033[?1049h\\033[2J\\033[H\\033[44mFULL SCREEN\\033[?1049l'").code,
             0);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(platform::WhereX(), 10);
@@ -279,7 +295,7 @@ TEST_F(ProcessTest, FullScreenProgramLeavesTheScreenAsItFoundIt) {
 
 TEST_F(ProcessTest, TeletypeContinuesAfterALineThatFilledTheLastColumn) {
   platform::ClrScr();
-  EXPECT_EQ(RunProcess("/bin/sh", " /c printf '%080d' 0"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf '%080d' 0").code, 0);
   EXPECT_EQ(platform::WhereX(), 80);
   EXPECT_TRUE(platform::PendingWrap());
   platform::WriteText("P");
@@ -290,14 +306,14 @@ TEST_F(ProcessTest, TeletypeContinuesAfterALineThatFilledTheLastColumn) {
   platform::ClrScr();
   platform::WriteText(std::string(80, 'w'));
   ASSERT_TRUE(platform::PendingWrap());
-  EXPECT_EQ(RunProcess("/bin/sh", " /c printf Z"), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c printf Z").code, 0);
   EXPECT_EQ(platform::CellChar(80, 1), 'w');
   EXPECT_EQ(platform::CellChar(1, 2), 'Z');
 }
 
 TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
   platform::ClrScr();
-  EXPECT_EQ(RunProcess("seq", " 5000"), 0);
+  EXPECT_EQ(RunProcess("seq", " 5000").code, 0);
   for (int r = 1; r <= 24; ++r) ASSERT_EQ(Trimmed(RowText(r)), std::to_string(4976 + r)) << r;
   EXPECT_EQ(Trimmed(RowText(25)), "");
   EXPECT_EQ(platform::WhereX(), 1);
@@ -312,7 +328,7 @@ TEST_F(ProcessTest, LongOutputScrollsLikeATerminal) {
          " if (i % 13 == 0) s = s \"\\b\\bB\"; printf \"%s\\n\", s } printf \"end\" }'\n");
   auto screenAfter = [&](const std::string& tail, int& x, int& y) {
     platform::ClrScr();
-    EXPECT_EQ(RunProcess("/bin/sh", tail), 0);
+    EXPECT_EQ(RunProcess("/bin/sh", tail).code, 0);
     x = platform::WhereX();
     y = platform::WhereY();
     return Snapshot();
@@ -332,7 +348,7 @@ TEST_F(ProcessTest, ABackgroundJobDoesNotKeepUsWaiting) {
   // terminal open after the shell has ended.
   EXPECT_EQ(RunProcess("/bin/sh",
                        " /c (trap '' HUP; : > ready; exec sleep 100) & echo $! > job.pid;"
-                       " while [ ! -e ready ]; do sleep 0.01; done; echo started"),
+                       " while [ ! -e ready ]; do sleep 0.01; done; echo started").code,
             0);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   pid_t job = std::stoi(dir.read("job.pid"));
@@ -346,7 +362,7 @@ TEST_F(ProcessTest, TypedKeysReachTheProgram) {
   auto& keys = platform::UseHeadless();
   keys.type("echo hel\"\"lo\r").type("exit\r").programEnds().type("after");
   platform::ClrScr();
-  EXPECT_EQ(RunProcess("/bin/sh", " "), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " ").code, 0);
   EXPECT_EQ(keys.keysLeft(), 5u);
   bool found = false;
   // The typed lines are echoed as they arrive; the shell's answer is on a
@@ -370,7 +386,7 @@ TEST_F(ProcessTest, KeysAreEncodedAsATerminalSendsThem) {
       "\033OP\033[A\033x\001\303\251\177\r\033[1;5C\033[24~\033";
   platform::ClrScr();
   EXPECT_EQ(RunProcess("/bin/sh", " /c stty raw -echo; printf READY; head -c " +
-                                       std::to_string(expected.size()) + " > keys.bin"),
+                                       std::to_string(expected.size()) + " > keys.bin").code,
             0);
   EXPECT_EQ(dir.read("keys.bin"), expected);
 }
@@ -392,7 +408,7 @@ TEST_F(ProcessTest, TheMouseReachesOnlyAProgramThatAskedForItAndCtrlLReachesIt) 
     platform::ClrScr();
     EXPECT_EQ(RunProcess("/bin/sh", std::string(" /c stty raw -echo; printf '") + c.asks +
                                         "READY'; head -c " + std::to_string(c.expected.size()) +
-                                        " > keys.bin"),
+                                        " > keys.bin").code,
               0);
     EXPECT_EQ(dir.read("keys.bin"), c.expected);
     EXPECT_EQ(keys.repaintCount(), 1);  // Ctrl+L also draws our terminal afresh
@@ -408,11 +424,11 @@ TEST_F(ProcessTest, FollowsTheProgramsWorkingDirectory) {
   platform::ClrScr();
   // Read when it writes and when it is sent the key; it ends in the
   // sub-directory, so the reads after the key (its echo) see that one too.
-  EXPECT_EQ(RunProcess("/bin/sh", " /c cd sub && printf READY && read x", &last), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " /c cd sub && printf READY && read x", &last).code, 0);
   EXPECT_EQ(last, dos("sub"));
   EXPECT_EQ(keys.keysLeft(), 0u);
   // Nothing started, nothing read.
-  EXPECT_EQ(RunProcess(dos("missing"), " ", &last), platform::ErrFileNotFound);
+  EXPECT_EQ(RunProcess(dos("missing"), " ", &last).code, platform::ErrFileNotFound);
   EXPECT_EQ(last, "");
   EXPECT_EQ(platform::GetCurrentDir(), platform::HostToDos(dir.path()));
 }
@@ -434,7 +450,7 @@ TEST_F(ProcessTest, TheProgramRunsAtTheTerminalsSize) {
     platform::SetTextAttr(0x07);
     platform::BeginToolScreen();
     EXPECT_EQ(RunProcess("/bin/sh", " /c stty size; echo \"[$LINES][$COLUMNS]\"; tput cols;"
-                                    " printf '%0120d\\n' 7"),
+                                    " printf '%0120d\\n' 7").code,
               0);
     EXPECT_EQ(Trimmed(RowText(1)), size);
     EXPECT_EQ(Trimmed(RowText(2)), "[][]");
@@ -449,7 +465,7 @@ TEST_F(ProcessTest, TheProgramRunsAtTheTerminalsSize) {
     // A program that fills the bottom row of the whole terminal: the
     // teletype goes on after it, on a new row.
     EXPECT_EQ(RunProcess("/bin/sh", " /c printf '\\033[" + std::to_string(c.rows) +
-                                        ";1H%0" + std::to_string(c.columns) + "d' 5"),
+                                        ";1H%0" + std::to_string(c.columns) + "d' 5").code,
               0);
     EXPECT_EQ(RowText(c.rows), std::string(size_t(c.columns) - 1, '0') + "5");
     EXPECT_EQ(platform::WhereX(), c.columns);
@@ -479,7 +495,7 @@ TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
   keys.type("stty size\r").resize(50, 150).type("stty size\r").resize(30, 100);
   keys.type("stty size\r").type("exit\r").programEnds();
   platform::BeginToolScreen();
-  EXPECT_EQ(RunProcess("/bin/sh", " "), 0);
+  EXPECT_EQ(RunProcess("/bin/sh", " ").code, 0);
   if (oldPrompt) {
     setenv("PS1", saved.c_str(), 1);
   } else {
@@ -496,6 +512,67 @@ TEST_F(ProcessTest, AResizeDuringTheRunReachesTheProgram) {
   }
   EXPECT_EQ(sizes, (Strings{"43 132", "50 150", "30 100"}));
   platform::EndToolScreen();
+}
+
+// A backend that acts once the program runs: the first time the run asks
+// it for the program's keys.
+class ActsDuringTheRun : public platform::HeadlessBackend {
+ public:
+  explicit ActsDuringTheRun(std::function<void()> action) : action_(std::move(action)) {}
+  bool keysForProgram() override {
+    if (action_) std::exchange(action_, nullptr)();
+    return HeadlessBackend::keysForProgram();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// True when no child of ours is left, running or unreaped.
+bool NoChildLeft() {
+  int status = 0;
+  return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// Whatever way a run is left, the program is ended and reaped: here the
+// backend throws while a program that would run for half a minute runs.
+TEST_F(ProcessTest, ARunLeftByAnExceptionEndsAndReapsTheProgram) {
+  testing_support::ChildWatchdog watchdog;
+  platform::InstallBackend(std::make_unique<ActsDuringTheRun>([] { throw std::bad_alloc(); }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunProcess("/bin/sh", " /c exec sleep 30").code, platform::ErrNotEnoughMemory);
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  testing_support::KillChildProcesses();
+}
+
+// Out of memory for the capture while the program runs: its lines are lost,
+// the run is not; the program runs to its end and the run says it ran.
+TEST_F(ProcessTest, ACaptureOutOfMemoryLosesLinesNotTheRun) {
+  testing_support::ChildWatchdog watchdog;
+  platform::InstallBackend(std::make_unique<ActsDuringTheRun>([] { testing_support::FailAllocations(); }));
+  platform::RunCapture capture;
+  script("out.sh", "#!/bin/sh\necho a line of output that needs memory; sleep 0.2\n"
+                   "printf '\\033[1mbold\\033[m and more text\\n'; sleep 0.2; : > done.mark\n");
+  int rc = -1;
+  bool threw = false;
+  try {
+    rc = RunProcess(dos("out.sh"), " ", nullptr, &capture).code;
+  } catch (...) {
+    threw = true;
+  }
+  std::size_t refused = testing_support::StopFailingAllocations();
+  EXPECT_FALSE(threw);
+  EXPECT_EQ(rc, 0);
+  EXPECT_GT(refused, 0u);
+  EXPECT_TRUE(dir.exists("done.mark"));
+  EXPECT_TRUE(NoChildLeft());
+  testing_support::KillChildProcesses();
+  // The capture is whole again for the next run.
+  platform::UseHeadless();
+  EXPECT_EQ(RunProcess(dos("out.sh"), " ", nullptr, &capture).code, 0);
+  EXPECT_EQ(std::vector<std::string>(capture.lines.begin(), capture.lines.end()),
+            (Strings{"a line of output that needs memory", "bold and more text"}));
 }
 
 TEST(ExecutableFileTest, RegularFilesWithTheExecutePermissionOnly) {
@@ -525,7 +602,7 @@ TEST_F(ProcessTest, ProgramStartsWithDefaultSignalHandling) {
   const int ignored[3] = {SIGPIPE, SIGXFSZ, SIGHUP};
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &saved[i]);
   platform::ClrScr();
-  int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+  int rc = RunProcess("/bin/sh", " /c exec grep -E '^Sig(Blk|Ign)' /proc/self/status").code;
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &saved[i], nullptr);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Trimmed(RowText(1)), "SigBlk: 0000000000000000");

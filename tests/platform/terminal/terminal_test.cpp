@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
@@ -301,6 +302,37 @@ TEST_F(TerminalOnPty, ShutdownGivesTheTerminalBack) {
   EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);     // cursor style reset
   EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos);  // mouse reports off
   EXPECT_FALSE(backend_->waitKey(0));
+}
+
+// Each shape reaches the terminal at the present after it: a hidden cursor
+// is switched off, a shown one on, and its style is sent as DECSCUSR
+// (3 blinking underline, 1 blinking block: the half block is a block),
+// each only when it changes.
+TEST_F(TerminalOnPty, CursorShapesReachTheTerminal) {
+  using Shape = platform::CursorShape;
+  open("xterm-256color");
+  fillImage(' ', 0x07);
+  platform::SetCursor(Shape::Hidden);
+  backend_->present();
+  EXPECT_NE(takeOutput().find("\x1b[?25l"), std::string::npos);
+  struct Case {
+    Shape shape;
+    std::vector<std::string> sent, notSent;
+  } cases[] = {
+      {Shape::Underline, {"\x1b[?25h", "\x1b[3 q"}, {}},
+      {Shape::Block, {"\x1b[1 q"}, {"\x1b[?25h"}},
+      {Shape::Hidden, {"\x1b[?25l"}, {" q"}},
+      {Shape::HalfBlock, {"\x1b[?25h"}, {" q"}},  // the block is there already
+      {Shape::Underline, {"\x1b[3 q"}, {"\x1b[?25"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    platform::SetCursor(c.shape);
+    backend_->present();
+    const std::string out = takeOutput();
+    for (const std::string& s : c.sent) EXPECT_NE(out.find(s), std::string::npos) << testing::PrintToString(out);
+    for (const std::string& s : c.notSent) EXPECT_EQ(out.find(s), std::string::npos) << testing::PrintToString(out);
+  }
 }
 
 TEST_F(TerminalOnPty, MouseReportsArriveInOrderWithTheKeys) {
