@@ -160,8 +160,12 @@ int main(int argc, char** argv) {
     const std::string command = commandFor(argc > 4 ? argv[4] : "seq", argc > 3 ? std::atol(argv[3]) : 200000);
     if (is("ours") || is("captured")) {
       runOurs(size, command, is("captured"));
-      std::printf("%zu lines kept (%zu bytes), %zu dropped; peak resident %ld KB\n", kept.lines.size(),
-                  kept.textBytes, kept.droppedLines, PeakResidentKb());
+      struct rusage self {};
+      getrusage(RUSAGE_SELF, &self);
+      const double cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                         double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+      std::printf("%zu lines kept (%zu bytes), %zu dropped; peak resident %ld KB; processor %.3f s\n",
+                  kept.lines.size(), kept.textBytes, kept.droppedLines, PeakResidentKb(), cpu);
       if (!kept.lines.empty()) std::printf("last line: %.60s\n", kept.lines.back().c_str());
     }
     if (is("bare")) runBare(size, command);
