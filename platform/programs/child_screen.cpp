@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
@@ -437,20 +436,30 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
 }
 
 // The colour changes of plain text left out, from the last that reset the
-// colours on: what they leave set is what the whole text would.
+// colours on: what they leave set is what the whole text would. In plain
+// text every ESC starts a whole CSI sequence, so the last reset (ESC [ m,
+// ESC [ 0 m) is found from the end, and only what follows it is read.
 void ChildScreen::replayColours(const char* bytes, size_t length) {
-  if (!std::memchr(bytes, 0x1B, length)) return;
-  OutputTokens tokens;
-  std::vector<std::pair<size_t, size_t>> changes;
-  for (size_t at = 0; at < length;) {
-    const OutputTokens::Token token = tokens.next(bytes, at, length);
-    if (token.kind == OutputTokens::Kind::Csi && tokens.isSgr()) {
-      if (tokens.argumentCount() == 1 && tokens.argument(0) == 0) changes.clear();
-      changes.emplace_back(at, token.end);
+  size_t from = 0;
+  for (size_t end = length; end > 0;) {
+    const void* esc = memrchr(bytes, 0x1B, end);
+    if (!esc) break;
+    const size_t at = size_t(static_cast<const char*>(esc) - bytes);
+    const std::string_view rest(bytes + at, length - at);
+    if (rest.starts_with("\033[m") || rest.starts_with("\033[0m")) {
+      from = at;
+      break;
     }
+    end = at;
+  }
+  if (from == 0 && !std::memchr(bytes, 0x1B, length)) return;
+  OutputTokens tokens;
+  for (size_t at = from; at < length;) {
+    const size_t start = at;
+    const OutputTokens::Token token = tokens.next(bytes, at, length);
+    if (token.kind == OutputTokens::Kind::Csi && tokens.isSgr()) vtInput_.feed(bytes + start, token.end - start);
     at = token.end;
   }
-  for (const auto& [start, end] : changes) vtInput_.feed(bytes + start, end - start);
 }
 
 void ChildScreen::copyCell(int row, int col) {
