@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 // The middle value of the runs (the upper of the two middle ones for an even
@@ -25,4 +26,12 @@ inline long PeakResidentKb() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// One figure of the runs on a line: the label in `width` columns, then the
+// median, the minimum and the maximum; values must not be empty.
+inline void ReportRuns(const char* what, std::vector<double> values, const char* unit, int width = 34) {
+  std::sort(values.begin(), values.end());
+  std::printf("%-*s median %10.2f %s   (min %.2f, max %.2f)\n", width, what, Median(values), unit,
+              values.front(), values.back());
 }

@@ -1,8 +1,10 @@
-// The first frame of the real program in a pseudo-terminal (80x25,
-// xterm-256color): time from the start of the process to the first complete
-// desktop (menu bar, rows 2-24, status line with the directory), the bytes
-// the terminal received up to then, and the peak resident memory of the
-// process. Median, minimum and maximum over the runs.
+// The first frame of the real program in a pseudo-terminal
+// (xterm-256color), at 80x25 and at 200x60 side by side: time from the
+// start of the process to the arrival of the last byte of the first
+// complete desktop (menu bar, the shaded rows, status line with the
+// directory), the bytes the terminal received up to then, and the peak
+// resident memory of the process. Median, minimum and maximum over the
+// runs; the runs of the two sizes take turns.
 //
 // When dialog is on the PATH, each run of Tarveno is followed by one of
 // `dialog --menu` (a nine-entry menu) in the same kind of terminal, timed to
@@ -28,19 +30,19 @@ using testing_support::PtySession;
 
 namespace {
 
-// The time of the last check counts in the figure, so the desktop is read
-// as cheaply as it can be: rows 2-24 as text (80 shading characters each),
-// and the colours where each row starts and ends.
-bool completeDesktop(const PtySession& s, const std::string& dirText) {
+// The desktop is complete when the rows between the bar and the status
+// line are all shading, with the colours where each row starts and ends.
+// The figure is the time its last byte arrived, whatever the check costs.
+bool completeDesktop(const PtySession& s, const std::string& dirText, int columns, int rows) {
   if (s.rowText(1).find("Quit") == std::string::npos) return false;
-  std::string status = s.rowText(25);
+  std::string status = s.rowText(rows);
   if (status.find("Tarveno") == std::string::npos) return false;
   if (status.find(dirText) == std::string::npos) return false;
   std::string shading;
-  for (int col = 1; col <= 80; ++col) shading += "\u2592";
-  for (int row = 2; row <= 24; ++row) {
+  for (int col = 1; col <= columns; ++col) shading += "\u2592";
+  for (int row = 2; row < rows; ++row) {
     if (s.rowText(row) != shading) return false;
-    for (int col : {1, 80}) {
+    for (int col : {1, columns}) {
       auto c = s.cell(col, row);
       if (c.fg != 14 || c.bg != 1) return false;
     }
@@ -74,12 +76,6 @@ std::string onPath(const std::string& name) {
   return "";
 }
 
-void report(const char* what, std::vector<double> values, const char* unit) {
-  std::sort(values.begin(), values.end());
-  std::printf("%-34s median %10.2f %s   (min %.2f, max %.2f)\n", what, Median(values), unit,
-              values.front(), values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,19 +87,27 @@ int main(int argc, char** argv) {
   // The status line shows the start of the directory; a short piece is
   // enough to know the line is complete.
   std::string dirText = "C:\\";
-  std::vector<double> ms, bytes, rssKb, dialogMs, ratios;
+  struct Figures {
+    int columns, rows;
+    std::vector<double> ms, bytes, rssKb;
+  } sizes[] = {{80, 25, {}, {}, {}}, {200, 60, {}, {}, {}}};
+  std::vector<double> dialogMs, ratios;
   for (int run = 0; run < runs; ++run) {
-    PtyOptions options = InDirectory(dir.path());
-    options.program = program;
-    {
+    for (Figures& f : sizes) {
+      PtyOptions options = InDirectory(dir.path());
+      options.program = program;
+      options.columns = f.columns;
+      options.rows = f.rows;
       PtySession s(options);
       if (!Started(s)) return 1;
-      if (!s.waitFor([&] { return completeDesktop(s, dirText); }, 5000)) {
+      if (!s.waitFor([&] { return completeDesktop(s, dirText, f.columns, f.rows); }, 5000)) {
         std::fprintf(stderr, "no complete desktop within 5 s:\n%s", s.screenText().c_str());
         return 1;
       }
-      ms.push_back(s.elapsedMs());
-      bytes.push_back(static_cast<double>(s.bytesReceived()));
+      // The frame was complete when its last byte arrived: the time the
+      // check took to tell does not count.
+      f.ms.push_back(s.lastOutputMs());
+      f.bytes.push_back(static_cast<double>(s.bytesReceived()));
       s.press(PtyKey::Esc);
       s.waitFor([&] { return s.rowText(3).find("Quit program") != std::string::npos; });
       s.type("q");
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the program did not end cleanly\n");
         return 1;
       }
-      rssKb.push_back(static_cast<double>(s.usage().ru_maxrss));
+      f.rssKb.push_back(static_cast<double>(s.usage().ru_maxrss));
     }
     if (dialog.empty()) continue;
     PtySession d(dialogMenu(dialog, dir.path()));
@@ -120,21 +124,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no complete dialog menu within 5 s:\n%s", d.screenText().c_str());
       return 1;
     }
-    dialogMs.push_back(d.elapsedMs());
-    ratios.push_back(ms.back() / dialogMs.back());
+    dialogMs.push_back(d.lastOutputMs());
+    ratios.push_back(sizes[0].ms.back() / dialogMs.back());
     d.press(PtyKey::Esc);
     d.waitExit(5000);
   }
   std::printf("first frame of tarveno, %d runs\n", runs);
-  report("time to the first complete frame", ms, "ms");
-  report("bytes received for it", bytes, "B ");
-  report("peak resident memory", rssKb, "KB");
+  for (const Figures& f : sizes) {
+    std::printf("at %dx%d\n", f.columns, f.rows);
+    ReportRuns("time to the first complete frame", f.ms, "ms");
+    ReportRuns("bytes received for it", f.bytes, "B ");
+    ReportRuns("peak resident memory", f.rssKb, "KB");
+  }
+  std::printf("%-34s        %10.2f x\n", "200x60 / 80x25, time",
+              Median(sizes[1].ms) / Median(sizes[0].ms));
+  std::printf("%-34s        %10.2f x\n", "200x60 / 80x25, bytes",
+              Median(sizes[1].bytes) / Median(sizes[0].bytes));
   if (dialog.empty()) {
     std::printf("dialog is not on the PATH: no comparison\n");
     return 0;
   }
-  report("dialog --menu, to its whole menu", dialogMs, "ms");
-  report("tarveno / dialog, run by run", ratios, "x ");
-  std::printf("%-34s        %10.2f x\n", "ratio of the medians", Median(ms) / Median(dialogMs));
+  ReportRuns("dialog --menu (80x25), whole menu", dialogMs, "ms");
+  ReportRuns("tarveno / dialog, run by run", ratios, "x ");
+  std::printf("%-34s        %10.2f x\n", "ratio of the medians", Median(sizes[0].ms) / Median(dialogMs));
   return 0;
 }

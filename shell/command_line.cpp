@@ -12,7 +12,7 @@ namespace shell {
 namespace {
 
 constexpr const char* Usage =
-    "Usage: tarveno [--help | --version]\n"
+    "Usage: tarveno [--screen 80x25] [--help | --version]\n"
     "\n"
     "Tarveno is a full-screen, text-mode front end for a programmer at the\n"
     "command line: it keeps one project's file names and tool paths and starts\n"
@@ -20,15 +20,17 @@ constexpr const char* Usage =
     "\n"
     "It works on the settings files of the current directory (tea.cnf, pro.cnf,\n"
     "Switch.Dat, colors.dat or mono.dat): start it in the project's directory.\n"
-    "It needs a terminal of at least 80 columns and 25 lines.\n"
+    "It needs a terminal of at least 80 columns and 25 lines, and fills the\n"
+    "whole terminal; --screen 80x25 keeps it to the top-left 80x25 corner.\n"
     "\n"
     "Keys to start with: the first letter of a menu opens it (F File, E Exec,\n"
     "/ Edit, C Comp, L Link, D Debug, M Misc, \\ DOS, Q Quit); Left, Right, Up,\n"
     "Down and Enter move and choose; Esc goes back; in a dialog F3 saves and\n"
     "Esc leaves without saving; Esc on the menu bar opens the Quit menu.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  --screen 80x25  keep to an 80x25 screen in any terminal\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
     "\n"
     "The manual: man tarveno\n";
 
@@ -44,13 +46,37 @@ int finish(std::FILE* out, int code) {
 
 }  // namespace
 
-std::optional<int> answerCommandLine(int argc, char** argv) {
+std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* options) {
   if (argc < 2) return std::nullopt;
+  StartOptions start;
+  std::string_view answer;  // --help or --version, the first given
   // Every argument is checked first, so that a mistyped one is reported
   // even when --help stands before it.
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "--version") continue;
+    if (arg == "--help" || arg == "--version") {
+      if (answer.empty()) answer = arg;
+      continue;
+    }
+    if (arg == "--screen" || arg.starts_with("--screen=")) {
+      std::string_view size;
+      if (arg == "--screen") {
+        if (i + 1 < argc) size = argv[++i];
+      } else {
+        size = arg.substr(9);
+      }
+      if (size == "80x25") {
+        start.fixedScreen = true;
+        continue;
+      }
+      if (size.empty())
+        std::fprintf(stderr, "tarveno: --screen needs a size (80x25)\n");
+      else
+        std::fprintf(stderr, "tarveno: unknown screen size '%.*s' (only 80x25)\n",
+                     static_cast<int>(size.size()), size.data());
+      std::fputs(Usage, stderr);
+      return 2;
+    }
     if (arg.starts_with("-"))
       std::fprintf(stderr, "tarveno: unknown option '%s'\n", argv[i]);
     else
@@ -59,7 +85,11 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  if (std::string_view(argv[1]) == "--version")
+  if (answer.empty()) {
+    if (options) *options = start;
+    return std::nullopt;
+  }
+  if (answer == "--version")
     std::fputs("tarveno " TARVENO_VERSION "\n", stdout);
   else
     std::fputs(Usage, stdout);

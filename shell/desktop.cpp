@@ -6,22 +6,32 @@
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
+#include "toolkit/screen_layout.h"
 
 namespace shell {
 
-void drawDesktop() {
+void paintDesktop() {
   using toolkit::colors;
-  // After a started program the screen is 80x25 again; the backend clears
-  // what the program left around it.
+  toolkit::StageScope onScreen(toolkit::Stage::screen());
+  const int width = platform::ScreenWidth(), last = platform::ScreenHeight();
+  toolkit::DrawBox(1, 2, width, last - 2, 0xB1, colors.mainBorder, colors.mainBackground, false,
+                   false);
+  toolkit::ClearField(1, last, width, colors.menuBackground);
+  toolkit::WriteAt("Tarveno ", 2, last, colors.menuHighlight, colors.menuBackground);
+  toolkit::WriteAt(StatusNotice, 11, last, colors.menuForeground, colors.menuBackground);
+  // From column 50 to the end of the line: a deeper directory keeps its
+  // end, the part that changes as the user moves about.
+  const std::string dir = toolkit::FitName(platform::GetCurrentDir(),
+                                           StatusDirectoryColumns + (width - platform::ScreenColumns));
+  toolkit::WriteAt(dir, StatusDirectoryColumn, last, colors.menuHighlight, colors.menuBackground);
+}
+
+void drawDesktop() {
+  // After a started program the screen is Tarveno's own again; the backend
+  // clears what the program left around it.
   platform::EndToolScreen();
-  toolkit::OpenWindow(1, 2, 80, 23, false, false, 1, 0xB1);
-  toolkit::ClearField(1, 25, 80, colors.menuBackground);
-  toolkit::WriteAt("Tarveno ", 2, 25, colors.menuHighlight, colors.menuBackground);
-  toolkit::WriteAt(StatusNotice, 11, 25, colors.menuForeground, colors.menuBackground);
-  // Columns 50 to 80: a deeper directory keeps its end, the part that
-  // changes as the user moves about.
-  const std::string dir = toolkit::FitName(platform::GetCurrentDir(), StatusDirectoryColumns);
-  toolkit::WriteAt(dir, StatusDirectoryColumn, 25, colors.menuHighlight, colors.menuBackground);
+  toolkit::ClearLayers();
+  paintDesktop();
 }
 
 }  // namespace shell

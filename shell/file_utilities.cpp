@@ -15,6 +15,7 @@
 #include "toolkit/popup_menu.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace shell {
@@ -42,6 +43,8 @@ void fillFileChoiceEntries() {
 // with the file's name; false when the user backed out at any step (Esc,
 // an empty name, or a pick list that found nothing).
 bool chooseFile(std::string_view title, std::string_view prompt, std::string& file) {
+  // The choice is a centred pop-up and its pick list stands beside it.
+  toolkit::StageScope centred(toolkit::Stage::centre());
   fillFileChoiceEntries();
   toolkit::PopupMenu(0, 0, 2, title);
   auto help = toolkit::ChosenHelpPlace();

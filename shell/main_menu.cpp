@@ -16,6 +16,7 @@
 #include "toolkit/help.h"
 #include "toolkit/output_view.h"
 #include "toolkit/popup_menu.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace shell {
@@ -71,9 +72,22 @@ void quitMenu() {
 }  // namespace
 
 void drawMenuBar() {
+  // Drawn also while a bar reads its keys (the desktop's, or the colour
+  // screen's, when the terminal is resized): that bar's items and figures
+  // stay as they were.
+  const auto items = toolkit::menuBarItems;
+  const auto count = toolkit::menuBarCount;
+  const auto cellWidth = toolkit::menuBarCellWidth;
   for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
-  toolkit::DrawMenuBar(1, 1);
-  for (int i = 1; i < 9; ++i) toolkit::menuBarItems[i].clear();
+  {
+    toolkit::StageScope onScreen(toolkit::Stage::screen());
+    toolkit::DrawMenuBar(1, 1);
+  }
+  toolkit::menuBarItems = items;
+  if (count != 0) {
+    toolkit::menuBarCount = count;
+    toolkit::menuBarCellWidth = cellWidth;
+  }
 }
 
 void mainMenuLoop() {
@@ -95,6 +109,8 @@ void mainMenuLoop() {
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;
     toolkit::HelpPlace help(toolkit::HelpBelow, BarItems[selection]);
+    // The item's pop-up hangs under it, wherever the bar's width puts it.
+    toolkit::StageScope underItem(toolkit::Stage::barItem(selection, 9));
     switch (selection) {
       case 0: fileMenu(); break;
       case 1: execMenu(); break;

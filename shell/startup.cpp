@@ -4,12 +4,21 @@
 #include "shell/main_menu.h"
 #include "shell/settings.h"
 #include "toolkit/drawing.h"
+#include "toolkit/screen_layout.h"
 
 namespace shell {
+
+void installDesktopPainter() {
+  toolkit::backgroundPainter = [] {
+    paintDesktop();
+    drawMenuBar();
+  };
+}
 
 int runTarveno() {
   toolkit::InitToolkit();
   toolkit::StartScreen();
+  installDesktopPainter();
   loadSettings();
   drawDesktop();
   mainMenuLoop();

@@ -6,4 +6,8 @@ namespace shell {
 // Returns the process's exit code.
 int runTarveno();
 
+// Makes a resize draw the desktop and its bar again under the boxes on the
+// screen (runTarveno does it after StartScreen).
+void installDesktopPainter();
+
 }  // namespace shell

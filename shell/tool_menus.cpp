@@ -71,7 +71,7 @@ bool pickWord(int column, std::string_view extension, bool fullPath, std::string
 }  // namespace
 
 // Every pop-up under the bar opens under its item.
-int popupColumn() { return toolkit::menuBarChoice * toolkit::menuBarCellWidth + 1; }
+int popupColumn() { return toolkit::BarItemColumn(toolkit::menuBarChoice); }
 
 bool pickFromList(int column, std::string_view extension, bool fullPath, std::string& file) {
   toolkit::PickFile(column, 2, "*", extension, false, "");

@@ -8,6 +8,7 @@
 #include "toolkit/menu_bar.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/prompts.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -112,11 +113,9 @@ void DrawColorSamples() {
                 "     Select Bar colors");
   WriteInWindow(8, AlignLeft, colors.selectBarHighlight, colors.selectBarBackground, " A");
 
-  // The error box saves the screen beneath it in slot 3, where the value
-  // box keeps the screen it must put back: the slot's copy is kept aside.
-  SavedScreen slot3 = (*screenSlots)[3];
-  ErrorBox(45, 18, "Error message foreground", "Error message highlight");
-  (*screenSlots)[3] = slot3;
+  // The sample error box saves nothing: slot 3 is where the value box
+  // keeps the screen it must put back.
+  DrawErrorBox(45, 18, "Error message foreground", "Error message highlight", false);
 
   DrawBox(43, 8, 30, 6, ' ', colors.helpBorder, colors.helpBackground, true, true);
   WriteInWindow(1, AlignCentre, colors.helpForeground, colors.helpBackground,
@@ -157,6 +156,8 @@ void AdjustColorValue(int16_t& setting, int16_t low, int16_t high) {
 
 void ColorSetup() {
   HelpPlace help("Change Colors");
+  // The colour screen is an 80x25 screen of its own, centred like a box.
+  StageScope centred(Stage::centre());
   OpenWindow(1, 1, 80, 25, false, false, 1, 0xB1);
   DrawColorSamples();
 

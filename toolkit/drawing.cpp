@@ -2,38 +2,31 @@
 
 #include "platform/terminal/screen.h"
 #include "platform/text/cp437.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
 
-// The cell of a linear cell index of the 80x25 screen, in the image (on
-// the tool screen, its top-left corner), or null past the end of the screen
-// (text running over column 80 continues on the next row).
-uint8_t* cellAt(int index) {
-  if (index < 0 || index >= platform::ScreenColumns * platform::ScreenRows) return nullptr;
-  const int row = index / platform::ScreenColumns, column = index % platform::ScreenColumns;
+// The cell at a column and row of the current stage, or null off the
+// screen: text reaching the screen's edge is cut there.
+uint8_t* cellAt(int column, int row) {
+  const Offset o = CurrentOffset();
+  const int x = column + o.columns - 1, y = row + o.rows - 1;
   const int width = platform::ScreenWidth();
-  if (column >= width || row >= platform::ScreenHeight()) return nullptr;
-  return platform::ScreenBuffer() + (static_cast<std::size_t>(row) * width + column) * 2;
+  if (x < 0 || y < 0 || x >= width || y >= platform::ScreenHeight()) return nullptr;
+  return platform::ScreenBuffer() + (static_cast<std::size_t>(y) * width + x) * 2;
 }
 
-void putLinear(int index, uint8_t character, uint8_t attribute) {
-  if (uint8_t* cell = cellAt(index)) {
+void putCell(int column, int row, uint8_t character, uint8_t attribute) {
+  if (uint8_t* cell = cellAt(column, row)) {
     cell[0] = character;
     cell[1] = attribute;
   }
 }
 
-void paintLinear(int index, uint8_t attribute) {
-  if (uint8_t* cell = cellAt(index)) cell[1] = attribute;
-}
-
-int linear(int column, int row) { return (row - 1) * platform::ScreenColumns + (column - 1); }
-
-uint8_t* slotBytes(int slot) {
-  if (!screenSlots || slot < 1 || slot > 3) return nullptr;
-  return (*screenSlots)[slot].data();
+void paintCell(int column, int row, uint8_t attribute) {
+  if (uint8_t* cell = cellAt(column, row)) cell[1] = attribute;
 }
 
 }  // namespace
@@ -44,43 +37,41 @@ uint8_t MakeAttr(int foreground, int background) {
 
 void WriteAt(std::string_view text, int column, int row, int foreground, int background) {
   uint8_t attr = MakeAttr(foreground, background);
-  int start = linear(column, row);
   for (std::size_t i = 0; i < text.size(); ++i)
-    putLinear(start + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+    putCell(column + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
 }
 
 void FillCells(int column, int row, int count, uint8_t character, int background) {
   uint8_t attr = MakeAttr(0, background);
-  int start = linear(column, row);
-  for (int i = 0; i < count; ++i) putLinear(start + i, character, attr);
+  for (int i = 0; i < count; ++i) putCell(column + i, row, character, attr);
 }
 
 void PaintCells(int column, int row, int count, int foreground, int background) {
   uint8_t attr = MakeAttr(foreground, background);
-  int start = linear(column, row);
-  for (int i = 0; i < count; ++i) paintLinear(start + i, attr);
+  for (int i = 0; i < count; ++i) paintCell(column + i, row, attr);
 }
 
 void ClearField(int column, int row, int count, int background) {
   FillCells(column, row, count, ' ', background);
-  platform::GotoXY(column, row);
+  GotoCell(column, row);
 }
 
 void DrawBox(int x, int y, int w, int h, uint8_t fill, int foreground, int background, bool frame,
              bool shadow) {
-  if (x == 0) x = (80 - w) / 2 + 1;
-  if (y == 0) y = (25 - h) / 2;
+  if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
+  if (y == 0) y = (platform::ScreenRows - h) / 2;
   windowOrigin.top = static_cast<int16_t>(y);
   windowOrigin.textLeft = static_cast<int16_t>(x + 1);
   windowOrigin.textWidth = static_cast<int16_t>(w - 2);
+  NoteLayerBox(x, y, w, h, shadow);
 
   uint8_t attr = MakeAttr(foreground, background);
   for (int r = y; r < y + h; ++r)
-    for (int c = x; c < x + w; ++c) putLinear(linear(c, r), fill, attr);
+    for (int c = x; c < x + w; ++c) putCell(c, r, fill, attr);
 
   if (frame) {
     auto setChar = [&](int c, int r, uint8_t ch) {
-      if (uint8_t* cell = cellAt(linear(c, r))) cell[0] = ch;
+      if (uint8_t* cell = cellAt(c, r)) cell[0] = ch;
     };
     setChar(x, y, BorderChar(topLeft));
     setChar(x + w - 1, y, BorderChar(topRight));
@@ -98,25 +89,25 @@ void DrawBox(int x, int y, int w, int h, uint8_t fill, int foreground, int backg
 
   if (shadow) {
     uint8_t shade = MakeAttr(colors.shadowForeground, colors.shadowBackground);
-    for (int c = x + 2; c <= x + w + 1; ++c) paintLinear(linear(c, y + h), shade);
+    for (int c = x + 2; c <= x + w + 1; ++c) paintCell(c, y + h, shade);
     for (int r = y + 1; r <= y + h; ++r) {
-      paintLinear(linear(x + w, r), shade);
-      paintLinear(linear(x + w + 1, r), shade);
+      paintCell(x + w, r, shade);
+      paintCell(x + w + 1, r, shade);
     }
   }
 }
 
 void SaveScreen(int slot) {
-  if (uint8_t* bytes = slotBytes(slot)) platform::CopyScreenTo(bytes);
+  if (slot >= 1 && slot <= 3) PushLayer(slot, CurrentStage());
 }
 
-void RestoreScreen(int slot) {
-  if (uint8_t* bytes = slotBytes(slot)) platform::CopyScreenFrom(bytes);
-}
+void RestoreScreen(int slot) { PopLayer(slot); }
 
 void OpenWindow(int column, int row, int width, int height, bool frame, bool shadow, int slot,
                 uint8_t fill) {
-  SaveScreen(slot);
+  // A centred box is placed on the centred 80x25 frame, and what is drawn
+  // in it after goes there too.
+  if (slot >= 1 && slot <= 3) PushLayer(slot, StageForBox(column, row, width, shadow));
   DrawBox(column, row, width, height, fill, colors.mainBorder, colors.mainBackground, frame, shadow);
 }
 
@@ -155,25 +146,31 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
   }
   int row = windowOrigin.top + rowOffset;
   // A text too wide for its box (a long path centred on a frame) overhangs
-  // the box but stays on its own row: it is cut at columns 1 and 80 rather
-  // than running onto the rows above or below.
-  if (column < 1) {
-    int skip = 1 - column;
+  // the box but stays on its own row: it is cut at the screen's edges
+  // rather than running onto the rows above or below.
+  const int left = StageLeftEdge(), right = StageRightEdge();
+  if (column < left) {
+    int skip = left - column;
     if (skip >= n) return;
     text.remove_prefix(static_cast<std::size_t>(skip));
-    column = 1;
+    column = left;
   }
-  if (column > 80) return;
-  if (column + static_cast<int>(text.size()) - 1 > 80) text = text.substr(0, static_cast<std::size_t>(81 - column));
+  if (column > right) return;
+  if (column + static_cast<int>(text.size()) - 1 > right)
+    text = text.substr(0, static_cast<std::size_t>(right + 1 - column));
   WriteAt(text, column, row, foreground, background);
 }
 
 bool BoxOnScreen(int x, int y, int w, int h, bool shadow) {
-  if (x == 0) x = (80 - w) / 2 + 1;
-  if (y == 0) y = (25 - h) / 2;
+  // Where the box will be on the screen: a centred one on the centred frame.
+  const Offset o = StageOffset(StageForBox(x, y, w, shadow));
+  if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
+  if (y == 0) y = (platform::ScreenRows - h) / 2;
+  x += o.columns;
+  y += o.rows;
   const int right = x + w - 1 + (shadow ? 2 : 0);
   const int bottom = y + h - 1 + (shadow ? 1 : 0);
-  return x >= 1 && y >= 1 && right <= platform::ScreenColumns && bottom <= platform::ScreenRows;
+  return x >= 1 && y >= 1 && right <= platform::ScreenWidth() && bottom <= platform::ScreenHeight();
 }
 
 void SetCursorShape(int shape) {

@@ -1,7 +1,9 @@
 // Drawing primitives: coloured text at a cell, filling and recolouring runs
 // of cells, boxes with frame and shadow, text placed inside the last box,
-// whole-screen save and restore, and the cursor shape. Everything writes the
-// screen image directly; callers keep what they draw on the screen.
+// saving the screen under a box and putting it back, and the cursor shape.
+// Everything writes the screen image directly, at the columns and rows of
+// the current stage (screen_layout.h), and is cut at the screen's edges;
+// callers keep what they draw on the screen.
 #pragma once
 
 #include <cstddef>
@@ -31,24 +33,28 @@ void PaintCells(int column, int row, int count, int foreground, int background);
 void ClearField(int column, int row, int count, int background);
 void DrawBox(int column, int row, int width, int height, uint8_t fill, int foreground,
              int background, bool frame, bool shadow);
+// Saves the screen in the slot (a new layer: column or row 0, a centred
+// one) and draws the box in the main colours.
 void OpenWindow(int column, int row, int width, int height, bool frame, bool shadow, int slot,
                 uint8_t fill);
 void OpenMenuWindow(int column, int row, int width, int height, bool frame, bool shadow,
                     int slot);
+// Slots 1-3: a layer over the screen as it is (screen_layout.h), and what
+// was under the slot's last layer put back, the layers above it gone.
 void SaveScreen(int slot);
 void RestoreScreen(int slot);
 void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
                    std::string_view text);
 void SetCursorShape(int shape);
 
-// True when the box DrawBox draws at column, row (0 centres, as there) ends
-// inside column 80 and row 25 with its shadow (two columns to the right,
-// one row below) when it has one, and starts inside the screen.
+// True when the box DrawBox draws at column, row (0 centres it on the
+// centred 80x25 frame, as there) lies inside the screen with its shadow
+// (two columns to the right, one row below) when it has one.
 bool BoxOnScreen(int column, int row, int width, int height, bool shadow);
 
 // The widest text a box centred by column 0 can hold when the box is as
 // wide as the text plus four columns (a pop-up menu's entries): a box of
-// 77 columns and its shadow fill the screen.
+// 77 columns and its shadow fill the 80 columns of its frame.
 inline constexpr std::size_t CentredBoxText = 73;
 
 // A text that must fit in `width` columns: unchanged when it fits, else its

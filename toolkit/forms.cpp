@@ -10,6 +10,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/prompts.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -22,12 +23,12 @@ namespace keys = platform::keys;
 // the screen row), and the cursor at position p.
 void showField(std::string_view text, int column, int row, int length, int p) {
   FillCells(column, row, length, ' ', colors.dataBackground);
-  int room = platform::ScreenColumns - column + 1;
+  int room = StageRightEdge() - column + 1;
   if (room > 0) {
     WriteAt(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(room))),
             column, row, colors.dataForeground, colors.dataBackground);
   }
-  platform::GotoXY(column + p - 1, row);
+  GotoCell(column + p - 1, row);
 }
 
 // Where the fields of the form are on the screen, as each pass shows them,
@@ -156,7 +157,8 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
     help.moveTo(formFieldTopics[formCurrentField - 1]);
   bool leave = false;
   while (!leave) {
-    platform::Key input = platform::ReadInput();
+    platform::Key input = ReadStageInput();
+    if (input.resized) continue;  // the form moved with its box
     if (input.isMouse()) {
       // A click in a field gives it the focus, the cursor where it was.
       int field = input.isClick() ? fieldAt(input.column, input.row) : 0;

@@ -8,6 +8,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -15,12 +16,13 @@ namespace {
 
 #include "toolkit/help_text.inc"
 
-// The box: 70 wide from column 5, row 3, as high as its topic up to 20
-// rows; with its shadow it ends by column 76 and row 23. Text runs from two
-// columns inside the frame.
+// The box: 70 wide from column 5, row 3 on 80x25, as high as its topic up
+// to 20 rows; with its shadow it ends by column 76 and row 23. On a larger
+// screen it is centred across by the offset of every centred box and grows
+// down to as many rows as the topic has, up to 20 more than the screen has
+// beyond 25, starting lower by up to the centring offset while it fits.
+// Text runs from two columns inside the frame.
 constexpr int BoxColumn = 5, BoxRow = 3, BoxWidth = 70;
-constexpr int TextColumn = BoxColumn + 2;
-constexpr int TextRow = BoxRow + 1;
 constexpr int TextRows = 18, FewestTextRows = 5;
 constexpr std::size_t HistoryDepth = 50;
 constexpr int WheelLines = 3;
@@ -123,7 +125,6 @@ struct View {
 };
 
 struct Reader {
-  const uint8_t* under = nullptr;  // the screen beneath the box
   HelpTopicText index;
   bool indexBuilt = false;
   std::vector<View> history;
@@ -138,9 +139,19 @@ struct Reader {
     return index;
   }
   int lineCount() { return static_cast<int>(topic().lines.size()); }
+  // The most text rows the screen leaves.
+  int mostRows() { return TextRows + platform::ScreenHeight() - platform::ScreenRows; }
   // The text rows of the box for this topic.
-  int rows() { return std::clamp(lineCount(), FewestTextRows, TextRows); }
-  int maxTop() { return std::max(0, lineCount() - TextRows); }
+  int rows() { return std::clamp(lineCount(), FewestTextRows, mostRows()); }
+  int maxTop() { return std::max(0, lineCount() - mostRows()); }
+  // Where the box is: its top-left corner on the screen.
+  int boxColumn() { return BoxColumn + StageOffset(Stage::centre()).columns; }
+  int boxRow() {
+    const int extra = platform::ScreenHeight() - platform::ScreenRows;
+    return BoxRow + std::min(StageOffset(Stage::centre()).rows, extra - std::max(0, rows() - TextRows));
+  }
+  int textColumn() { return boxColumn() + 2; }
+  int textRow() { return boxRow() + 1; }
   bool linkVisible(int k) {
     if (k < 0) return false;
     int line = static_cast<int>(topic().links[static_cast<std::size_t>(k)].line);
@@ -165,7 +176,7 @@ struct Reader {
     view.link = view.link < 0 ? (step > 0 ? 0 : n - 1) : (view.link + step + n) % n;
     int line = static_cast<int>(topic().links[static_cast<std::size_t>(view.link)].line);
     if (line < view.top) view.top = line;
-    if (line >= view.top + TextRows) view.top = line - TextRows + 1;
+    if (line >= view.top + mostRows()) view.top = line - mostRows() + 1;
   }
   void open(int topicIndex) {
     view = View{topicIndex, 0, -1};
@@ -204,8 +215,8 @@ struct Reader {
     const auto& links = topic().links;
     for (std::size_t k = 0; k < links.size(); ++k) {
       int line = static_cast<int>(links[k].line) - view.top;
-      int start = TextColumn + static_cast<int>(links[k].column);
-      if (row == TextRow + line && column >= start &&
+      int start = textColumn() + static_cast<int>(links[k].column);
+      if (row == textRow() + line && column >= start &&
           column < start + static_cast<int>(links[k].length) && linkVisible(static_cast<int>(k)))
         return static_cast<int>(k);
     }
@@ -215,33 +226,36 @@ struct Reader {
   void draw() {
     const HelpTopicText& t = topic();
     helpShownTopic = t.names.front();
-    // A box of another height for another topic: the screen beneath first.
-    platform::CopyScreenFrom(under);
+    // A box of another height for another topic, or for another size of
+    // the screen: the screen beneath first.
+    ReopenTopLayer();
+    view.top = std::clamp(view.top, 0, maxTop());
     const int boxHeight = rows() + 2;
-    DrawBox(BoxColumn, BoxRow, BoxWidth, boxHeight, ' ', colors.helpBorder, colors.helpBackground,
-            true, true);
+    const int left = boxColumn(), top = boxRow();
+    DrawBox(left, top, BoxWidth, boxHeight, ' ', colors.helpBorder, colors.helpBackground, true,
+            true);
     std::string title = " " + CutFromLeft(t.title, BoxWidth - 6) + " ";
-    WriteAt(title, BoxColumn + (BoxWidth - static_cast<int>(title.size())) / 2, BoxRow,
+    WriteAt(title, left + (BoxWidth - static_cast<int>(title.size())) / 2, top,
             colors.helpHighlight, colors.helpBackground);
-    WriteAt(KeyHint, BoxColumn + (BoxWidth - static_cast<int>(KeyHint.size())) / 2,
-            BoxRow + boxHeight - 1, colors.helpBorder, colors.helpBackground);
-    int right = BoxColumn + BoxWidth - 3;
-    if (view.top > 0) WriteAt("\x18", right, BoxRow, colors.helpHighlight, colors.helpBackground);
+    WriteAt(KeyHint, left + (BoxWidth - static_cast<int>(KeyHint.size())) / 2,
+            top + boxHeight - 1, colors.helpBorder, colors.helpBackground);
+    int right = left + BoxWidth - 3;
+    if (view.top > 0) WriteAt("\x18", right, top, colors.helpHighlight, colors.helpBackground);
     if (view.top < maxTop())
-      WriteAt("\x19", right, BoxRow + boxHeight - 1, colors.helpHighlight, colors.helpBackground);
+      WriteAt("\x19", right, top + boxHeight - 1, colors.helpHighlight, colors.helpBackground);
     for (int r = 0; r < rows() && view.top + r < lineCount(); ++r) {
       const HelpLine& line = t.lines[static_cast<std::size_t>(view.top + r)];
       std::string_view shown = line.text;
       if (shown.size() > HelpTextWidth) shown = shown.substr(0, HelpTextWidth);
-      WriteAt(shown, TextColumn, TextRow + r,
+      WriteAt(shown, textColumn(), textRow() + r,
               line.heading ? colors.helpHighlight : colors.helpForeground, colors.helpBackground);
     }
     for (std::size_t k = 0; k < t.links.size(); ++k) {
       if (!linkVisible(static_cast<int>(k))) continue;
       const HelpLink& link = t.links[k];
-      int column = TextColumn + static_cast<int>(link.column);
+      int column = textColumn() + static_cast<int>(link.column);
       int length = static_cast<int>(std::min(link.length, HelpTextWidth - std::min(link.column, HelpTextWidth)));
-      int row = TextRow + static_cast<int>(link.line) - view.top;
+      int row = textRow() + static_cast<int>(link.line) - view.top;
       if (static_cast<int>(k) == view.link)
         PaintCells(column, row, length, colors.selectBarForeground, colors.selectBarBackground);
       else
@@ -253,7 +267,8 @@ struct Reader {
   void run() {
     for (;;) {
       draw();
-      platform::Key input = platform::ReadInput();
+      platform::Key input = ReadStageInput();
+      if (input.resized) continue;  // drawn again for the new size
       if (input.isMouse()) {
         if (input.mouse == platform::MouseAction::WheelUp) scrollTo(view.top - WheelLines);
         if (input.mouse == platform::MouseAction::WheelDown) scrollTo(view.top + WheelLines);
@@ -274,8 +289,8 @@ struct Reader {
       switch (input.code) {
         case keys::Up: scrollTo(view.top - 1); break;
         case keys::Down: scrollTo(view.top + 1); break;
-        case keys::PgUp: scrollTo(view.top - (TextRows - 1)); break;
-        case keys::PgDn: scrollTo(view.top + (TextRows - 1)); break;
+        case keys::PgUp: scrollTo(view.top - (mostRows() - 1)); break;
+        case keys::PgDn: scrollTo(view.top + (mostRows() - 1)); break;
         case keys::Home: scrollTo(0); break;
         case keys::End: scrollTo(maxTop()); break;
         case keys::ShiftTab: stepLink(-1); break;
@@ -358,11 +373,11 @@ int HelpResolve(std::string_view name) {
 void ShowHelp(std::string_view topic) {
   if (helpOpen || HelpTopics().empty()) return;
   helpOpen = true;
-  // Everything the box changes, to be given back as it was.
-  // (On a tool screen, at the pause after a program, the box is in its
-  // 80x25 corner like every box.)
-  std::array<uint8_t, platform::ScreenBytes> cells;
-  platform::CopyScreenTo(cells.data());
+  // Everything the box changes, to be given back as it was: the screen
+  // under it is a layer of its own, on the terminal's cells (on a tool
+  // screen, at the pause after a program, too).
+  PushLayer(0, Stage::screen());
+  const int width = platform::ScreenWidth(), height = platform::ScreenHeight();
   const int cursorX = platform::WhereX(), cursorY = platform::WhereY();
   const platform::CursorShape shape = platform::Cursor();
   const uint8_t textAttr = platform::TextAttr();
@@ -381,15 +396,20 @@ void ShowHelp(std::string_view topic) {
 
   platform::SetCursor(platform::CursorShape::Hidden);
   Reader reader;
-  reader.under = cells.data();
   reader.open(sameName(topic, HelpIndexName) ? -1 : HelpResolve(topic));
   reader.run();
 
   windowOrigin = origin;
-  platform::CopyScreenFrom(cells.data());
+  PopLayer(0);
   platform::SetTextAttr(textAttr);
-  platform::GotoXY(cursorX, cursorY);
-  platform::SetPendingWrap(pendingWrap);
+  // After a resize the cursor has moved with the box it was in, and the
+  // screen under the box lays itself out again too.
+  if (width == platform::ScreenWidth() && height == platform::ScreenHeight()) {
+    platform::GotoXY(cursorX, cursorY);
+    platform::SetPendingWrap(pendingWrap);
+  } else {
+    platform::PostResizeNotice();
+  }
   platform::SetCursor(shape);
 }
 

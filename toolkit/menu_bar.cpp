@@ -1,5 +1,6 @@
 #include "toolkit/menu_bar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text/cp437.h"
@@ -7,6 +8,7 @@
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
+#include "toolkit/screen_layout.h"
 
 namespace toolkit {
 namespace {
@@ -41,13 +43,15 @@ int countItems(char hot[13]) {
   return n;
 }
 
-// The bar of n items (n > 0) with menuBarCurrent highlighted; sets the
+// The bar of n items (n > 0) across the stage (the whole width of the
+// terminal for the desktop's bar) with menuBarCurrent highlighted; sets the
 // count and the cell width.
 void drawBar(int column, int row, int n, const char hot[13]) {
   menuBarCount = static_cast<uint8_t>(n);
-  int w = 80 / n;
-  int r = 80 % n;
-  menuBarCellWidth = static_cast<uint8_t>(w);
+  const int width = StageWidth();
+  int w = width / n;
+  int r = width % n;
+  menuBarCellWidth = w;
   if (menuBarCurrent >= n) menuBarCurrent = static_cast<int16_t>(n - 1);
 
   // The bar, written with the teletype output in the bar colours.
@@ -59,10 +63,10 @@ void drawBar(int column, int row, int n, const char hot[13]) {
     if (pad > 0) bar.append(static_cast<std::size_t>(pad), ' ');
   }
   // Written straight into the row rather than through the cursor, so that a
-  // bar reaching column 80 of row 25 can never scroll the screen.
-  WriteAt(bar.substr(0, static_cast<std::size_t>(81 - column)), column, row,
+  // bar reaching the last column of the last row can never scroll the screen.
+  WriteAt(bar.substr(0, static_cast<std::size_t>(width + 1 - column)), column, row,
           colors.menuForeground, colors.menuBackground);
-  platform::GotoXY(column + static_cast<int>(std::min<std::size_t>(bar.size(), 80 - column)), row);
+  GotoCell(column + static_cast<int>(std::min<std::size_t>(bar.size(), width - column)), row);
   for (int i = 0; i < n; ++i)
     WriteAt(std::string(1, hot[i]), column + 1 + i * w, row, colors.menuHighlight,
             colors.menuBackground);
@@ -75,6 +79,10 @@ void ResetMenuBar() {
   menuAutoOpen = false;
   menuBarCommandKeys = {};
   menuBarCommandKey = 0;
+}
+
+int BarItemColumn(int item) {
+  return item * (platform::ScreenColumns / std::max<int>(1, menuBarCount)) + 1;
 }
 
 bool HotLetterMatches(uint8_t key, char hot) {
@@ -105,7 +113,7 @@ void MenuBar(int column, int row) {
     return;
   }
   drawBar(column, row, n, hot);
-  const int w = menuBarCellWidth;
+  int w = menuBarCellWidth;
   menuBarChoice = menuBarCurrent;
   // F1 tells of the highlighted item.
   HelpPlace help;
@@ -123,7 +131,13 @@ void MenuBar(int column, int row) {
       chosen = menuBarCurrent;
       break;
     }
-    platform::Key input = platform::ReadInput();
+    platform::Key input = ReadStageInput();
+    if (input.resized) {
+      // The bar spreads over the new width.
+      drawBar(column, row, n, hot);
+      w = menuBarCellWidth;
+      continue;
+    }
     if (input.isMouse()) {
       chosen = itemClicked(input, column, row, w, n);
       continue;

@@ -1,4 +1,6 @@
-// The menu bar: one row of items across the screen, chosen with the arrow
+// The menu bar: one row of items across the stage it is drawn in (the whole
+// terminal for the desktop's bar, the 80 columns of the colour screen for
+// its own), each item owning its share of the width, chosen with the arrow
 // keys and Enter or by an item's first character.
 #pragma once
 
@@ -12,7 +14,7 @@ namespace toolkit {
 // menuBarItems, menuBarCurrent, menuBarChoice, escapePressed and
 // lastChoiceText are declared with the toolkit's screen state.
 inline uint8_t menuBarCount = 0;
-inline uint8_t menuBarCellWidth = 80;
+inline int menuBarCellWidth = 80;
 // When set, the bar chooses menuBarCurrent at once without reading a key.
 inline bool menuAutoOpen = false;
 
@@ -28,6 +30,11 @@ inline uint8_t menuBarCommandKey = 0;
 void ResetMenuBar();
 
 void MenuBar(int column, int row);
+
+// Where the pop-up of bar item `item` (from 0) hangs: its column in the
+// 80-column frame of the item's stage (Stage::barItem), which moves with the
+// item as the bar spreads over a wider terminal.
+int BarItemColumn(int item);
 
 // Draws the bar of the items in menuBarItems as MenuBar shows it, the item
 // menuBarCurrent highlighted, without reading a key; the items stay.

@@ -9,25 +9,39 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/pick_list.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
 namespace {
 
-constexpr int BoxWidth = 76;  // with its shadow 78 columns: inside the screen
-constexpr int InnerWidth = BoxWidth - 2;
+// The box's place on the screen: the terminal's width less 2 columns on
+// each side (76 columns on 80, with its shadow inside the screen), from row
+// 3, with as many list rows as the terminal's height less 6 (19 on 25).
+struct Geometry {
+  int column, row, width, pageRows;
+  int inner() const { return width - 2; }
+};
+constexpr int Margin = 2;
 constexpr int BoxRow = 3;
-constexpr int PageRows = 19;
+
+Geometry geometry() {
+  return {Margin + 1, BoxRow, platform::ScreenWidth() - 2 * Margin, platform::ScreenHeight() - 6};
+}
 
 // The first entry shown: kept between calls, so a box opened again scrolls
 // as it did.
 int topEntry = 0;
+// The layer of the box the last call left on the screen: a call while it
+// is still the top one (the caller showed an error over it and asks again)
+// takes it off first rather than piling a box on it.
+int leftOpen = 0;
 
-void drawRow(const Diagnostic& entry, int row, bool highlighted) {
+void drawRow(const Diagnostic& entry, int row, int innerWidth, bool highlighted) {
   std::size_t kindStart = 0, kindLength = 0;
   // One blank on either side of the text.
-  std::string text = " " + MessageRow(entry, InnerWidth - 2, kindStart, kindLength);
-  text.resize(InnerWidth, ' ');
+  std::string text = " " + MessageRow(entry, static_cast<std::size_t>(innerWidth - 2), kindStart, kindLength);
+  text.resize(static_cast<std::size_t>(innerWidth), ' ');
   int fg = highlighted ? colors.selectBarForeground : colors.menuForeground;
   int bg = highlighted ? colors.selectBarBackground : colors.menuBackground;
   int hi = highlighted ? colors.selectBarHighlight : colors.menuHighlight;
@@ -79,25 +93,38 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
   escapePressed = true;
   const int n = static_cast<int>(entries.size());
   if (n == 0) return;
-  const int visible = std::min(n, PageRows);
-  messagesIndex = std::clamp(messagesIndex, 0, n - 1);
-  topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1), std::min(messagesIndex, n - visible));
-
-  OpenMenuWindow(0, BoxRow, BoxWidth, visible + 2, true, true, 1);
-  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                " " + DiagnosticCounts(entries) + " ");
-  if (droppedLines > 0)
-    WriteInWindow(visible + 1, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                  " " + std::to_string(droppedLines) + " lines were dropped ");
+  // The box is drawn on the terminal itself, whatever opened it.
+  StageScope onScreen(Stage::screen());
+  Geometry box{};
+  int visible = 0;
+  bool open = leftOpen != 0 && TopLayerId() == leftOpen;
+  auto layOut = [&] {
+    box = geometry();
+    visible = std::min(n, box.pageRows);
+    messagesIndex = std::clamp(messagesIndex, 0, n - 1);
+    topEntry = std::clamp(topEntry, std::max(0, messagesIndex - visible + 1),
+                          std::min(messagesIndex, n - visible));
+    if (open) RestoreScreen(1);
+    OpenMenuWindow(box.column, box.row, box.width, visible + 2, true, true, 1);
+    open = true;
+    leftOpen = TopLayerId();
+    WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                  " " + DiagnosticCounts(entries) + " ");
+    if (droppedLines > 0)
+      WriteInWindow(visible + 1, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                    " " + std::to_string(droppedLines) + " lines were dropped ");
+  };
+  layOut();
   SetCursorShape(0);
 
   HelpPlace help("messages");
   ListInput mouseKeys;
   for (;;) {
     for (int r = 0; r < visible; ++r)
-      drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, topEntry + r == messagesIndex);
+      drawRow(entries[static_cast<std::size_t>(topEntry + r)], r + 1, box.inner(),
+              topEntry + r == messagesIndex);
     uint8_t extended = 0;
-    uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, InnerWidth, mouseKeys);
+    uint8_t key = ReadListKey(&extended, messagesIndex - topEntry + 1, visible, box.inner(), mouseKeys);
     if (key == platform::keys::Esc) return;
     if (key == platform::keys::Enter) {
       escapePressed = false;
@@ -105,6 +132,7 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
     }
     if (key != 0) continue;
     switch (extended) {
+      case ListResized: layOut(); break;
       case platform::keys::Up: --messagesIndex; break;
       case platform::keys::Down: ++messagesIndex; break;
       case platform::keys::PgUp: messagesIndex -= visible; topEntry -= visible; break;

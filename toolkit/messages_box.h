@@ -1,5 +1,7 @@
 // The messages box: the entries a run's output gave (diagnostics.h) as a
-// framed, shadowed list in the menu colours, one row per entry
+// framed, shadowed list in the menu colours, as wide as the terminal less
+// two columns on each side and with as many rows as its height less six,
+// one row per entry
 // ("name:line: kind: text"), with the counts on the top frame and, when the
 // run wrote more lines than were kept, how many were dropped on the bottom
 // one. The select bar moves with Up, Down, PgUp, PgDn, Home, End, a click

@@ -11,6 +11,7 @@
 #include "toolkit/help.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -18,7 +19,9 @@ namespace {
 
 constexpr int BoxWidth = 32;
 constexpr int InnerWidth = BoxWidth - 2;
-constexpr int PageRows = 19;
+// The rows of a page: 19 on a 25-row screen, one more for each further
+// row the stage has below it, so the box ends as far above the bottom.
+int pageRows() { return std::max(1, StageBottomEdge() - 6); }
 constexpr std::string_view DirSizeText = "<DIR>       ";
 
 // Set once PickFile has a box of its own on the screen. A deeper level then
@@ -125,7 +128,11 @@ uint8_t ReadListKey(uint8_t* extended, int row, int visible, int width, ListInpu
       *extended = pending.extended;
       return 0;
     }
-    platform::Key input = platform::ReadInput();
+    platform::Key input = ReadStageInput();
+    if (input.resized) {
+      *extended = ListResized;
+      return 0;
+    }
     if (!input.isMouse()) {
       *extended = input.extended ? input.code : 0;
       return input.extended ? 0 : input.code;
@@ -230,27 +237,38 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
     return;
   }
 
-  const int visible = std::min(n, PageRows);
+  int pageSize = pageRows();
+  int visible = std::min(n, pageSize);
   pickIndex = 1;
-  if (levelBoxOpen) RestoreScreen(1);
-  OpenMenuWindow(x, y, BoxWidth, visible + 2, true, true, 1);
-  levelBoxOpen = true;
-  WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
-                CutFromLeft(title, InnerWidth));
-  DrawFileListRows(0, visible + 1);
-  paintRow(1, true);
   escapePressed = false;
 
   int row = 1;       // R: the highlighted inner row
   int previous = 1;  // P: the row highlighted before the key
+  // The box for the screen's size, the highlighted entry in sight on the
+  // row it was on where it still fits.
+  auto layOut = [&] {
+    pageSize = pageRows();
+    visible = std::min(n, pageSize);
+    if (levelBoxOpen) RestoreScreen(1);
+    OpenMenuWindow(x, y, BoxWidth, visible + 2, true, true, 1);
+    levelBoxOpen = true;
+    WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
+                  CutFromLeft(title, InnerWidth));
+    const int from = std::clamp(pickIndex - std::clamp(row, 1, visible), 0, n - visible);
+    row = pickIndex - from;
+    previous = row;
+    DrawFileListRows(from, from + visible + 1);
+    paintRow(row, true);
+  };
+  layOut();
   auto toEnd = [&] {
     pickIndex = static_cast<int16_t>(n);
-    if (n <= 18) {
+    if (n <= pageSize - 1) {
       DrawFileListRows(0, n + 1);
       row = n;
     } else {
-      DrawFileListRows(n - PageRows, n + 1);
-      row = PageRows;
+      DrawFileListRows(n - pageSize, n + 1);
+      row = pageSize;
     }
   };
   auto toHome = [&] {
@@ -272,6 +290,10 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
       return;
     }
     if (key != 0) continue;
+    if (extended == ListResized) {
+      layOut();
+      continue;
+    }
 
     switch (extended) {
       case platform::keys::Up:
@@ -282,7 +304,7 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
           pickIndex = 1;
           ++row;
         } else if (row == 0) {
-          DrawFileListRows(pickIndex - 1, pickIndex + PageRows);
+          DrawFileListRows(pickIndex - 1, pickIndex + pageSize);
           row = 1;
           previous = 1;
         }
@@ -294,10 +316,10 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
         if (pickIndex == n + 1) {
           pickIndex = static_cast<int16_t>(n);
           --row;
-        } else if (row == PageRows + 1) {
-          DrawFileListRows(pickIndex - PageRows, pickIndex + 1);
-          row = PageRows;
-          previous = PageRows;
+        } else if (row == pageSize + 1) {
+          DrawFileListRows(pickIndex - pageSize, pickIndex + 1);
+          row = pageSize;
+          previous = pageSize;
         }
         break;
       case platform::keys::Home:
@@ -308,25 +330,27 @@ void BrowseDirectory(int x, int y, std::string_view directory, std::string_view 
         previous = row;
         toEnd();
         break;
+      // A page on when a whole page follows, else to the end; a page back
+      // when a whole page lies before, else to the start.
       case platform::keys::PgDn:
-        if (n > 18) {
+        if (n > pageSize - 1) {
           previous = row;
-          if (pickIndex < n - 36) {
-            pickIndex = static_cast<int16_t>(pickIndex + PageRows);
+          if (pickIndex < n - 2 * pageSize + 2) {
+            pickIndex = static_cast<int16_t>(pickIndex + pageSize);
             int from = pickIndex - row;
-            DrawFileListRows(from, from + PageRows + 1);
+            DrawFileListRows(from, from + pageSize + 1);
           } else {
             toEnd();
           }
         }
         break;
       case platform::keys::PgUp:
-        if (n > 18) {
+        if (n > pageSize - 1) {
           previous = row;
-          if (pickIndex > 38) {
-            pickIndex = static_cast<int16_t>(pickIndex - PageRows);
+          if (pickIndex > 2 * pageSize) {
+            pickIndex = static_cast<int16_t>(pickIndex - pageSize);
             int from = pickIndex - row;
-            DrawFileListRows(from, from + PageRows + 1);
+            DrawFileListRows(from, from + pageSize + 1);
           } else {
             toHome();
           }

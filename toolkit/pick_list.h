@@ -1,6 +1,6 @@
 // The file pick list: a modal chooser for one file. It lists the entries of
 // a directory that match a wildcard, sorted by name, in a box 32 columns
-// wide; the user moves a bar, steps into sub-directories (or up through
+// wide with as many rows as the screen's height leaves (19 on 25 rows); the user moves a bar, steps into sub-directories (or up through
 // "..\") and chooses a file with Enter, or cancels with Esc.
 //
 // Results stay in the shared state below: after a choice escapePressed is
@@ -58,8 +58,10 @@ void SortFileList(int n);
 // presses as lie between it and the highlighted `row`, a second click of a
 // double click on the highlighted row is Enter, a wheel step is three
 // presses of Up or Down. Other mouse events are passed over. Returns the
-// character, or 0 with *extended set; `pending` carries the presses a mouse
-// event stands for from one call to the next.
+// character, or 0 with *extended set (ListResized: the screen took another
+// size, the list is to lay itself out again); `pending` carries the presses
+// a mouse event stands for from one call to the next.
+inline constexpr uint8_t ListResized = 0xFF;
 struct ListInput {
   int repeat = 0;
   uint8_t extended = 0;

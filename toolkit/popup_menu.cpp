@@ -6,6 +6,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/menu_bar.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -87,7 +88,7 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
     return;
   }
 
-  // A box that would pass column 80 or row 25 with its shadow is made
+  // A box that would pass the screen's edge with its shadow is made
   // narrower, its entries cut to fit; one too tall shows fewer entries.
   int width = longest + 4;
   while (width > 5 && !BoxOnScreen(column, 1, width, 1, true)) --width;
@@ -133,7 +134,8 @@ void PopupMenu(int column, int row, int slot, std::string_view title) {
 
   bool done = false;
   while (!done) {
-    platform::Key input = platform::ReadInput();
+    platform::Key input = ReadStageInput();
+    if (input.resized) continue;  // the box moved with its stage
     if (input.isMouse()) {
       int k = input.isClick() ? entryClicked(input, n) : -1;
       if (k >= 0) {

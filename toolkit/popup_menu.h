@@ -28,8 +28,10 @@ inline uint8_t popupStartEntry = 1;
 
 // popupChoice gets the chosen entry, or 0 (Esc, or Left/Right with
 // menuNeighbourSwitch set, which also moves menuBarCurrent and sets
-// menuAutoOpen). Column or row 0 centres the box. The box with its shadow
-// stays inside column 80 and row 25: a wider one gets its entries and title
+// menuAutoOpen). Column or row 0 centres the box (on the centred 80x25
+// frame); other places are in the current stage, so a pop-up under a bar
+// item hangs under it. The box with its shadow stays inside the screen: a
+// wider one gets its entries and title
 // cut ("..." and the end kept; the label before " - " of an entry naming a
 // file stays whole, as does a leading hot key and its blanks, "4  "), a
 // taller one shows only the entries that fit.

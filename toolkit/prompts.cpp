@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/keyboard.h"
@@ -10,6 +11,7 @@
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
 #include "toolkit/forms.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace toolkit {
@@ -80,11 +82,14 @@ platform::PathString CurrentDirectory() {
   return platform::PathString(directory);
 }
 
-void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+void DrawErrorBox(int column, int row, std::string_view line1, std::string_view line2, bool save) {
   SetCursorShape(0);
-  // Column 0 centres the box across the screen. Lines too long for the box
+  // A box centred across or down the screen is on the centred frame.
+  std::optional<StageScope> centred;
+  if (column == 0 || row == 0) centred.emplace(Stage::centre());
+  // Column 0 centres the box across the frame. Lines too long for the box
   // to stay on the screen (a long path) are cut, keeping their end.
-  auto left = [column](int width) { return column != 0 ? column : (80 - width) / 2; };
+  auto left = [column](int width) { return column != 0 ? column : (platform::ScreenColumns - width) / 2; };
   int width = static_cast<int>(std::max(line1.size(), line2.size())) + 4;
   while (width > 23 && !BoxOnScreen(left(width), row, width, 6, true)) --width;
   column = left(width);
@@ -101,7 +106,7 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   colors.mainHighlight = colors.errorHighlight;
   colors.mainBorder = colors.errorBorder;
 
-  OpenWindow(column, row, width, 6, true, true, 3, ' ');
+  OpenWindow(column, row, width, 6, true, true, save ? 3 : 0, ' ');
   WriteInWindow(0, AlignCentre, colors.errorHighlight, colors.errorBackground, "ERROR");
   WriteInWindow(2, AlignCentre, colors.errorForeground, colors.errorBackground, text1);
   WriteInWindow(3, AlignCentre, colors.errorForeground, colors.errorBackground, text2);
@@ -112,6 +117,10 @@ void ErrorBox(int column, int row, std::string_view line1, std::string_view line
   colors.mainBackground = background;
   colors.mainHighlight = highlight;
   colors.mainBorder = border;
+}
+
+void ErrorBox(int column, int row, std::string_view line1, std::string_view line2) {
+  DrawErrorBox(column, row, line1, line2, true);
 }
 
 uint8_t ErrorBoxAndKey(std::string_view line1, std::string_view line2, AfterKey after) {

@@ -19,12 +19,14 @@ platform::PathString CurrentDirectory();
 
 // A framed two-line message in the error colours, "ERROR" on its top frame
 // and "> Press any key ..<" on its bottom one. Column 0 centres it across
-// the screen, row 0 down it; lines too long for the box to stay on the
-// screen are cut, keeping their end. The lines are shown as they are: a
-// name in them is put in with FitName (drawing.h), which shows a host name
-// as its letters. The screen beneath is saved in slot 3; the caller reads
-// a key and restores slot 3 (or redraws).
+// the screen, row 0 down it (on the centred 80x25 frame); lines too long
+// for the box to stay on the screen are cut, keeping their end. The lines
+// are shown as they are: a name in them is put in with FitName (drawing.h),
+// which shows a host name as its letters. The screen beneath is saved in
+// slot 3; the caller reads a key and restores slot 3 (or redraws).
 void ErrorBox(int column, int row, std::string_view line1, std::string_view line2);
+// The same box without saving the screen (a sample of its colours).
+void DrawErrorBox(int column, int row, std::string_view line1, std::string_view line2, bool save);
 
 // What ErrorBoxAndKey does with the box once the key is read.
 enum class AfterKey : bool {

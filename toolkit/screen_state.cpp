@@ -11,6 +11,7 @@
 #include "toolkit/menu_bar.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/popup_menu.h"
+#include "toolkit/screen_layout.h"
 
 namespace toolkit {
 namespace {
@@ -19,8 +20,6 @@ constexpr int16_t ColorDefaults[26] = {0, 7, 4, 0, 11, 0, 7, 10, 0, 15, 1, 14, 1
                                        8, 0, 0, 7, 4, 0, 0, 8, 8, 7, 0, 0, 0};
 constexpr int16_t MonoDefaults[26] = {7, 0, 15, 15, 0, 0, 7, 0, 7, 7, 0, 15, 15,
                                       7, 0, 7, 0, 15, 15, 0, 0, 0, 7, 0, 0, 0};
-
-std::array<SavedScreen, 4> slotStorage;
 
 // Reads the leading decimal number of a colours-file line: blanks skipped,
 // an optional sign, digits. Anything else gives false.
@@ -111,8 +110,8 @@ void StartScreen() {
   LoadDefaultColors();
   LoadColorFile();  // unchanged when the adapter's file is missing
   quitFlag = false;
-  screenSlots = &slotStorage;
-  for (auto& slot : slotStorage) slot.fill(0);
+  ClearLayers();
+  InstallLayout();
   menuBarCurrent = 0;
   menuBarChoice = 0;
   menuNeighbourSwitch = false;
@@ -122,7 +121,7 @@ void EndScreen() {
   SetCursorShape(1);
   platform::SetVideoMode(startupVideoMode);
   platform::ShutdownBackend();
-  screenSlots = nullptr;
+  ClearLayers();
 }
 
 }  // namespace toolkit

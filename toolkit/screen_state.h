@@ -1,6 +1,7 @@
 // Screen state of the toolkit: the display adapter, the colour scheme and
-// its files, the frame characters, the three saved-screen slots, and the
-// toolkit's shared menu and list state set up at start.
+// its files, the frame characters, and the toolkit's shared menu and list
+// state set up at start. (The saved screens are the layers of
+// screen_layout.h.)
 #pragma once
 
 #include <array>
@@ -60,14 +61,10 @@ inline constexpr uint8_t BorderStyles[6][8] = {
 // table (only a colours file can hold one) draws single lines.
 uint8_t BorderChar(BorderElement element);
 
-using SavedScreen = std::array<uint8_t, platform::ScreenBytes>;
-
 inline ScreenAdapter screenAdapter = ScreenAdapter::Color;
 inline int startupVideoMode = platform::ColorMode;
 inline ColorScheme colors{};
 inline PString<12> colorFileName = "colors.dat";
-// Slots 1-3 (index 0 unused); they exist from StartScreen to EndScreen.
-inline std::array<SavedScreen, 4>* screenSlots = nullptr;
 
 // Shared state of the menus and the pick list, set up by InitToolkit.
 inline std::array<PString<10>, 13> menuBarItems{};

@@ -73,6 +73,9 @@ void HeadlessBackend::takeResizes() {
 
 bool HeadlessBackend::waitKey(int timeoutMs) {
   takeResizes();
+  // As on a terminal, a blocking wait ends for a resize: the reader lays
+  // its screen out again first.
+  if (timeoutMs < 0 && ResizeNoticePending()) return true;
   bool ready = !script_.empty() && !script_.front().endOfProgram;
   if (ready) {
     idlePolls_ = 0;

@@ -47,10 +47,15 @@ Key nextInput() {
   }
   Backend* b = CurrentBackend();
   if (!b) return Key{false, keys::Esc};
+  Key resize;
+  resize.resized = true;
+  resize.pc = false;
+  if (TakeResizeNotice()) return resize;
   b->present();
   for (;;) {
     while (!b->waitKey(-1)) {
     }
+    if (TakeResizeNotice()) return resize;
     Key k;
     if (takeInput(b, &k)) return k;
   }
@@ -81,7 +86,13 @@ uint8_t ReadKey() {
     return code;
   }
   Key k = nextInput();
-  while (k.isMouse()) k = nextInput();
+  bool resized = false;
+  while (k.isMouse() || k.resized) {
+    resized |= k.resized;
+    k = nextInput();
+  }
+  // A resize is for the screen under whoever reads here.
+  if (resized) PostResizeNotice();
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -122,7 +133,12 @@ bool WaitForKey(int timeoutMs) {
 
 uint8_t OneKeyPress(uint8_t* extended) {
   Key k = nextInput();
-  while (k.isMouse() && !k.isClick()) k = nextInput();
+  bool resized = false;
+  while ((k.isMouse() && !k.isClick()) || k.resized) {
+    resized |= k.resized;
+    k = nextInput();
+  }
+  if (resized) PostResizeNotice();
   if (extended) *extended = k.extended ? k.code : 0;
   return k.extended || k.isMouse() ? 0 : k.code;
 }

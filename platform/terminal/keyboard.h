@@ -48,7 +48,9 @@ bool WaitForKey(int timeoutMs);
 // *extended 0), so that "press any key" also takes a click; other mouse
 // events are passed over.
 uint8_t OneKeyPress(uint8_t* extended = nullptr);
-// The next key or mouse event, for the loops that act on the mouse.
+// The next key or mouse event, for the loops that act on the mouse; also
+// the notice that the screen took another size (Key::resized), which the
+// other readers pass over.
 Key ReadInput();
 // Forgets a half-read extended key (used when a program takes the keyboard).
 void DiscardPendingExtended();

@@ -11,7 +11,7 @@ namespace {
 
 struct ScreenState {
   // The image: `columns` cells of two bytes per row, `rows` rows.
-  std::vector<uint8_t> image = std::vector<uint8_t>(ScreenBytes, 0);
+  std::vector<uint8_t> image = std::vector<uint8_t>(size_t(ScreenColumns) * ScreenRows * 2, 0);
   int columns = ScreenColumns;
   int rows = ScreenRows;
   bool toolScreen = false;
@@ -23,6 +23,8 @@ struct ScreenState {
   int startMode = ColorMode;
   bool startModeKnown = false;
   int mode = ColorMode;
+  bool fixedSize = false;
+  bool resizeNotice = false;
   std::unique_ptr<Backend> backend;
 };
 
@@ -134,42 +136,74 @@ void EndToolScreen() {
   auto& s = state();
   if (!s.toolScreen) return;
   s.toolScreen = false;
-  reshape(ScreenRows, ScreenColumns);
+  TakeOwnScreenSize();
 }
 
 bool ToolScreenActive() { return state().toolScreen; }
 
-void TerminalResized() {
-  if (!state().toolScreen) return;
+void FixScreenSize(bool fixed) { state().fixedSize = fixed; }
+bool ScreenSizeFixed() { return state().fixedSize; }
+
+void OwnScreenSize(int* rows, int* columns) {
+  terminalSize(rows, columns);
+  if (state().fixedSize) {
+    *rows = ScreenRows;
+    *columns = ScreenColumns;
+  }
+  *rows = std::max(*rows, ScreenRows);
+  *columns = std::max(*columns, ScreenColumns);
+}
+
+void TakeOwnScreenSize() {
+  if (state().toolScreen) return;
   int rows, columns;
-  terminalSize(&rows, &columns);
+  OwnScreenSize(&rows, &columns);
   reshape(rows, columns);
 }
 
-void CopyScreenTo(uint8_t* bytes) {
-  const auto& s = state();
-  if (s.columns == ScreenColumns && s.rows == ScreenRows) {
-    std::memcpy(bytes, s.image.data(), ScreenBytes);
+void TerminalResized() {
+  auto& s = state();
+  int rows, columns;
+  if (s.toolScreen) {
+    terminalSize(&rows, &columns);
+    reshape(rows, columns);
     return;
   }
-  for (int row = 1; row <= ScreenRows; ++row)
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      uint8_t* cell = bytes + ((row - 1) * ScreenColumns + column - 1) * 2;
-      cell[0] = CellChar(column, row);
-      cell[1] = CellAttr(column, row);
-    }
+  OwnScreenSize(&rows, &columns);
+  if (rows == s.rows && columns == s.columns) return;
+  if (screenResizeHandler)
+    screenResizeHandler();
+  else
+    reshape(rows, columns);
+  s.resizeNotice = true;
 }
 
-void CopyScreenFrom(const uint8_t* bytes) {
+bool ResizeNoticePending() { return state().resizeNotice; }
+void PostResizeNotice() { state().resizeNotice = true; }
+
+bool TakeResizeNotice() {
+  bool notice = state().resizeNotice;
+  state().resizeNotice = false;
+  return notice;
+}
+
+void SaveImage(SavedImage* saved) {
+  const auto& s = state();
+  saved->rows = s.rows;
+  saved->columns = s.columns;
+  saved->cells = s.image;
+}
+
+void RestoreImage(const SavedImage& saved) {
   auto& s = state();
-  if (s.columns == ScreenColumns && s.rows == ScreenRows) {
-    std::memcpy(s.image.data(), bytes, ScreenBytes);
+  if (saved.rows == s.rows && saved.columns == s.columns && saved.cells.size() == s.image.size()) {
+    std::memcpy(s.image.data(), saved.cells.data(), s.image.size());
     return;
   }
-  const int rows = std::min(s.rows, ScreenRows), columns = std::min(s.columns, ScreenColumns);
+  const int rows = std::min(s.rows, saved.rows), columns = std::min(s.columns, saved.columns);
   for (int row = 0; row < rows; ++row)
-    std::memcpy(s.image.data() + size_t(row) * s.columns * 2, bytes + row * ScreenColumns * 2,
-                size_t(columns) * 2);
+    std::memcpy(s.image.data() + size_t(row) * s.columns * 2,
+                saved.cells.data() + size_t(row) * saved.columns * 2, size_t(columns) * 2);
 }
 
 uint8_t CellChar(int column, int row) {
@@ -280,7 +314,8 @@ void SetVideoMode(int mode) {
   auto& s = state();
   s.mode = ((mode & 0xFF) == MonoMode) ? MonoMode : ColorMode;
   s.textAttr = 0x07;
-  EndToolScreen();
+  s.toolScreen = false;
+  TakeOwnScreenSize();
   blankImage();
   GotoXY(1, 1);
 }

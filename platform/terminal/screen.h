@@ -7,30 +7,35 @@
 // terminal_signals, terminal_output) is the terminal backend's own.
 // May include: platform/text.
 //
-// The text screen: an 80x25 image of character/attribute cells, the cursor,
-// the current text colours and the video mode. Everything above the platform
+// The text screen: an image of character/attribute cells, the cursor, the
+// current text colours and the video mode. Everything above the platform
 // draws by writing this image; a backend presents it (a real terminal, or a
 // headless screen for tests) whenever the program waits for a key.
 //
-// While a started program and its return pause have the screen (the tool
-// screen, BeginToolScreen to EndToolScreen) the image is instead the whole
-// terminal at the size the backend reports, following its resizes: rows of
-// ScreenWidth() cells, ScreenHeight() of them. The cell functions, the
-// cursor and the teletype output work at that size; a drawing that keeps to
-// 80x25 lands in the top-left corner as ever.
+// The image is as large as the terminal: rows of ScreenWidth() cells,
+// ScreenHeight() of them, following its resizes. Tarveno's own screens need
+// at least 80x25 (a smaller terminal shows a notice, the image staying
+// 80x25), and with a fixed screen (FixScreenSize) they keep to 80x25 in
+// any terminal, in its top-left corner. While a started program and its
+// return pause have the screen (the tool screen, BeginToolScreen to
+// EndToolScreen) the image is the whole terminal whatever its size, fixed
+// or not.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/key_event.h"
 
 namespace platform {
 
+// The smallest screen of Tarveno's own, and the size its screens were
+// designed at: boxes are placed at this size and moved as a whole for a
+// larger one.
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
-inline constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;  // 4000
 
 // Video modes: 3 is the 80x25 colour text mode, 7 the monochrome adapter's.
 inline constexpr int ColorMode = 3;
@@ -73,6 +78,9 @@ struct Key {
   uint8_t clicks = 0;
   bool pc = true;
   KeyEvent event = {};
+  // Not a key: Tarveno's own screen took another size (only ReadInput
+  // gives it, with pc false; see screenResizeHandler).
+  bool resized = false;
 
   bool isMouse() const { return mouse != MouseAction::None; }
   bool isClick() const { return mouse == MouseAction::Press && button == 1; }
@@ -119,30 +127,59 @@ Backend* CurrentBackend();
 // Ends the backend, restoring the terminal (safe to call twice).
 void ShutdownBackend();
 
-// Direct access to the image: 4000 bytes, or ScreenWidth() x ScreenHeight()
-// cells of two bytes on the tool screen.
+// Direct access to the image: ScreenWidth() x ScreenHeight() cells of two
+// bytes, row by row.
 uint8_t* ScreenBuffer();
 int ScreenWidth();
 int ScreenHeight();
 
+// Keeps Tarveno's own screens at 80x25 in any terminal (the command line's
+// --screen 80x25); takes effect at the next SetVideoMode or resize.
+void FixScreenSize(bool fixed);
+bool ScreenSizeFixed();
+// The size Tarveno's own screens take now: the terminal's, within 80x25 and
+// the largest tool screen, or 80x25 when fixed.
+void OwnScreenSize(int* rows, int* columns);
+// Gives the image (not on the tool screen) that size: the cells that still
+// fit stay, the new ones are blank in the text colours.
+void TakeOwnScreenSize();
+
+// Called by TerminalResized when Tarveno's own screen is to take another
+// size (not on the tool screen): the handler lays the screen out again
+// (TakeOwnScreenSize, then drawing) before the next present. Without one
+// the image only takes the size. Either way the next ReadInput gives a
+// resize notice (Key::resized) so that a screen that shapes itself by the
+// size can lay itself out again.
+inline void (*screenResizeHandler)() = nullptr;
+// True once after each such resize: the notice ReadInput gives. A backend's
+// blocking wait for a key (timeout -1) ends when a notice is pending.
+bool TakeResizeNotice();
+bool ResizeNoticePending();
+// Gives the notice again: a box over the screen that took the notice for
+// itself (help) passes it on to the screen under it when it closes.
+void PostResizeNotice();
+
+// A copy of the whole image at its size, and putting one back: the same
+// size gives every cell back; another size only the cells both have.
+struct SavedImage {
+  int rows = 0, columns = 0;
+  std::vector<uint8_t> cells;
+};
+void SaveImage(SavedImage* saved);
+void RestoreImage(const SavedImage& saved);
+
 // The tool screen (see the top): BeginToolScreen gives the image the
 // terminal's size, blank in the text colours, with the cursor at (1,1);
-// EndToolScreen brings back the 80x25 image with the top-left corner of
-// the tool screen in it (the backend clears the terminal around it). Both
-// do nothing when the screen already is that one.
+// EndToolScreen gives it back the size of Tarveno's own screens, with the
+// top-left part of the tool screen in it (the backend clears the terminal
+// around it). Both do nothing when the screen already is that one.
 void BeginToolScreen();
 void EndToolScreen();
 bool ToolScreenActive();
 // Called by a backend when its terminal changed size: the tool screen
 // takes the new size, keeping the cells that still fit and the cursor on
-// it.
+// it; Tarveno's own screen is laid out again (screenResizeHandler).
 void TerminalResized();
-
-// The 80x25 screen as 4000 bytes (on the tool screen, its top-left corner)
-// into a buffer and back; cells of the corner beyond a smaller tool screen
-// read as blanks and are not written.
-void CopyScreenTo(uint8_t* bytes);
-void CopyScreenFrom(const uint8_t* bytes);
 
 // The cell at (column, row), both from 1; off the image a read gives a
 // blank and a write does nothing.
@@ -165,13 +202,13 @@ uint8_t TextAttr();
 void SetTextAttr(uint8_t attribute);
 
 // Teletype output at the cursor in the current colours: CR, LF, BS and BEL
-// act as on the PC console; a line feed on the last row (25) scrolls the
-// screen up.
+// act as on the PC console; a line feed on the last row scrolls the screen
+// up.
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text);
 void ClrScr();
 
-// Set when the last character written filled the last column (80), so the
+// Set when the last character written filled the last column, so the
 // cursor is parked there and the next character starts a new row.
 bool PendingWrap();
 void SetPendingWrap(bool pending);
@@ -179,7 +216,7 @@ void SetPendingWrap(bool pending);
 // Video mode.
 int StartVideoMode();            // as found at start (see TallScreenFlag)
 int VideoMode();                 // ColorMode or MonoMode
-void SetVideoMode(int mode);     // the 80x25 image, cleared, cursor to (1,1)
+void SetVideoMode(int mode);     // our own screen's image, cleared, cursor to (1,1)
 
 // Shows the image now (reads of a key do this by themselves).
 void Present();

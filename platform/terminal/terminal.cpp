@@ -65,9 +65,31 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     return false;
   }
 
-  // The window's real size, even when LINES or COLUMNS are set.
-  use_tioctl(TRUE);
-  screen_ = newterm(termName, out_, in_);
+  // ncurses keeps screens of the size it is told: an 80x25 one, whatever
+  // the terminal's size (asked of the terminal here), for the frame is drawn
+  // past it. LINES and COLUMNS are set for newterm only, as the user had
+  // them before and after.
+  askSize();
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  {
+    struct Kept {
+      const char* name;
+      bool was = false;
+      std::string value;
+    } kept[] = {{"LINES", false, {}}, {"COLUMNS", false, {}}};
+    for (Kept& k : kept)
+      if (const char* v = std::getenv(k.name)) k.was = true, k.value = v;
+    setenv("LINES", std::to_string(ScreenRows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(ScreenColumns).c_str(), 1);
+    screen_ = newterm(termName, out_, in_);
+    for (Kept& k : kept) {
+      if (k.was)
+        setenv(k.name, k.value.c_str(), 1);
+      else
+        unsetenv(k.name);
+    }
+  }
   if (!screen_) {
     const char* name = termName ? termName : std::getenv("TERM");
     if (error) {
@@ -128,7 +150,13 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
     brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
     palette_ = brightColours_ && COLORS >= 256;
   }
-  startMode_ = (colour_ ? ColorMode : MonoMode) | (LINES > 42 ? TallScreenFlag : 0);
+  startMode_ = (colour_ ? ColorMode : MonoMode) | (termRows_ > 42 ? TallScreenFlag : 0);
+  moveCap_ = TerminfoString("cup");
+  clearCap_ = TerminfoString("clear");
+  if (tigetflag("bce") > 0) eraseCap_ = TerminfoString("ech");
+  repeatCap_ = TerminfoString("rep");
+  repeatLineDrawing_ = TerminfoString("smacs") && tigetnum("U8") <= 0;
+  lastCellSafe_ = !(tigetflag("am") > 0) || tigetflag("xenl") > 0;
 
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
@@ -188,6 +216,11 @@ void TerminalBackend::resume() {
   if (handlers_) ArmEmergencyRestore();
   cursorVisible_ = -1;
   shapeSent_ = -1;
+  penKnown_ = false;
+  // ncurses sets the terminal up again (the alternate screen, the modes of
+  // its own) at its first update after endwin; the frame follows in full.
+  wnoutrefresh(stdscr);
+  doupdate();
   handleResize(true);
   // The keypad mode (ncurses reads no keys, so it would not set it again)
   // and the modes of our own.

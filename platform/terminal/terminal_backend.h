@@ -62,7 +62,6 @@ class TerminalBackend : public Backend {
 
  private:
   void setUpRestoreSequence();
-  void makeCell(uint8_t ch, uint8_t attr, bool mono, cchar_t* cell);
   void drawImage();
   void showNotice();
   void placeCursor();
@@ -76,13 +75,22 @@ class TerminalBackend : public Backend {
   void hangUp();
   // Our own screens need 80x25; a started program takes the size there is.
   bool tooSmall() const {
-    return !ToolScreenActive() && (LINES < ScreenRows || COLS < ScreenColumns);
+    return !ToolScreenActive() && (termRows_ < ScreenRows || termColumns_ < ScreenColumns);
   }
   // (term.h takes the names "lines" and "columns".)
   void terminalSize(int* height, int* width) override {
-    *height = LINES;
-    *width = COLS;
+    *height = termRows_;
+    *width = termColumns_;
   }
+  // The terminal's size from the terminal itself; false when it does not say.
+  bool askSize();
+  // The frame's bytes, sent in one write.
+  void emit(const char* capability);
+  void emitText(const char* text, std::size_t length) { frame_.append(text, length); }
+  void emitPen(attr_t attributes, short pair);
+  void moveTo(int row, int column);
+  void emitRun(int row, int column, int count, uint8_t ch, uint8_t attr, bool mono, int lastColumn);
+  void sendFrame();
   void prepareGlyph(uint8_t ch);
   short colourPair(int fg, int bg);
   void setUpKeys();
@@ -124,6 +132,30 @@ class TerminalBackend : public Backend {
   // (a locale other than UTF-8), for the decoder.
   char32_t byteCharset_[128] = {};
   bool mouseOn_ = false;
+
+  // The terminal's size as it says, which ncurses is not told: its own
+  // screens stay small (the frame is drawn here, from terminfo), so that a
+  // large terminal costs no more than the image and its last copy.
+  int termRows_ = ScreenRows, termColumns_ = ScreenColumns;
+  // What the terminal can do for runs of one cell: erase with the current
+  // background (bce and ech), repeat the last character (rep).
+  const char* moveCap_ = nullptr;   // cup
+  const char* clearCap_ = nullptr;  // clear
+  const char* eraseCap_ = nullptr;  // ech, when the erase takes the background
+  const char* repeatCap_ = nullptr; // rep
+  // A repeat is only of a character of one byte (terminals such as tmux
+  // repeat no other): in UTF-8 a line-drawing glyph and the shading are
+  // repeated as their character of the line-drawing set, where the
+  // terminal has one for them (and does not ask for UTF-8 instead, U8).
+  bool repeatLineDrawing_ = false;
+  char repeatByte_[256] = {};  // the line-drawing set's character, or 0
+  bool lastCellSafe_ = true;        // the bottom-right cell can be written
+  std::string frame_;
+  std::string glyphBytes_[256];
+  // The colours and attributes the terminal has now, as last sent.
+  bool penKnown_ = false;
+  attr_t penAttr_ = 0;
+  short penPair_ = 0;
 
   std::vector<uint8_t> last_;  // the image presented last, of this size:
   int lastRows_ = 0, lastColumns_ = 0;

@@ -80,6 +80,8 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       decoder_.reset();
     } else if (decoder_.hasKey()) {
       return true;
+    } else if (timeoutMs < 0 && ResizeNoticePending()) {
+      return true;  // the reader lays its screen out again first
     }
     int wait = -1;
     if (deadline >= 0) {

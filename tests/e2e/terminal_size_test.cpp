@@ -1,5 +1,6 @@
 // A started program gets the whole terminal at its real size, follows its
-// resizes, and leaves nothing behind around the 80x25 desktop.
+// resizes, and leaves nothing behind: the desktop fills the terminal again,
+// or, with --screen 80x25, keeps to its corner with blanks around it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,8 +37,19 @@ int rowShowing(const PtySession& s, int rows, const std::string& text) {
   return 0;
 }
 
-// Nothing outside the 80x25 area: blank cells in the terminal's colours.
+// Nothing of a program left on the desktop: the shading on every row
+// between the bar and the status line, across the whole width.
 std::string leftOutside(const PtySession& s, int columns, int rows) {
+  for (int r = 2; r < rows; ++r)
+    for (int c = 1; c <= columns; ++c)
+      if (s.cell(c, r).cp437 != 0xB1)
+        return "cell " + std::to_string(c) + "," + std::to_string(r) + " is not the desktop's";
+  return "";
+}
+
+// Nothing outside the 80x25 area of a fixed screen: blank cells in the
+// terminal's colours.
+std::string leftOutsideCorner(const PtySession& s, int columns, int rows) {
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= columns; ++c) {
       if (r <= 25 && c <= 80) continue;
@@ -110,3 +122,83 @@ TEST_F(TerminalSizeEndToEnd, TheDosShellHasTheWholeTerminalAndItsResizes) {
 }
 
 }  // namespace
+
+// At 132x43, under xterm's description (runs erased and repeated) and
+// tmux's (neither): the desktop fills the terminal, a dialog is centred by
+// (26, 9), and what is typed into it stays in it across a resize.
+TEST_F(TerminalSizeEndToEnd, ADialogIsCentredAndKeepsItsTextAcrossAResize) {
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    auto o = options();
+    o.columns = 132;
+    o.rows = 43;
+    o.term = term;
+    PtySession s(o);
+    ASSERT_TRUE(WaitForDesktop(s));
+    EXPECT_EQ(leftOutside(s, 132, 43), "");
+    s.type("f");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names..."); })) << s.screenText();
+    s.press(PtyKey::Enter);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3 + 9, "SET FILE NAMES"); })) << s.screenText();
+    s.type("half");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half"); })) << s.screenText();
+    const int column = s.cursorColumn();
+    EXPECT_EQ(s.cursorRow(), 5 + 9);
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5, "- half") && s.rowHas(25, "Tarveno"); })) << s.screenText();
+    EXPECT_EQ(s.cursorColumn(), column - 26);
+    EXPECT_EQ(s.cursorRow(), 5);
+    s.resize(132, 43);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half") && s.rowHas(43, "Tarveno"); }))
+        << s.screenText();
+    EXPECT_EQ(s.cursorColumn(), column);
+    s.press(PtyKey::Esc);
+    ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && leftOutside(s, 132, 43).empty(); }))
+        << s.screenText();
+    ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+    testing_support::ExpectTerminalGivenBack(s);
+  }
+}
+
+// The desktop fills the terminal and lays itself out again at once when
+// it changes size; --screen 80x25 keeps today's corner in any terminal.
+TEST_F(TerminalSizeEndToEnd, TheDesktopFillsTheTerminalOrKeepsTheCornerWhenFixed) {
+  auto o = options();
+  o.columns = 132;
+  o.rows = 43;
+  {
+    PtySession s(o);
+    ASSERT_TRUE(WaitForDesktop(s));
+    EXPECT_TRUE(s.rowHas(1, "Quit"));
+    EXPECT_EQ(leftOutside(s, 132, 43), "");
+    EXPECT_EQ(s.cell(132, 1).bg, s.cell(20, 1).bg) << "the bar spans the width";
+    s.resize(200, 60);
+    ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && leftOutside(s, 200, 60).empty(); }))
+        << s.screenText();
+    // A pop-up open across a resize hangs under its item again.
+    s.type("f");
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names..."); })) << s.screenText();
+    s.resize(132, 43);
+    ASSERT_TRUE(s.waitFor([&] {
+      return s.rowHas(3, "File Names...") && s.rowHas(43, "Tarveno") && s.cell(132, 42).cp437 == 0xB1;
+    })) << s.screenText();
+    s.resize(200, 60);
+    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3, "File Names...") && s.rowHas(60, "Tarveno"); }))
+        << s.screenText();
+    s.press(PtyKey::Esc);
+    ASSERT_TRUE(s.waitFor([&] { return leftOutside(s, 200, 60).empty(); })) << s.screenText();
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && s.rowHas(25, "Tarveno"); })) << s.screenText();
+    ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+  }
+  o.args = {"--screen", "80x25"};
+  PtySession s(o);
+  ASSERT_TRUE(WaitForDesktop(s));
+  EXPECT_TRUE(s.rowHas(25, "Tarveno"));
+  EXPECT_EQ(leftOutsideCorner(s, 132, 43), "");
+  s.resize(200, 60);
+  ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno") && leftOutsideCorner(s, 200, 60).empty(); }))
+      << s.screenText();
+  ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
+  testing_support::ExpectTerminalGivenBack(s);
+}

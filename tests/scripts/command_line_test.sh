@@ -15,7 +15,8 @@ run() {
 
 run --help
 expect_eq "--help exit" 0 "$rc"
-expect_eq "--help first line" "Usage: tarveno [--help | --version]" "$(head -n 1 "$tmp/out")"
+expect_eq "--help first line" "Usage: tarveno [--screen 80x25] [--help | --version]" "$(head -n 1 "$tmp/out")"
+expect_grep "--help names the fixed screen" "--screen 80x25" "$tmp/out"
 expect_grep "--help names the manual" "man tarveno" "$tmp/out"
 expect_grep "--help names the settings files" "tea.cnf" "$tmp/out"
 expect_eq "--help stderr" "" "$(cat "$tmp/err")"
@@ -43,7 +44,15 @@ done <<'CASES'
 --help --bogus|tarveno: unknown option '--bogus'
 --version extra.c|tarveno: unexpected argument 'extra.c' (Tarveno takes no file names)
 hello.c|tarveno: unexpected argument 'hello.c' (Tarveno takes no file names)
+--screen|tarveno: --screen needs a size (80x25)
+--screen 132x43|tarveno: unknown screen size '132x43' (only 80x25)
+--screen=fill|tarveno: unknown screen size 'fill' (only 80x25)
+--screen 80x25 --bogus|tarveno: unknown option '--bogus'
 CASES
+
+run --screen 80x25 --version
+expect_eq "--screen 80x25 --version exit" 0 "$rc"
+expect_eq "--screen 80x25 --version output" "tarveno $version" "$(cat "$tmp/out")"
 
 # An answer that cannot be written is an error, not a success.
 if [ -w /dev/full ]; then

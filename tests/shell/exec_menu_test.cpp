@@ -96,13 +96,12 @@ class ExecMenuTest : public ::testing::Test {
     if (testing_support::RunUntilScriptEnds(shell::mainMenuLoop)) ADD_FAILURE() << "the main loop ended";
     EXPECT_EQ(keys->keysLeft(), 0u);
   }
-  static bool desktopShown() {
-    return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
-           RowText(25, 2, 8) == "Tarveno";
-  }
+  static bool desktopShown() { return testing_support::DesktopShown(); }
   // The status line shows the directory (as much of it as fits).
-  static std::string statusDirectory() { return Trimmed(RowText(25, 50, 80)); }
-  static std::string shown(const std::string& dosDir) { return toolkit::CutFromLeft(dosDir, 31); }
+  static std::string statusDirectory() { return Trimmed(RowText(platform::ScreenHeight(), 50)); }
+  static std::string shown(const std::string& dosDir) {
+    return toolkit::CutFromLeft(dosDir, static_cast<std::size_t>(platform::ScreenWidth() - 49));
+  }
 
   testing_support::TempDir dir;
   testing_support::ChildWatchdog watchdog{std::chrono::seconds(30)};
@@ -442,7 +441,7 @@ TEST_F(ExecMenuTest, AProgramThatEndsBadlyStillEndsInThePauseAndTheDesktop) {
       EXPECT_EQ(platform::GetCurrentDir(), home);
       EXPECT_TRUE(desktopShown());
       EXPECT_EQ(statusDirectory(), shown(home));
-      EXPECT_EQ(platform::ScreenWidth(), 80);
+      EXPECT_EQ(platform::ScreenWidth(), columns);
     }
   }
 }

@@ -474,7 +474,8 @@ TEST_F(ToolMenusTest, AShellAsTheToolShowsItsOutputBeforeThePause) {
 }
 
 // In a terminal larger than 80x25 the tool has all of it: the pause
-// follows output left on row 40 of 43, and the desktop comes back 80x25.
+// follows output left on row 40 of 43, and the desktop comes back filling
+// the terminal.
 TEST_F(ToolMenusTest, TheToolScreenIsTheWholeTerminalUntilTheDesktop) {
   keys->setTerminalSize(43, 132);
   dir.write("bin/wide.sh", "#!/bin/sh\nprintf '\\033[38;1H%0130dZ\\n\\n' 0; printf 'wide %s' \"$(stty size)\"\n");
@@ -492,8 +493,8 @@ TEST_F(ToolMenusTest, TheToolScreenIsTheWholeTerminalUntilTheDesktop) {
   EXPECT_EQ(Trimmed(at.row(40)), "wide 43 132") << at.text;
   EXPECT_EQ(Trimmed(at.row(41)), "Press any key to return to Tarveno") << at.text;
   EXPECT_EQ(at.attr(132, 43), SwappedScreen);  // cleared whole in the tool colours
-  EXPECT_EQ(platform::ScreenWidth(), 80);
-  EXPECT_EQ(platform::ScreenHeight(), 25);
+  EXPECT_EQ(platform::ScreenWidth(), 132);
+  EXPECT_EQ(platform::ScreenHeight(), 43);
   EXPECT_TRUE(DesktopShown());
 }
 

@@ -36,11 +36,15 @@ inline std::string DosPathOf(const std::string& host) {
   return "C:" + path;
 }
 
-// The desktop is up: "Tarveno" on the status line and the desktop pattern
-// at its corners and inside, where no menu of the bar reaches.
+// The desktop is up: "Tarveno" on the status line (the last row, or row 25
+// of a fixed 80x25 screen) and the desktop pattern at its corners and
+// inside, where no menu of the bar reaches.
 inline bool DesktopShown(const PtySession& s) {
-  return s.rowHas(25, "Tarveno") && s.cell(1, 2).cp437 == 0xB1 && s.cell(80, 24).cp437 == 0xB1 &&
-         s.cell(10, 5).cp437 == 0xB1;
+  auto shownTo = [&](int width, int last) {
+    return s.rowHas(last, "Tarveno") && s.cell(1, 2).cp437 == 0xB1 &&
+           s.cell(width, last - 1).cp437 == 0xB1 && s.cell(10, 5).cp437 == 0xB1;
+  };
+  return shownTo(s.columns(), s.rows()) || shownTo(80, 25);
 }
 
 // Started, and the desktop shown within the time.

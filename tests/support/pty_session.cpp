@@ -293,6 +293,7 @@ bool PtySession::pump(int timeoutMs) {
   for (;;) {
     ssize_t r = read(master_, buffer, sizeof buffer);
     if (r > 0) {
+      lastOutputMs_ = elapsedMs();
       bytesReceived_ += static_cast<std::size_t>(r);
       if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
@@ -455,6 +456,18 @@ void PtySession::alt(char letter) {
   holdAfterEsc();
   vterm_keyboard_unichar(impl_->vt, static_cast<unsigned char>(letter), VTERM_MOD_ALT);
   send(std::string_view{});
+}
+
+int PtySession::columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(impl_->vt, &rows, &columns);
+  return columns;
+}
+
+int PtySession::rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(impl_->vt, &rows, &columns);
+  return rows;
 }
 
 void PtySession::paste(std::string_view utf8Text) {

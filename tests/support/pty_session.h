@@ -111,6 +111,9 @@ class PtySession {
   bool rowHas(int row, std::string_view text) const;    // on that row
   int cursorColumn() const;
   int cursorRow() const;
+  // The terminal's size now (as the last resize set it).
+  int columns() const;
+  int rows() const;
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
   // The program has asked the terminal to report the mouse.
@@ -119,6 +122,9 @@ class PtySession {
   void keepOutput(bool keep) { keepOutput_ = keep; }
   const std::string& received() const { return received_; }
   std::size_t bytesReceived() const { return bytesReceived_; }
+  // Milliseconds from the start of the program to the last output read
+  // (as it arrived, before the screen was looked at); -1 before any.
+  double lastOutputMs() const { return lastOutputMs_; }
   // Milliseconds from the start of the program to now.
   double elapsedMs() const;
 
@@ -171,6 +177,7 @@ class PtySession {
   std::chrono::steady_clock::time_point escSent_{};
   bool escPending_ = false;
   std::size_t bytesReceived_ = 0;
+  double lastOutputMs_ = -1;
   bool exited_ = false;
   int status_ = 0;
   struct rusage usage_ {};

@@ -1,8 +1,7 @@
 // Reading the screen image of the headless backend in tests (columns and
 // rows from 1, characters as code page 437 bytes):
 //
-//   RowText(1)                 all 80 characters of row 1 (on the tool
-//                              screen, all ScreenWidth() of them)
+//   RowText(1)                 all ScreenWidth() characters of row 1
 //   RowText(12, 36, 45)        columns 36 to 45 of row 12
 //   Trimmed(RowText(3))        without the blanks at its end
 //   OnScreen("ERROR")          some row holds the text now
@@ -60,20 +59,24 @@ inline std::string Snapshot() {
 // right of rows top to bottom is as in `before`, a Snapshot.
 inline bool UnchangedOutside(const std::string& before, int left, int top, int right, int bottom) {
   const std::string now = Snapshot();
-  for (int row = 1; row <= platform::ScreenRows; ++row)
-    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+  if (now.size() != before.size()) return false;
+  const int width = platform::ScreenWidth();
+  for (int row = 1; row <= platform::ScreenHeight(); ++row)
+    for (int column = 1; column <= width; ++column) {
       if (row >= top && row <= bottom && column >= left && column <= right) continue;
-      const std::size_t at = static_cast<std::size_t>((row - 1) * platform::ScreenColumns + column - 1) * 2;
+      const std::size_t at = static_cast<std::size_t>((row - 1) * width + column - 1) * 2;
       if (now.compare(at, 2, before, at, 2) != 0) return false;
     }
   return true;
 }
 
-// The desktop is up: its pattern on rows 2-24 (sampled where no menu or
-// box of the tests reaches) and "Tarveno" on the status line.
+// The desktop is up: its pattern on the rows between the bar and the
+// status line (sampled where no menu or box of the tests reaches, and in
+// the last column) and "Tarveno" on the status line, the last row.
 inline bool DesktopShown() {
-  return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(80, 24) == 0xB1 &&
-         RowText(25, 2, 8) == "Tarveno";
+  const int width = platform::ScreenWidth(), last = platform::ScreenHeight();
+  return platform::CellChar(10, 5) == 0xB1 && platform::CellChar(width, last - 1) == 0xB1 &&
+         RowText(last, 2, 8) == "Tarveno";
 }
 
 }  // namespace testing_support

@@ -17,6 +17,7 @@
 #include "script_run.h"
 #include "temp_dir.h"
 #include "toolkit/color_setup.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/drawing.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/popup_menu.h"
@@ -176,7 +177,7 @@ void distinctScheme() {
 TEST_F(ColorSetupTest, SamplePanelBoxesPositionsColoursAndOrder) {
   DrawBox(1, 1, 80, 25, 0xB1, 14, 1, false, false);
   distinctScheme();
-  (*screenSlots)[3].fill(0x5A);
+  const int layers = LayerCount();
   DrawColorSamples();
   const uint8_t shadow = Attr(colors.shadowForeground, colors.shadowBackground);
 
@@ -247,10 +248,8 @@ TEST_F(ColorSetupTest, SamplePanelBoxesPositionsColoursAndOrder) {
   EXPECT_EQ(AttrAt(48, 11), Attr(colors.helpHighlight, colors.helpBackground));
   EXPECT_EQ(AttrAt(60, 14), shadow);
 
-  // Slot 3 is as it was.
-  SavedScreen expected;
-  expected.fill(0x5A);
-  EXPECT_TRUE((*screenSlots)[3] == expected);
+  // The sample error box saved nothing: slot 3 is the value box's.
+  EXPECT_EQ(LayerCount(), layers);
 }
 
 TEST_F(ColorSetupTest, OpensOnTheSharedBarPositionAndEscLeavesWithTheScreenBack) {

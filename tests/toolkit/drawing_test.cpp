@@ -177,10 +177,10 @@ TEST_F(DrawingTest, CellPrimitives) {
   EXPECT_EQ(platform::WhereX(), 5);
   EXPECT_EQ(platform::WhereY(), 25);
   EXPECT_EQ(AttrAt(14, 25), 0x30);
-  // Text past column 80 runs on into the next row and stops at the last cell.
+  // Text past the last column is cut there; it never runs onto the next row.
   WriteAt("ABCD", 79, 3, 7, 0);
   EXPECT_EQ(RowText(3, 79, 80), "AB");
-  EXPECT_EQ(RowText(4, 1, 2), "CD");
+  EXPECT_EQ(RowText(4, 1, 2), "  ");
   WriteAt("XYZ", 80, 25, 7, 0);
   EXPECT_EQ(platform::CellChar(80, 25), 'X');
 }
@@ -228,20 +228,19 @@ TEST_F(DrawingTest, CursorShapes) {
   }
 }
 
-// Boxes keep to the 80x25 screen: on a wide tool screen they land in its
-// corner and a saved screen is that corner; a tool screen smaller than
-// 80x25 cuts them off.
-TEST_F(DrawingTest, OnAToolScreenBoxesKeepToTheTopLeftCorner) {
+// A saved screen is the whole screen at its size: on a wide tool screen
+// text runs to the 132nd column (and no further), and what was under a box
+// comes back everywhere; a tool screen smaller than 80x25 cuts boxes off.
+TEST_F(DrawingTest, OnAToolScreenSavedScreensAreTheWholeScreen) {
   auto& backend = platform::UseHeadless();
   backend.setTerminalSize(43, 132);
   platform::BeginToolScreen();
   platform::PutCell(90, 5, 'X', 0x07);
   SaveScreen(3);
-  WriteAt(std::string(85, 'w'), 1, 2, 15, 1);  // runs over column 80 onto row 3
+  WriteAt(std::string(140, 'w'), 1, 2, 15, 1);
   DrawBox(0, 0, 40, 6, ' ', 15, 4, true, true);
-  EXPECT_EQ(RowText(2, 1, 80), std::string(80, 'w'));
-  EXPECT_EQ(RowText(2, 81, 85), "     ");
-  EXPECT_EQ(RowText(3, 1, 5), "wwwww");
+  EXPECT_EQ(RowText(2), std::string(132, 'w'));
+  EXPECT_EQ(testing_support::Trimmed(RowText(3)), "");
   EXPECT_EQ(platform::CellChar(21, 9), BorderChar(topLeft));
   EXPECT_EQ(platform::CellChar(90, 5), 'X');
   RestoreScreen(3);
@@ -251,6 +250,7 @@ TEST_F(DrawingTest, OnAToolScreenBoxesKeepToTheTopLeftCorner) {
 
   backend.setTerminalSize(10, 30);
   platform::TerminalResized();
+  SaveScreen(3);
   DrawBox(0, 0, 40, 6, ' ', 15, 4, true, true);
   WriteAt("far away", 70, 24, 15, 1);
   RestoreScreen(3);

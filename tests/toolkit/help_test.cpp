@@ -53,6 +53,14 @@ void checkedHelp() {
   visits.push_back(visit);
 }
 
+void checkedHelp_index() {
+  HelpVisit visit{std::string(HelpIndexName)};
+  const std::string before = Snapshot();
+  ShowHelp(HelpIndexName);
+  visit.screenBack = visit.cursorBack = visit.originBack = Snapshot() == before;
+  visits.push_back(visit);
+}
+
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,9 +143,9 @@ TEST_F(HelpTest, EscPutsBackEveryCellTheCursorAndTheWindowOrigin) {
   EXPECT_EQ(platform::TextAttr(), 0x1E);
 }
 
-// F1 at the pause after a program: the box sits in the 80x25 corner of the
-// tool screen, however large or small, and every cell comes back.
-TEST_F(HelpTest, OnAToolScreenTheBoxIsInTheCornerAndEveryCellComesBack) {
+// F1 at the pause after a program: the box sits on the tool screen, however
+// large or small, and every cell comes back.
+TEST_F(HelpTest, OnAToolScreenEveryCellComesBack) {
   struct Size {
     int rows, columns;
   } sizes[] = {{43, 132}, {10, 30}};
@@ -161,6 +169,42 @@ TEST_F(HelpTest, OnAToolScreenTheBoxIsInTheCornerAndEveryCellComesBack) {
     }
     platform::EndToolScreen();
   }
+}
+
+// On a larger screen the box is centred across like every box and grows to
+// its topic's length: the index fills 36 text rows of a 43-row terminal
+// from row 3, and PgDn turns by them; a short topic stands lower, centred
+// down as far as it fits. Every cell comes back after.
+TEST_F(HelpTest, OnALargerScreenTheBoxIsCentredAndGrows) {
+  keys_->setTerminalSize(43, 132);
+  platform::TerminalResized();
+  for (int r = 1; r <= 43; ++r)
+    for (int c = 1; c <= 132; ++c) platform::PutCell(c, r, static_cast<uint8_t>('a' + (r + c) % 26), 0x07);
+  const auto& topics = HelpTopics();
+  keys_->press(keys::PgDn).key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds(checkedHelp_index));
+  expectAllBack();
+  const auto& s = keys_->shots;
+  ASSERT_GE(s.size(), 2u);
+  const int left = 5 + 26;
+  EXPECT_EQ(s[0].row(3, left, left), std::string(1, static_cast<char>(BorderChar(topLeft))));
+  EXPECT_EQ(s[0].row(3 + 37, left, left), std::string(1, static_cast<char>(BorderChar(bottomLeft))));
+  auto shown = [&](std::size_t k) {
+    std::string name = topics[k].names.front();
+    for (std::size_t at = name.find(':'); at != std::string::npos; at = name.find(':', at + 3))
+      name.replace(at, 1, " > ");
+    return "  " + name;
+  };
+  EXPECT_EQ(testing_support::Trimmed(s[0].row(4 + 35, left + 2, left + 67)), shown(33));
+  EXPECT_EQ(testing_support::Trimmed(s[1].row(4, left + 2, left + 67)), shown(33)) << "PgDn by the rows";
+  // A topic of a few lines: centred down by the offset of every box.
+  visits.clear();
+  keys_->shots.clear();
+  keys_->key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds([] { ShowHelp("Prompt"); }));
+  EXPECT_EQ(keys_->shots[0].row(3 + 9, left, left), std::string(1, static_cast<char>(BorderChar(topLeft))));
+  keys_->setTerminalSize(25, 80);
+  platform::TerminalResized();
 }
 
 TEST_F(HelpTest, LinksAreFollowedAndBackspaceGoesBackWhereItWas) {

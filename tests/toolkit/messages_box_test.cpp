@@ -12,6 +12,7 @@
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
 #include "toolkit/drawing.h"
+#include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
 
 namespace {
@@ -160,6 +161,56 @@ TEST_F(MessagesBoxTest, F1OpensItsTopicAndTheBoxGoesOnWhereItWas) {
   EXPECT_TRUE(rec.wasShown("Compiler messages"));
   EXPECT_EQ(messagesIndex, 2) << "the bar moved on from where it was before F1";
   EXPECT_EQ(barRow(5), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The box takes the terminal's width less two columns on each side and its
+// height less six rows: a 110-character gcc message is whole on its row at
+// 132 columns (cut at 80), 37 rows show at 43, and a resize lays the box
+// out again at once with the highlighted entry in sight.
+TEST_F(MessagesBoxTest, TheBoxUsesTheRoomAndFollowsResizes) {
+  const std::string text =
+      "'struct point' has no member named 'magnitude_of'; did you mean 'magnitudes_of_vector'?";
+  std::vector<Diagnostic> list = numbered(60);
+  list[0] = entry("src/hello.c", 12, DiagnosticKind::Error, "error", text);
+  const std::string whole = "src/hello.c:12: error: " + text;
+  ASSERT_EQ(whole.size(), 110u);
+  auto rowsShown = [](int width, int height) {
+    int n = 0;
+    for (int r = Top + 1; r < height; ++r)
+      if (platform::CellChar(Left, r) == BorderChar(vertical) && platform::CellChar(width - 2, r) == BorderChar(vertical)) ++n;
+    return n;
+  };
+
+  keys_->setTerminalSize(43, 132);
+  platform::TerminalResized();
+  keys_->key(keys::Esc);
+  messagesIndex = 0;
+  MessagesBox(list, 0);
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + 1, TextColumn, 129)), whole);
+  EXPECT_EQ(platform::CellChar(130, Top), BorderChar(topRight));
+  EXPECT_EQ(rowsShown(132, 43), 37);
+
+  // 40 rows down, then 80x25: the box is 76 wide again with 19 rows, the
+  // 41st entry under the bar; grown to 200x60, 54 rows.
+  for (int i = 0; i < 40; ++i) keys_->press(keys::Down);
+  keys_->resize(25, 80).key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_EQ(messagesIndex, 40);
+  EXPECT_EQ(rowsShown(80, 25), 19);
+  EXPECT_EQ(platform::CellChar(78, Top), BorderChar(topRight));
+  EXPECT_GT(barRow(19), 0);
+  EXPECT_EQ(testing_support::Trimmed(RowText(Top + barRow(19), TextColumn, 77)), "e41.c:41: error: x");
+  keys_->resize(60, 200).key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_EQ(rowsShown(200, 60), 54);
+  // Opened again and again over itself, it stays one box on the screen.
+  EXPECT_EQ(LayerCount(), 1);
+  keys_->setTerminalSize(25, 80);
+  platform::TerminalResized();
 }
 
 }  // namespace

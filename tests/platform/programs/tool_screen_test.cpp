@@ -54,7 +54,7 @@ TEST_F(ToolScreenTest, TeletypeWrapsAndScrollsAtTheTerminalsSize) {
   EXPECT_EQ(platform::WhereY(), 43);
 }
 
-TEST_F(ToolScreenTest, AResizeKeepsWhatFitsAndTheEndKeepsTheCorner) {
+TEST_F(ToolScreenTest, AResizeKeepsWhatFitsAndTheEndGivesOurScreenTheTerminal) {
   backend->setTerminalSize(43, 132);
   platform::SetTextAttr(0x07);
   platform::BeginToolScreen();
@@ -77,18 +77,38 @@ TEST_F(ToolScreenTest, AResizeKeepsWhatFitsAndTheEndKeepsTheCorner) {
   EXPECT_EQ(platform::WhereX(), 110);
   EXPECT_EQ(platform::WhereY(), 30);
 
+  // Our own screen is the terminal too, the tool screen's cells kept.
   platform::EndToolScreen();
   EXPECT_FALSE(platform::ToolScreenActive());
-  EXPECT_EQ(platform::ScreenWidth(), 80);
-  EXPECT_EQ(platform::ScreenHeight(), 25);
+  EXPECT_EQ(platform::ScreenWidth(), 110);
+  EXPECT_EQ(platform::ScreenHeight(), 30);
   EXPECT_EQ(platform::CellChar(1, 1), 'A');
   EXPECT_EQ(platform::CellAttr(1, 1), 0x1F);
-  EXPECT_EQ(platform::WhereX(), 80);
-  EXPECT_EQ(platform::WhereY(), 25);
-  // Outside the tool screen a resize leaves the 80x25 image alone.
+  EXPECT_EQ(platform::CellChar(100, 30), 'B');
+  // It follows resizes, never below 80x25 (the terminal shows a notice).
   backend->setTerminalSize(60, 200);
   platform::TerminalResized();
+  EXPECT_EQ(platform::ScreenWidth(), 200);
+  EXPECT_TRUE(platform::TakeResizeNotice());
+  EXPECT_FALSE(platform::TakeResizeNotice());
+  backend->setTerminalSize(20, 70);
+  platform::TerminalResized();
   EXPECT_EQ(platform::ScreenWidth(), 80);
+  EXPECT_EQ(platform::ScreenHeight(), 25);
+  EXPECT_EQ(platform::WhereX(), 80);
+  EXPECT_EQ(platform::WhereY(), 25);
+  // A fixed screen keeps to 80x25 in any terminal; a program still has
+  // the whole of it.
+  platform::FixScreenSize(true);
+  backend->setTerminalSize(43, 132);
+  platform::TerminalResized();
+  EXPECT_EQ(platform::ScreenWidth(), 80);
+  platform::BeginToolScreen();
+  EXPECT_EQ(platform::ScreenWidth(), 132);
+  platform::EndToolScreen();
+  EXPECT_EQ(platform::ScreenWidth(), 80);
+  EXPECT_EQ(platform::ScreenHeight(), 25);
+  platform::FixScreenSize(false);
 }
 
 // A terminal of one column gives its programs eight: libvterm cannot hold

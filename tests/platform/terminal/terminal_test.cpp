@@ -245,14 +245,28 @@ TEST_F(TerminalOnPty, StartModeFollowsTheTerminal) {
   EXPECT_EQ(backend_->startMode(), platform::ColorMode | platform::TallScreenFlag);
 }
 
+// The rows a frame starts to draw at their first column (a cursor move
+// to row r, column 1, for each).
+int rowsDrawnWhole(const std::string& out, int rows) {
+  int n = 0;
+  for (int r = 1; r <= rows; ++r)
+    if (out.find("\x1b[" + std::to_string(r) + ";1H") != std::string::npos) ++n;
+  return n;
+}
+
 TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   open("xterm-256color");
   fillImage(0xB1, 0x1E);
   platform::SetCursor(platform::CursorShape::Hidden);
   backend_->present();
   std::string first = takeOutput();
-  EXPECT_GT(first.size(), 2000u * 3);  // every cell: ▒ is three bytes
-  EXPECT_LT(first.size(), 20000u);
+  // Every row, each as the shading of the line-drawing set repeated up to
+  // the last two columns (only a character of one byte is repeated), with
+  // one change of colours for the whole screen.
+  EXPECT_EQ(rowsDrawnWhole(first, 25), 25);
+  EXPECT_NE(first.find("a\x1b[77baa"), std::string::npos) << testing::PrintToString(first);
+  EXPECT_EQ(first.find("\xE2\x96\x92\x1b["), std::string::npos) << "no repeat of a UTF-8 glyph";
+  EXPECT_LT(first.size(), 1000u) << testing::PrintToString(first);
 
   backend_->present();
   EXPECT_EQ(takeOutput(), "");  // nothing changed, nothing sent
@@ -276,7 +290,7 @@ TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
   EXPECT_FALSE(backend_->waitKey(200));
   resize(80, 25);
   EXPECT_FALSE(backend_->waitKey(100));
-  EXPECT_GT(takeOutput().size(), 2000u);  // repainted in full
+  EXPECT_EQ(rowsDrawnWhole(takeOutput(), 25), 25);  // repainted in full
   send("b");
   Key k;
   ASSERT_TRUE(nextKey(&k));
@@ -403,7 +417,34 @@ TEST_F(TerminalOnPty, RepaintSendsTheWholeScreenAgain) {
   backend_->repaint();
   std::string out = takeOutput();
   EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared first";
-  EXPECT_GT(out.size(), 2000u * 3);
+  EXPECT_EQ(rowsDrawnWhole(out, 25), 25);
+}
+
+// Runs of one cell go as what the terminal offers: blanks erased in their
+// background (bce and ech), others repeated (rep), each run with at most
+// one change of colours; a terminal with neither gets every cell.
+TEST_F(TerminalOnPty, RunsOfOneCellUseTheTerminalsEraseAndRepeat) {
+  open("xterm-256color");
+  fillImage(' ', 0x1E);
+  for (int c = 1; c <= 40; ++c) platform::PutCell(c, 3, 'a', 0x4F);
+  platform::SetCursor(platform::CursorShape::Hidden);
+  backend_->present();
+  std::string out = takeOutput();
+  EXPECT_NE(out.find("\x1b[80X"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("a\x1b[39b"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find("aa"), std::string::npos);
+  std::size_t colourChanges = 0;
+  for (std::size_t at = out.find("38;5;"); at != std::string::npos; at = out.find("38;5;", at + 1))
+    ++colourChanges;
+  EXPECT_LE(colourChanges, 4u) << testing::PrintToString(out);
+  TearDown();
+  stop_ = false;
+  master_ = slave_ = -1;
+  open("vt100");
+  fillImage('a', 0x07);
+  backend_->present();
+  out = takeOutput();
+  EXPECT_NE(out.find(std::string(80, 'a')), std::string::npos);
 }
 
 }  // namespace
