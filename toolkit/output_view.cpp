@@ -1,7 +1,6 @@
 #include "toolkit/output_view.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -234,10 +233,11 @@ platform::SaveResult SaveCapture(const platform::RunCapture& capture, std::strin
 
 void OutputView() {
   if (!lastRun.kept) return;
-  // What is under the view comes back as it was: the 80x25 screen, the
-  // cursor and the colours.
-  std::array<uint8_t, platform::ScreenBytes> beneath{};
-  platform::CopyScreenTo(beneath.data());
+  // What is under the view comes back as it was: the screen, the cursor
+  // and the colours (laid out again when the terminal took another size
+  // meanwhile).
+  platform::SavedImage beneath;
+  platform::SaveImage(&beneath);
   const int x = platform::WhereX(), y = platform::WhereY();
   const uint8_t attr = platform::TextAttr();
   const platform::CursorShape cursor = platform::Cursor();
@@ -254,6 +254,7 @@ void OutputView() {
   for (bool done = false; !done;) {
     draw(v);
     platform::Key input = platform::ReadInput();
+    if (input.resized) continue;  // drawn again at the new size
     if (input.mouse == platform::MouseAction::WheelUp || input.mouse == platform::MouseAction::WheelDown) {
       const bool up = input.mouse == platform::MouseAction::WheelUp;
       if (v.onScreen) {
@@ -314,10 +315,14 @@ void OutputView() {
   }
 
   if (!toolScreen) platform::EndToolScreen();
-  platform::CopyScreenFrom(beneath.data());
   platform::SetTextAttr(attr);
+  platform::RestoreImage(beneath);
   platform::GotoXY(x, y);
   platform::SetCursor(cursor);
+  if (beneath.rows != platform::ScreenHeight() || beneath.columns != platform::ScreenWidth()) {
+    if (platform::screenResizeHandler) platform::screenResizeHandler();
+    platform::PostResizeNotice();
+  }
 }
 
 }  // namespace toolkit

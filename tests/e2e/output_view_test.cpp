@@ -36,7 +36,7 @@ class OutputViewEndToEnd : public testing_support::EndToEndTest {
   // Link, the program's keys (if any) once `ready` shows, the pause, a
   // key: the desktop again.
   ::testing::AssertionResult link(PtySession& s, const std::string& ready = "", const std::string& keys = "") {
-    if (!s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) return ::testing::AssertionFailure() << s.screenText();
+    if (!s.waitFor([&] { return atDesktop(s); })) return ::testing::AssertionFailure() << s.screenText();
     s.type("l");
     if (!s.waitFor([&] { return s.shows("Execute Linker"); })) return ::testing::AssertionFailure() << s.screenText();
     s.press(PtyKey::Enter);
@@ -47,10 +47,12 @@ class OutputViewEndToEnd : public testing_support::EndToEndTest {
     }
     if (!s.waitFor([&] { return s.shows(Pause); }, 15000)) return ::testing::AssertionFailure() << s.screenText();
     s.type(" ");
-    if (!s.waitFor([&] { return s.rowHas(25, "Tarveno") && !s.shows(Pause); }))
+    if (!s.waitFor([&] { return atDesktop(s) && !s.shows(Pause); }))
       return ::testing::AssertionFailure() << s.screenText();
     return ::testing::AssertionSuccess();
   }
+  // The desktop's status line, on the last row at any size.
+  static bool atDesktop(const PtySession& s) { return s.shows("Press the first letter of a menu"); }
   static std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -83,7 +85,7 @@ TEST_F(OutputViewEndToEnd, SeqItsLastScreenAndEveryLine) {
         << s.screenText();
     ASSERT_EQ(std::system(("seq 1 500 | cmp -s - " + dir.file("output.txt")).c_str()), 0) << dir.read("output.txt");
     s.press(PtyKey::Esc);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&] { return atDesktop(s); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
   }
 }
@@ -124,7 +126,7 @@ TEST_F(OutputViewEndToEnd, AScriptInColourFoundAndSaved) {
     for (int i = 1; i <= 300; ++i) expected += "test " + std::to_string(i) + (i == 150 ? " FAIL\n" : " ok\n");
     EXPECT_EQ(dir.read("output.txt"), expected);
     s.press(PtyKey::Esc);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&] { return atDesktop(s); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
   }
 }
@@ -143,7 +145,7 @@ TEST_F(OutputViewEndToEnd, TheScreenViLeft) {
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(1, "before vi") && s.rowHas(2, "after vi"); })) << s.screenText();
     EXPECT_FALSE(s.shows("text in vi"));
     s.press(PtyKey::Esc);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&] { return atDesktop(s); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
   }
 }
@@ -220,7 +222,7 @@ TEST_F(OutputViewEndToEnd, TheKeyUnderEveryTerminal) {
     s.send(f5);
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(1, "the last run"); })) << s.screenText();
     s.press(PtyKey::Esc);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(25, "Tarveno"); })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&] { return atDesktop(s); })) << s.screenText();
     ASSERT_TRUE(testing_support::QuitThroughTheMenu(s));
   }
 }

@@ -185,12 +185,13 @@ TEST_F(OutputViewTest, TheBoundDropsTheOldestLinesAndSaysHowMany) {
 TEST_F(OutputViewTest, AtTheTerminalsSize) {
   runTestProgram(43, 132);
   keys_->setTerminalSize(43, 132);
+  const std::string before = testing_support::Snapshot();
   view([&] { keys_->press(keys::Home); });
   ASSERT_EQ(shot().columns, 132);
   EXPECT_EQ(row(keys_->shots[0], 42), "test 300 ok");
   EXPECT_EQ(row(shot(), 42), "test 42 ok");
   EXPECT_TRUE(shot().row(43).starts_with(" lines 1-42 of 300 "));
-  EXPECT_EQ(platform::ScreenWidth(), 80);  // the desktop again
+  EXPECT_EQ(testing_support::Snapshot(), before);  // the screen under it again
 }
 
 TEST_F(OutputViewTest, CharactersShowAsTheProgramsScreenShowedThem) {
