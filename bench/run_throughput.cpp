@@ -1,13 +1,19 @@
-// Throughput of a started program's output: lines of seq through the
-// pseudo-terminal into the tool screen (headless backend, a terminal of the
-// given size), against a bare pseudo-terminal reader (the same terminal
-// settings, the output read and thrown away) and against the same command
-// in a detached tmux session of the same size.
+// Throughput of a started program's output: lines of seq, and as many
+// lines of a compiler's coloured messages (gcc's colours and erases, with
+// source excerpts and carets), through the pseudo-terminal into the tool
+// screen (headless backend, a terminal of the given size) with the capture
+// of every line that every run has and without it; seq also against a bare
+// pseudo-terminal reader (the same terminal settings, the output read and
+// thrown away) and against the same command in a detached tmux session of
+// the same size.
 //
 //   run_throughput [lines] [runs]            80x25 and 200x60 side by side
-//   run_throughput ours|bare|tmux COLSxROWS [lines]
+//   run_throughput ours|captured|bare|tmux COLSxROWS [lines] [seq|colour|wide]
 //                                            one run of one of them, to be
-//                                            timed from outside
+//                                            timed from outside; ours and
+//                                            captured say their peak memory
+//                                            (wide: lines of 1,000
+//                                            characters, a full capture)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -43,13 +49,34 @@ bool parseSize(const char* text, Size* size) {
          size->rows > 0 && size->columns <= 1000 && size->rows <= 1000;
 }
 
-// Tarveno: the program on the tool screen of a terminal of that size.
-double runOurs(Size size, const std::string& command) {
+// The compiler's coloured output, `lines` lines of it: per message a
+// place and kind in colour, the source line with the token in colour and
+// the caret line, as gcc writes them under -fdiagnostics-color.
+std::string colouredCommand(long lines) {
+  return "awk 'BEGIN { for (i = 1; i <= " + std::to_string(lines) + R"(; i++) { k = i % 3;
+    if (k == 1) printf "\033[01m\033[Ksrc%d.c:%d:5:\033[m\033[K \033[01;31m\033[Kerror: \033[m\033[Kexpected \047\033[01m\033[K;\033[m\033[K\047 before \047\033[01m\033[K}\033[m\033[K\047 token\n", i % 50, i;
+    else if (k == 2) printf "%5d |   return x\033[01;31m\033[K}\033[m\033[K\n", i;
+    else printf "      |           \033[01;31m\033[K^\033[m\033[K\n" } }')";
+}
+
+std::string commandFor(const std::string& kind, long lines) {
+  if (kind == "colour") return colouredCommand(lines);
+  if (kind == "wide")
+    return "awk 'BEGIN { s = sprintf(\"%1000s\", \"\"); gsub(/ /, \"w\", s); for (i = 1; i <= " +
+           std::to_string(lines) + "; i++) print i s }'";
+  return "seq " + std::to_string(lines);
+}
+
+platform::RunCapture kept;  // of the last captured run
+
+// Tarveno: the program on the tool screen of a terminal of that size, its
+// lines captured as every run's are, or not.
+double runOurs(Size size, const std::string& command, bool capture = false) {
   auto& backend = platform::UseHeadless();
   backend.setTerminalSize(size.rows, size.columns);
   platform::BeginToolScreen();
   auto start = std::chrono::steady_clock::now();
-  int rc = platform::RunProcess("/bin/sh", " /c " + command).code;
+  int rc = platform::RunProcess("/bin/sh", " /c " + command, nullptr, capture ? &kept : nullptr).code;
   double t = SecondsSince(start);
   platform::EndToolScreen();
   if (rc != 0) std::fprintf(stderr, "run failed: %d\n", rc);
@@ -119,24 +146,32 @@ bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 int usage() {
   std::fprintf(stderr,
                "usage: run_throughput [lines] [runs]\n"
-               "       run_throughput ours|bare|tmux COLSxROWS [lines]\n");
+               "       run_throughput ours|captured|bare|tmux COLSxROWS [lines] [seq|colour|wide]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-
-  if (argc > 1 && (std::strcmp(argv[1], "ours") == 0 || std::strcmp(argv[1], "bare") == 0 ||
-                   std::strcmp(argv[1], "tmux") == 0)) {
+  const auto is = [&](const char* word) { return argc > 1 && std::strcmp(argv[1], word) == 0; };
+  if (is("ours") || is("captured") || is("bare") || is("tmux")) {
     Size size;
     if (argc < 3 || !parseSize(argv[2], &size)) return usage();
-    const std::string seq = "seq " + std::to_string(argc > 3 ? std::atol(argv[3]) : 200000);
-    if (argv[1][0] == 'o') runOurs(size, seq);
-    if (argv[1][0] == 'b') runBare(size, seq);
-    if (argv[1][0] == 't') {
+    const std::string command = commandFor(argc > 4 ? argv[4] : "seq", argc > 3 ? std::atol(argv[3]) : 200000);
+    if (is("ours") || is("captured")) {
+      runOurs(size, command, is("captured"));
+      struct rusage self {};
+      getrusage(RUSAGE_SELF, &self);
+      const double cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                         double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+      std::printf("%zu lines kept (%zu bytes), %zu dropped; peak resident %ld KB; processor %.3f s\n",
+                  kept.lines.size(), kept.textBytes, kept.droppedLines, PeakResidentKb(), cpu);
+      if (!kept.lines.empty()) std::printf("last line: %.60s\n", kept.lines.back().c_str());
+    }
+    if (is("bare")) runBare(size, command);
+    if (is("tmux")) {
       if (!haveTmux()) return 1;
-      runTmux("/tmp", size, seq);
+      runTmux("/tmp", size, command);
     }
     return 0;
   }
@@ -144,37 +179,46 @@ int main(int argc, char** argv) {
   long lines = argc > 1 ? std::atol(argv[1]) : 200000;
   int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (lines <= 0 || runs <= 0) return usage();
-  const std::string seq = "seq " + std::to_string(lines);
+  const std::string seq = commandFor("seq", lines), coloured = commandFor("colour", lines);
   char dir[] = "/tmp/tarveno-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   const bool tmuxThere = haveTmux();
 
   const Size sizes[] = {{80, 25}, {200, 60}};
   struct Row {
-    double ours, bare, tmux;
+    double ours, captured, colour, colourCaptured, bare, tmux;
   } rows[2] = {};
   for (int s = 0; s < 2; ++s) {
-    std::vector<double> ours, bare, tmux;
+    std::vector<double> ours, captured, colour, colourCaptured, bare, tmux;
+    // Each kind in turn within a round, so that a slower spell of the
+    // machine meets all of them alike.
     for (int i = 0; i < runs; ++i) {
       ours.push_back(runOurs(sizes[s], seq));
+      captured.push_back(runOurs(sizes[s], seq, true));
+      colour.push_back(runOurs(sizes[s], coloured));
+      colourCaptured.push_back(runOurs(sizes[s], coloured, true));
       bare.push_back(runBare(sizes[s], seq));
       if (tmuxThere) tmux.push_back(runTmux(dir, sizes[s], seq));
     }
-    rows[s] = {Median(ours), Median(bare), tmuxThere ? Median(tmux) : 0};
+    rows[s] = {Median(ours), Median(captured), Median(colour), Median(colourCaptured), Median(bare),
+               tmuxThere ? Median(tmux) : 0};
   }
   for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
-  std::printf("%ld lines of seq, median of %d runs, seconds\n", lines, runs);
-  std::printf("%-8s %9s %9s %9s %12s %12s\n", "size", "tarveno", "bare pty", "tmux", "tarveno/bare",
-              "tarveno/tmux");
+  std::printf("%ld lines, median of %d runs, seconds\n", lines, runs);
+  std::printf("%-8s %-7s %9s %9s %9s %9s %9s %12s %12s\n", "size", "output", "tarveno", "captured", "ratio",
+              "bare pty", "tmux", "tarveno/bare", "tarveno/tmux");
   for (int s = 0; s < 2; ++s) {
     const Row& r = rows[s];
-    std::printf("%-8s %9.3f %9.3f ", sizeName(sizes[s]).c_str(), r.ours, r.bare);
+    std::printf("%-8s %-7s %9.3f %9.3f %9.3f %9.3f ", sizeName(sizes[s]).c_str(), "seq", r.ours, r.captured,
+                r.captured / r.ours, r.bare);
     if (tmuxThere) {
       std::printf("%9.3f %12.2f %12.2f\n", r.tmux, r.ours / r.bare, r.ours / r.tmux);
     } else {
       std::printf("%9s %12.2f %12s\n", "-", r.ours / r.bare, "-");
     }
+    std::printf("%-8s %-7s %9.3f %9.3f %9.3f\n", sizeName(sizes[s]).c_str(), "colour", r.colour,
+                r.colourCaptured, r.colourCaptured / r.colour);
   }
   return 0;
 }

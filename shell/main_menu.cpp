@@ -14,6 +14,7 @@
 #include "platform/terminal/keyboard.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/help.h"
+#include "toolkit/output_view.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/screen_layout.h"
 #include "toolkit/screen_state.h"
@@ -92,15 +93,20 @@ void drawMenuBar() {
 void mainMenuLoop() {
   do {
     for (int i = 0; i < 9; ++i) toolkit::menuBarItems[i] = BarItems[i];
-    // F8 opens the messages of the last run again; F9 and F7 open the
-    // editor on the next and the previous of them.
-    toolkit::menuBarCommandKeys = {platform::keys::F8, platform::keys::F9, platform::keys::F7, 0};
+    // F8 opens the messages of the last run again, F9 and F7 open the
+    // editor on the next and the previous of them, F5 its screen and output
+    // (the user screen).
+    toolkit::menuBarCommandKeys = {platform::keys::F8, platform::keys::F9, platform::keys::F7, UserScreenKey};
     toolkit::MenuBar(1, 1);
     switch (toolkit::menuBarCommandKey) {
       case platform::keys::F8: showMessages(); continue;
       case platform::keys::F9: openNextMessage(1); continue;
       case platform::keys::F7: openNextMessage(-1); continue;
       default: break;
+    }
+    if (toolkit::menuBarCommandKey == UserScreenKey) {
+      toolkit::OutputView();
+      continue;
     }
     toolkit::menuNeighbourSwitch = true;
     int selection = toolkit::escapePressed ? 8 : toolkit::menuBarChoice;

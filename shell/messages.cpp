@@ -9,6 +9,7 @@
 #include "shell/tool_screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/messages_box.h"
+#include "toolkit/output_view.h"
 #include "toolkit/program_launch.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -65,7 +66,7 @@ struct MessagesRun {
   bool normalCursor = true;
   bool known = false;
 };
-MessagesRun lastRun;
+MessagesRun messagesRun;
 
 // The entry last opened in the editor, -1 before the first.
 int lastOpened = -1;
@@ -110,12 +111,12 @@ void openNeighbour(int from, int step) {
 bool buildAgain() {
   const std::string saved = toolkit::CurrentDirectory().str();
   // A directory gone since the run: said, and nothing is run elsewhere.
-  if (platform::ChangeDir(toolkit::DirectoryOnCurrentDrive(lastRun.directory)) != 0) {
-    toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::FitName(lastRun.directory, toolkit::CentredBoxText));
+  if (platform::ChangeDir(toolkit::DirectoryOnCurrentDrive(messagesRun.directory)) != 0) {
+    toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::FitName(messagesRun.directory, toolkit::CentredBoxText));
     return true;
   }
-  prepareToolScreen(lastRun.screen, lastRun.normalCursor);
-  const MessagesRun run = lastRun;
+  prepareToolScreen(messagesRun.screen, messagesRun.normalCursor);
+  const MessagesRun run = messagesRun;
   runForMessages(run.path, run.commandLine, run.screen, run.normalCursor);
   returnPause();
   toolkit::ChangeToFileDirectory(saved);
@@ -135,11 +136,10 @@ void takeMessages(const platform::RunCapture& capture) {
 }
 
 void runForMessages(std::string_view path, std::string_view commandLine, ToolScreen screen, bool normalCursor) {
-  lastRun = {std::string(path), std::string(commandLine), toolkit::CurrentDirectory().str(), screen, normalCursor,
-             true};
-  platform::RunCapture capture;
-  toolkit::RunProgram(path, commandLine, nullptr, &capture);
-  takeMessages(capture);
+  messagesRun = {std::string(path), std::string(commandLine), toolkit::CurrentDirectory().str(), screen,
+                 normalCursor, true};
+  toolkit::RunProgram(path, commandLine);
+  takeMessages(toolkit::lastRun.capture);
 }
 
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
@@ -161,7 +161,7 @@ void showMessages() {
       case MessagesAction::Previous: openNeighbour(bar, -1); break;
       case MessagesAction::Next: openNeighbour(bar, 1); break;
       case MessagesAction::BuildAgain:
-        if (lastRun.known && !buildAgain()) return;
+        if (messagesRun.known && !buildAgain()) return;
         break;
     }
   }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/programs/output_tokens.h"
 #include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "toolkit/diagnostic_forms.h"
@@ -76,27 +77,18 @@ namespace {
 using namespace diagnostic_forms;
 // A tool that colours its output (gcc with -fdiagnostics-color=always)
 // leaves escape sequences in a line fed in directly; a captured screen has
-// none. CSI sequences, OSC strings and two-byte escapes are dropped.
+// none. The text is what a terminal prints of the line, read as the child
+// screen reads a program's output (output_tokens.h): sequences, controls
+// and what the terminal ignores are dropped, a tab is kept.
 std::string withoutEscapes(string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '\r') continue;
-    if (c != '\033') {
-      out += c;
-      continue;
-    }
-    if (i + 1 >= s.size()) break;
-    char kind = s[++i];
-    if (kind == '[') {
-      while (i + 1 < s.size() && !(s[i + 1] >= 0x40 && s[i + 1] <= 0x7E)) ++i;
-      ++i;  // the final byte
-    } else if (kind == ']') {
-      while (i + 1 < s.size() && s[i + 1] != '\a' && s[i + 1] != '\033') ++i;
-      ++i;
-      if (i < s.size() && s[i] == '\033') ++i;  // ST is ESC backslash
-    }
+  platform::OutputTokens tokens;
+  for (std::size_t at = 0; at < s.size();) {
+    const platform::OutputTokens::Token token = tokens.next(s.data(), at, s.size());
+    if (token.kind == platform::OutputTokens::Kind::Text) out.append(s.substr(at, token.end - at));
+    else if (token.kind == platform::OutputTokens::Kind::Control && s[token.end - 1] == '\t') out += '\t';
+    at = token.end;
   }
   return out;
 }

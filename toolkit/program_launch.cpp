@@ -8,6 +8,7 @@
 #include "platform/terminal/screen.h"
 #include "toolkit/drawing.h"
 #include "toolkit/help.h"
+#include "toolkit/output_view.h"
 #include "toolkit/forms.h"
 #include "toolkit/prompts.h"
 #include "toolkit/screen_state.h"
@@ -31,10 +32,12 @@ std::string cannotStart(std::string_view path) {
 }  // namespace
 
 platform::RunResult RunProgram(std::string_view path, std::string_view commandLine,
-                               std::string* childDirectory, platform::RunCapture* capture) {
+                               std::string* childDirectory) {
   std::string tail = " ";
   tail += commandLine;
-  platform::RunResult result = platform::RunProcess(path, tail, childDirectory, capture);
+  lastRun.kept = false;
+  platform::RunResult result = platform::RunProcess(path, tail, childDirectory, &lastRun.capture);
+  if (result.code == 0) KeepRunScreen();
   if (result.code == platform::ErrNotEnoughMemory) showError("Not enough memory to run this program", "");
   if (result.code == platform::ErrFileNotFound) showError("File not found", "Please check path or file name");
   // Any other failure is said too, with the host's reason: a program that

@@ -19,11 +19,11 @@ inline platform::PathString workingDirectory{};
 // followed by one key press; any other failure too, as "Cannot start" with
 // the program's name and the host's reason. Returns how the run went
 // (platform::RunResult). childDirectory, when given, gets the program's
-// last working directory (platform::RunProcess); capture, when given, what
-// the program wrote (platform::RunCapture).
+// last working directory (platform::RunProcess). What the program wrote
+// and the screen it left are kept in lastRun (output_view.h), for the user
+// screen and the messages list.
 platform::RunResult RunProgram(std::string_view path, std::string_view commandLine,
-                               std::string* childDirectory = nullptr,
-                               platform::RunCapture* capture = nullptr);
+                               std::string* childDirectory = nullptr);
 
 // Asks "Delete this file ( Y/N )" and deletes the file on Y.
 void DeleteFileConfirmed(std::string_view path);

@@ -43,7 +43,8 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
   return true;
 }
 
-PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
+PString<255> runPrompt(PromptKind kind, int row, std::string_view title,
+                       std::string_view initial = {}) {
   HelpPlace help(kind == PromptKind::Plain     ? "Prompt"
                  : kind == PromptKind::NewFile ? "Prompt:New File"
                                                : "Prompt:Existing File");
@@ -56,7 +57,7 @@ PString<255> runPrompt(PromptKind kind, int row, std::string_view title) {
   int column = windowOrigin.textLeft;
   int fieldRow = windowOrigin.top + 2;
 
-  PString<255> text;
+  PString<255> text(initial);
   BeginForm(colors.dataForeground, colors.dataBackground, 0, 0, 0, 61);
   SetCursorShape(1);
   do {
@@ -172,8 +173,10 @@ bool ReportSave(std::string_view fileName, const platform::SaveResult& result) {
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }
 
-PString<255> PromptNewFile(std::string_view title) {
-  return runPrompt(PromptKind::NewFile, 0, title);
+PString<255> PromptNewFile(std::string_view title) { return runPrompt(PromptKind::NewFile, 0, title); }
+
+PString<255> PromptNewFileAs(std::string_view title, std::string_view initial) {
+  return runPrompt(PromptKind::NewFile, 0, title, initial);
 }
 
 PString<255> PromptExistingFile(std::string_view title) {

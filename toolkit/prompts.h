@@ -61,8 +61,10 @@ bool ReportSave(std::string_view fileName, const platform::SaveResult& result);
 // are shown; a longer title shows "..." and its end). Empty after Esc.
 PString<255> PromptBox(std::string_view title);
 // Asks for a file name; a name that exists is only taken after "Y" to the
-// overwrite question. Empty after Esc.
+// overwrite question. Empty after Esc. PromptNewFileAs starts the field
+// with a name (a default the user may take with Enter).
 PString<255> PromptNewFile(std::string_view title);
+PString<255> PromptNewFileAs(std::string_view title, std::string_view initial);
 // Asks for the name of an existing file, until one is given or Esc.
 PString<255> PromptExistingFile(std::string_view title);
 

@@ -144,7 +144,12 @@ struct ChildScreen::Callbacks {
     std::string text;
     try {
       text.reserve(static_cast<size_t>(cols) + 8);
-      for (int col = 0; col < cols; ++col) appendCellText(text, cells[col]);
+      size_t written = 0;
+      for (int col = 0; col < cols; ++col) {
+        appendCellText(text, cells[col]);
+        if (cells[col].chars[0] != 0) written = text.size();
+      }
+      text.resize(written);
     } catch (...) {
       text.clear();
     }
@@ -187,19 +192,24 @@ bool ChildScreen::open() {
   return true;
 }
 
+// How far the bytes are plain text (PlainTextEnd, output_capture.h).
+size_t ChildScreen::plainPrefix(const char* bytes, size_t length) {
+  for (size_t at = 0; at < length;) {
+    const OutputTokens::Token token = plainTokens_.next(bytes, at, length);
+    const size_t end = PlainTextEnd(plainTokens_, token, bytes, at);
+    if (end < token.end) return end;
+    at = token.end;
+  }
+  return length;
+}
+
 void ChildScreen::write(const char* bytes, size_t length) {
   if (plain_) {
-    size_t plainBytes = 0;
-    for (; plainBytes < length; ++plainBytes) {
-      auto c = static_cast<unsigned char>(bytes[plainBytes]);
-      if (!((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t' || c == '\b')) {
-        plain_ = false;
-        break;
-      }
-    }
     // The capture takes plain text's lines from the bytes, also of what is
-    // held or skipped.
-    if (capture_) capture_->plainText(bytes, plainBytes);
+    // held or skipped, and tells how far they are plain text; it may stop
+    // short of that where it cannot follow the screen without the emulator.
+    const size_t plainBytes = capture_ ? capture_->plainText(bytes, length) : plainPrefix(bytes, length);
+    plain_ = plainBytes == length;
     if (plain_) {
       // Plain text is held until the screen is copied (or there is much of
       // it), so that what scrolls off meanwhile can be skipped in one go
@@ -214,7 +224,7 @@ void ChildScreen::write(const char* bytes, size_t length) {
     }
     flushPlainText();
     if (capture_) {
-      // From the first escape sequence on the rows are read.
+      // From here on the rows are read.
       vtInput_.feed(bytes, plainBytes);
       capture_->leavePlainText();
       readScrolledRows();
@@ -271,10 +281,27 @@ int ChildScreen::cursorColumn() const {
 
 std::string ChildScreen::rowText(int row) const {
   std::string text;
+  size_t written = 0;
   VTermScreenCell cell;
-  for (int col = 0; col < columns_; ++col)
-    if (vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) appendCellText(text, cell);
+  for (int col = 0; col < columns_; ++col) {
+    if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) continue;
+    appendCellText(text, cell);
+    if (cell.chars[0] != 0) written = text.size();
+  }
+  text.resize(written);
   return text;
+}
+
+std::string ChildScreen::cellText(int row, int column) const {
+  std::string text;
+  VTermScreenCell cell;
+  if (vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) && cell.chars[0] != 0) appendCellText(text, cell);
+  return text;
+}
+
+int ChildScreen::cellWidth(int row, int column) const {
+  VTermScreenCell cell;
+  return vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) ? cell.width : 1;
 }
 
 void ChildScreen::flushPlainText() {
@@ -368,16 +395,19 @@ void ChildScreen::seed() {
 }
 
 // Text that scrolls off the screen before anyone can see it need not be
-// drawn. While everything the program wrote so far is plain text (no
-// escape sequences, so the whole screen scrolls and the colours are the
-// default ones), a block with more lines than the screen has rows after a
-// point where the cursor is certainly at the start of the bottom row leaves
-// the screen exactly as those last lines alone would: the lines between can
-// be left out. The cut points follow a CR LF, where the column is 0
+// drawn. While everything the program wrote so far is plain text (see
+// plainPrefix: the whole screen scrolls, nothing moves the cursor but the
+// text, CR, LF, tab and backspace), a block with more lines than the
+// screen has rows after a point where the cursor is certainly at the start
+// of the bottom row leaves the screen exactly as those last lines alone
+// would, given the colours the lines between leave set: the lines between
+// can be left out, but for their colour changes since the last reset of
+// the colours. The cut points follow a CR LF, where the column is 0
 // whatever came before, and the first one follows at least as many line
 // feeds as there are rows, after which the cursor is on the bottom row.
-// The lines left out are bytes[first + 1, last + 1); plain text holds no
-// escape sequence, so the column-mode scanner need not see them.
+// The lines left out are bytes[first + 1, last + 1); a control in plain
+// text is never inside a sequence, so at both cut points none is under
+// way.
 bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
   const int Rows = rows_;
   auto crlfAt = [&](size_t i) { return bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r'; };
@@ -399,9 +429,37 @@ bool ChildScreen::skipScrolledText(const char* bytes, size_t length) {
     }
   }
   if (last == length) return false;
-  vtInput_.input(bytes, first + 1);
-  vtInput_.input(bytes + last + 1, length - last - 1);
+  vtInput_.feed(bytes, first + 1);
+  replayColours(bytes + first + 1, last - first);
+  vtInput_.feed(bytes + last + 1, length - last - 1);
   return true;
+}
+
+// The colour changes of plain text left out, from the last that reset the
+// colours on: what they leave set is what the whole text would. In plain
+// text every ESC starts a whole CSI sequence, so the last reset (ESC [ m,
+// ESC [ 0 m) is found from the end, and only what follows it is read.
+void ChildScreen::replayColours(const char* bytes, size_t length) {
+  size_t from = 0;
+  for (size_t end = length; end > 0;) {
+    const void* esc = memrchr(bytes, 0x1B, end);
+    if (!esc) break;
+    const size_t at = size_t(static_cast<const char*>(esc) - bytes);
+    const std::string_view rest(bytes + at, length - at);
+    if (rest.starts_with("\033[m") || rest.starts_with("\033[0m")) {
+      from = at;
+      break;
+    }
+    end = at;
+  }
+  if (from == 0 && !std::memchr(bytes, 0x1B, length)) return;
+  OutputTokens tokens;
+  for (size_t at = from; at < length;) {
+    const size_t start = at;
+    const OutputTokens::Token token = tokens.next(bytes, at, length);
+    if (token.kind == OutputTokens::Kind::Csi && tokens.isSgr()) vtInput_.feed(bytes + start, token.end - start);
+    at = token.end;
+  }
 }
 
 void ChildScreen::copyCell(int row, int col) {

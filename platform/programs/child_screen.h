@@ -10,8 +10,9 @@
 // sends for it.
 //
 // The program's output reaches libvterm through write(): while it is all
-// plain text it is held until the screen is copied, and what would scroll
-// off unseen is skipped (flushPlainText, skipScrolledText); the column-mode
+// plain text (text, line controls, colours and erases in the line) it is
+// held until the screen is copied, and what would scroll off unseen is
+// skipped (flushPlainText, skipScrolledText); the column-mode
 // switch libvterm ignores is acted on, and what libvterm would mishandle
 // is kept from it (vterm_guards.h). Keys and mouse events for the program
 // are in child_keys.cpp.
@@ -90,8 +91,12 @@ class ChildScreen : private OutputCapture::Terminal {
   int cursorRow() const override;
   int cursorColumn() const override;
   std::string rowText(int row) const override;
+  std::string cellText(int row, int column) const override;
+  int cellWidth(int row, int column) const override;
   void flushPlainText();
+  size_t plainPrefix(const char* bytes, size_t length);
   bool skipScrolledText(const char* bytes, size_t length);
+  void replayColours(const char* bytes, size_t length);
   void resetDamage();
   void copyCell(int row, int col);
   void character(char32_t c, uint8_t mods);
@@ -105,6 +110,7 @@ class ChildScreen : private OutputCapture::Terminal {
   // Plain output not yet given to libvterm (see write).
   static constexpr size_t PendingLimit = 256 * 1024;
   std::string pending_;
+  OutputTokens plainTokens_;  // the output read while it is plain text
   VTermInput vtInput_;  // everything libvterm reads
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;

@@ -49,82 +49,137 @@ void OutputCapture::resync() {
   column_ = std::clamp(terminal_.cursorColumn(), 0, columns_ - 1);
 }
 
-// The state of an escape sequence survives from one piece of output to the
-// next: a read can end in the middle of one.
+// The output read as the terminal reads it (output_tokens.h), whose state
+// survives from one piece of output to the next: a read can end in the
+// middle of a sequence.
 void OutputCapture::feed(const char* bytes, std::size_t length) {
-  std::size_t start = 0;  // bytes before it are with the terminal
-  auto flushTo = [&](std::size_t end) {
-    if (end > start) terminal_.receive(bytes + start, end - start);
-    start = end;
-  };
-  for (std::size_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    switch (escape_) {
-      case Escape::None:
+  start_ = 0;
+  bytes_ = bytes;
+  for (std::size_t at = 0; at < length;) {
+    const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    switch (token.kind) {
+      case OutputTokens::Kind::Text:
+        text(at, token.end);
         break;
-      case Escape::Esc:
-        if (c == '[') {
-          escape_ = Escape::Csi;
-        } else if (c == ']' || c == 'P' || c == '_' || c == '^') {
-          escape_ = Escape::String;
-        } else if (c >= 0x20 && c <= 0x2F) {
-          escape_ = Escape::EscIntermediate;  // a character set: moves nothing
-        } else {
-          escape_ = Escape::None;
-          flushTo(i + 1);
-          if (c == 'c' || c == 'M' || c == 'D' || c == 'E') rowsRearranged();
+      case OutputTokens::Kind::Control:
+        control(bytes[token.end - 1]);
+        break;
+      case OutputTokens::Kind::Escape: {
+        flushTo(token.end);
+        const char final = tokens_.final();
+        if (!tokens_.intermediate() && (final == 'c' || final == 'M' || final == 'D' || final == 'E'))
+          rowsRearranged();
+        resync();
+        break;
+      }
+      case OutputTokens::Kind::Csi:
+        // Colours and erasing in the line move no cursor.
+        if (tokens_.final() != 'm' && tokens_.final() != 'K') {
+          flushTo(token.end);
+          if (rearrangesRows(tokens_.final())) rowsRearranged();
           resync();
         }
-        continue;
-      case Escape::EscIntermediate:
-        if (c >= 0x30) escape_ = Escape::None;
-        continue;
-      case Escape::Csi:
-        if (c >= 0x40 && c <= 0x7E) {
-          escape_ = Escape::None;
-          // Colours and erasing in the line move no cursor.
-          if (c != 'm' && c != 'K') {
-            flushTo(i + 1);
-            if (rearrangesRows(static_cast<char>(c))) rowsRearranged();
-            resync();
-          }
-        }
-        continue;
-      case Escape::String:
-        if (c == 0x07) escape_ = Escape::None;
-        else if (c == 0x1B) escape_ = Escape::StringEsc;
-        continue;
-      case Escape::StringEsc:
-        escape_ = c == 0x1B ? Escape::StringEsc : Escape::None;
-        continue;
+        break;
+      default:
+        break;
     }
-    if (c == 0x1B) {
-      escape_ = Escape::Esc;
-    } else if (c == '\r') {
-      column_ = 0;
-    } else if (c == '\n' || c == '\v' || c == '\f') {
-      column_ = std::min(column_, columns_ - 1);
-    } else if (c == '\b') {
-      column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
-    } else if (c == '\t') {
-      column_ = std::min((std::min(column_, columns_ - 1) / TabWidth + 1) * TabWidth, columns_ - 1);
-    } else if (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC0)) {
-      // A character: one at the margin with a wrap pending starts the next
-      // row, which is noted once the terminal is where the wrap happens.
+    at = token.end;
+  }
+  flushTo(length);
+  bytes_ = nullptr;
+}
+
+void OutputCapture::flushTo(std::size_t end) {
+  if (end > start_) terminal_.receive(bytes_ + start_, end - start_);
+  start_ = end;
+}
+
+void OutputCapture::control(char c) {
+  if (c == '\r') {
+    column_ = 0;
+  } else if (c == '\n' || c == '\v' || c == '\f') {
+    column_ = std::min(column_, columns_ - 1);
+  } else if (c == '\b') {
+    column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
+  } else if (c == '\t') {
+    column_ = std::min((std::min(column_, columns_ - 1) / TabWidth + 1) * TabWidth, columns_ - 1);
+  }
+}
+
+// Printed text. An ASCII character takes one cell: one at the margin with
+// a wrap pending starts the next row, which is noted once the terminal is
+// where the wrap happens. What other characters take (none for a combining
+// accent, two for a wide one) the terminal says: a run of them that cannot
+// reach the last column is given to it in one go and its cursor read
+// after; nearer the margin they go one at a time.
+void OutputCapture::text(std::size_t from, std::size_t end) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+  const auto characterEnd = [&](std::size_t i) {
+    for (++i; i < end && (byte(i) & 0xC0) == 0x80;) ++i;
+    return i;
+  };
+  for (std::size_t i = from; i < end;) {
+    if (byte(i) < 0x80) {
       if (column_ >= columns_) {
         flushTo(i);
         noteWrap();
         column_ = 0;
       }
       ++column_;
+      ++i;
+      continue;
     }
+    std::size_t run = i;
+    int most = column_;  // the furthest the run can reach
+    while (run < end && most + (byte(run) < 0x80 ? 1 : 2) <= columns_ - 1) {
+      most += byte(run) < 0x80 ? 1 : 2;
+      run = byte(run) < 0x80 ? run + 1 : characterEnd(run);
+    }
+    if (run > i) {
+      flushTo(run);
+      column_ = std::clamp(terminal_.cursorColumn(), 0, columns_ - 1);
+      i = run;
+      continue;
+    }
+    const std::size_t next = characterEnd(i);
+    oneCharacter(i, next);
+    i = next;
   }
-  flushTo(length);
 }
 
-// Out of memory for a line's text, here as at every step that keeps text:
-// the line is lost, what was kept of it and what is still to come of it,
-// and the program's run goes on (loseLine).
+// A character that is not ASCII at the margin or near it, given to the
+// terminal alone: whether it wrapped the row and where the cursor is now
+// (a wrap pending when it filled the last column) are read from it.
+void OutputCapture::oneCharacter(std::size_t from, std::size_t end) {
+  flushTo(from);
+  const int row = terminal_.cursorRow();
+  const int last = columns_ - 1;
+  const int column = std::min(column_, last);
+  const bool pending = column_ >= columns_;
+  flushTo(end);
+  const int nowRow = terminal_.cursorRow(), nowColumn = terminal_.cursorColumn();
+  if (nowRow != row || nowColumn < column) {
+    // It went on on the next row; at the bottom the rows scrolled up.
+    const int wrapped = nowRow == row ? row - 1 : row;
+    if (wrapped >= 0 && wrapped < rows_) continues_[static_cast<std::size_t>(wrapped)] = 1;
+    column_ = std::clamp(nowColumn, 0, last);
+    return;
+  }
+  const std::string_view character(bytes_ + from, end - from);
+  if (nowColumn > column) {
+    // A wide character in the last two columns leaves a wrap pending.
+    column_ = nowColumn == last && terminal_.cellWidth(nowRow, column) == 2 ? columns_ : nowColumn;
+  } else if (!pending && column == last) {
+    // Printed in the last column (a combining accent would not be alone
+    // there); a cell that cannot be read for want of memory is taken for
+    // an accent.
+    try {
+      if (terminal_.cellText(nowRow, last) == character) column_ = columns_;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
 void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
   if (lineLost_) {
     lineLost_ = continues;
@@ -144,7 +199,8 @@ void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
 void OutputCapture::loseLine() noexcept {
   pending_ = std::string();
   partial_ = std::string();
-  partialColumn_ = 0;
+  partialColumn_ = partialCells_ = 0;
+  multibyte_ = false;
   lineLost_ = true;
 }
 
@@ -175,19 +231,146 @@ void OutputCapture::rowsOnScreen(int count) noexcept {
 // A line of plain text is what it shows: a CR goes back to the start of
 // the row the cursor is on (of a line wider than the screen, its last row),
 // later characters overwrite, a backspace steps back, a tab goes on to the
-// next tab stop.
-void OutputCapture::plainText(const char* bytes, std::size_t length) noexcept {
-  const auto columns = static_cast<std::size_t>(columns_);
-  for (std::size_t i = 0; i < length; ++i) {
-    try {
-      plainCharacter(bytes[i], columns);
-    } catch (const std::bad_alloc&) {
-      loseLine();
+// next tab stop, an erase in the line blanks its part of the cursor's row;
+// colour changes are nothing. Erasing with a wrap pending is left to the
+// emulator: the bytes from there on are not taken.
+// Plain text: printable ASCII (and the characters of PlainNarrow, one cell
+// each), CR, LF, tab and backspace, with colour changes (SGR) and erases in
+// the line (EL) among them, which move no cursor. A sequence may still be
+// under way at the end of a piece; what it turns out to be is judged when
+// it ends.
+std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, const char* bytes,
+                         std::size_t at) {
+  switch (token.kind) {
+    case OutputTokens::Kind::Text:
+      for (std::size_t i = at; i < token.end; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) continue;
+        // A character of PlainNarrow, whole in this piece.
+        const std::size_t size = c >= 0xE0 ? 3 : 2;
+        if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
+        char32_t code = c & (size == 3 ? 0x0F : 0x1F);
+        for (std::size_t k = 1; k < size; ++k) {
+          const auto more = static_cast<unsigned char>(bytes[i + k]);
+          if ((more & 0xC0) != 0x80) return i;
+          code = (code << 6) | (more & 0x3F);
+        }
+        if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
+        i += size - 1;
+      }
+      return token.end;
+    case OutputTokens::Kind::Control: {
+      const char c = bytes[token.end - 1];
+      return !tokens.inSequence() && (c == '\r' || c == '\n' || c == '\t' || c == '\b') ? token.end : at;
     }
+    case OutputTokens::Kind::Csi:
+      return tokens.leader() == 0 && !tokens.intermediate() && (tokens.final() == 'm' || tokens.final() == 'K')
+                 ? token.end
+                 : at;
+    case OutputTokens::Kind::Partial:
+    case OutputTokens::Kind::Ignored:
+      return token.end;
+    default:
+      return at;
   }
 }
 
-void OutputCapture::plainCharacter(char c, std::size_t columns) {
+std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) noexcept {
+  const auto columns = static_cast<std::size_t>(columns_);
+  for (std::size_t at = 0; at < length;) {
+    // What is not taken is read again by feed(): the state it starts from
+    // is kept, a copy only where a sequence is under way.
+    const bool ground = !tokens_.inSequence();
+    OutputTokens before;
+    if (!ground) before = tokens_;
+    const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    std::size_t end = PlainTextEnd(tokens_, token, bytes, at);
+    if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K' && end == token.end &&
+        partialColumn_ > 0 && partialColumn_ % columns == 0)
+      end = at;  // an erase with a wrap pending
+    if (end < token.end) {
+      if (token.kind == OutputTokens::Kind::Text && end > at) {
+        try {
+          plainRun(bytes + at, end - at);
+        } catch (const std::bad_alloc&) {
+          loseLine();
+        }
+        return end;  // the tokens stay outside a sequence, there as here
+      }
+      tokens_ = ground ? OutputTokens() : before;
+      return at;
+    }
+    try {
+      if (token.kind == OutputTokens::Kind::Text) {
+        plainRun(bytes + at, token.end - at);
+      } else if (token.kind == OutputTokens::Kind::Control) {
+        plainCharacter(bytes[token.end - 1]);
+      } else if (token.kind == OutputTokens::Kind::Csi && tokens_.final() == 'K' && !lineLost_) {
+        const std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+        const int mode = tokens_.argument(0);
+        const std::size_t from = mode == 0 ? partialColumn_ : rowStart;
+        const std::size_t to = std::min(mode == 1 ? partialColumn_ + 1 : rowStart + columns, partialCells_);
+        for (std::size_t cell = from; cell < to; ++cell) putCell(cell, " ");
+      }
+    } catch (const std::bad_alloc&) {
+      loseLine();
+    }
+    at = token.end;
+  }
+  return length;
+}
+
+// Text of the plain path: ASCII, and characters that take one cell in any
+// terminal (PlainNarrow), each a cell of the line.
+void OutputCapture::plainRun(const char* bytes, std::size_t n) {
+  if (lineLost_) return;  // the rest of a line memory was lacking for
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < n; ++i) cells += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  if (partialColumn_ == partialCells_ && partial_.size() + n <= RunCapture::LineBytes) {
+    partial_.append(bytes, n);  // the common case: text at the end of the line
+    partialColumn_ += cells;
+    partialCells_ += cells;
+    multibyte_ = multibyte_ || cells != n;
+    return;
+  }
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    if (partial_.size() < RunCapture::LineBytes) {
+      putCell(partialColumn_, std::string_view(bytes + i, end - i));
+      ++partialColumn_;
+    }
+    i = end;
+  }
+}
+
+// Where a cell of the line being written starts in its bytes.
+std::size_t OutputCapture::byteOfCell(std::size_t cell) const {
+  if (!multibyte_) return std::min(cell, partial_.size());
+  std::size_t i = 0;
+  for (std::size_t n = 0; i < partial_.size(); ++i)
+    if ((static_cast<unsigned char>(partial_[i]) & 0xC0) != 0x80 && n++ == cell) break;
+  return i;
+}
+
+// Writes one character into a cell of the line: over what is there, or
+// after its end (the cells between blank).
+void OutputCapture::putCell(std::size_t cell, std::string_view character) {
+  if (cell >= partialCells_) {
+    partial_.append(cell - partialCells_, ' ');
+    partial_.append(character);
+    partialCells_ = cell + 1;
+  } else if (!multibyte_ && character.size() == 1) {
+    partial_[cell] = character[0];
+  } else {
+    const std::size_t at = byteOfCell(cell);
+    partial_.replace(at, byteOfCell(cell + 1) - at, character);
+  }
+  multibyte_ = multibyte_ || character.size() > 1;
+}
+
+void OutputCapture::plainCharacter(char c) {
+  const auto columns = static_cast<std::size_t>(columns_);
   if (lineLost_) {
     lineLost_ = c != '\n';
     return;
@@ -195,24 +378,22 @@ void OutputCapture::plainCharacter(char c, std::size_t columns) {
   if (c == '\n') {
     endLine(partial_, false);
     partial_.clear();
-    partialColumn_ = 0;
+    partialColumn_ = partialCells_ = 0;
+    multibyte_ = false;
   } else if (c == '\r') {
     // Right after the last column of a row the cursor is still on it.
     if (partialColumn_ > 0 && partialColumn_ % columns == 0) partialColumn_ -= columns;
     else partialColumn_ -= partialColumn_ % columns;
   } else if (c == '\b') {
     if (partialColumn_ % columns != 0) --partialColumn_;
-  } else if (partialColumn_ < RunCapture::LineBytes) {
-    if (c == '\t') {
-      std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
-      std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
-      if (partial_.size() < next) partial_.resize(next, ' ');
-      partialColumn_ = next;
-      return;
+  } else if (c == '\t' && partial_.size() < RunCapture::LineBytes) {
+    std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
+    std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
+    if (partialCells_ < next) {
+      partial_.append(next - partialCells_, ' ');
+      partialCells_ = next;
     }
-    if (partialColumn_ < partial_.size()) partial_[partialColumn_] = c;
-    else partial_ += c;
-    ++partialColumn_;
+    partialColumn_ = next;
   }
 }
 
@@ -227,13 +408,14 @@ void OutputCapture::leavePlainText() {
   if (partialColumn_ > 0 && partialColumn_ % columns == 0) --rowsBefore;  // a wrap pending
   column_ = static_cast<int>(partialColumn_ - rowsBefore * columns);
   try {
-    pending_ = partial_.substr(0, std::min(partial_.size(), rowsBefore * columns));
+    pending_ = partial_.substr(0, byteOfCell(rowsBefore * columns));
   } catch (const std::bad_alloc&) {
     loseLine();
   }
   std::fill(continues_.begin(), continues_.end(), 0);
   partial_.clear();
-  partialColumn_ = 0;
+  partialColumn_ = partialCells_ = 0;
+  multibyte_ = false;
 }
 
 // The wraps noted no longer hold once the terminal reflows to a new width;
@@ -250,6 +432,8 @@ void OutputCapture::finish() noexcept {
   if (plain_) {
     if (lineLost_ || !trimmedRight(partial_).empty()) endLine(partial_, false);
     partial_.clear();
+    partialColumn_ = partialCells_ = 0;
+    multibyte_ = false;
     return;
   }
   // Blank rows below the last text are no lines: they are not added, so

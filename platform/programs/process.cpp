@@ -20,19 +20,27 @@ namespace platform {
 
 void RunCapture::addLine(std::string line) {
   if (line.size() > LineBytes) line.resize(LineBytes);
-  if (lines.size() >= LineLimit) {
+  while (!lines.empty() && (lines.size() >= LineLimit || textBytes + line.size() > TextBytes)) {
+    textBytes -= lines.front().size();
     lines.pop_front();
     ++droppedLines;
   }
+  textBytes += line.size();
   lines.push_back(std::move(line));
+}
+
+void RunCapture::clear() {
+  lines.clear();
+  droppedLines = 0;
+  textBytes = 0;
+  runDirectory.clear();
 }
 
 RunResult RunProcess(std::string_view programPath, std::string_view commandTail,
                      std::string* childDirectory, RunCapture* capture) {
   if (childDirectory) childDirectory->clear();
   if (capture) {
-    capture->lines.clear();
-    capture->droppedLines = 0;
+    capture->clear();
     capture->runDirectory = GetCurrentDir();
   }
   // The child's status must reach us: nobody else may reap it meanwhile.

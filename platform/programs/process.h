@@ -28,19 +28,23 @@ namespace platform {
 // What a run wrote, kept when the caller asks for it: every line of text
 // the program put on its screen, including the lines that scrolled off,
 // with a line the screen wrapped joined back into one, as the host's text
-// (UTF-8) without escape sequences. Only the last LineLimit lines are
-// kept; droppedLines counts the ones before them. A line is cut at
-// LineBytes bytes. runDirectory is the DOS path of the directory the
-// program started in.
+// (UTF-8) without escape sequences. Only the last lines are kept, at most
+// LineLimit of them and at most TextBytes of text; droppedLines counts the
+// ones before them. A line is cut at LineBytes bytes. runDirectory is the
+// DOS path of the directory the program started in.
 struct RunCapture {
   static constexpr std::size_t LineLimit = 10000;
+  static constexpr std::size_t TextBytes = 8u << 20;
   static constexpr std::size_t LineBytes = 4096;
   std::deque<std::string> lines;
   std::size_t droppedLines = 0;
+  std::size_t textBytes = 0;  // of the lines kept
   std::string runDirectory;
 
-  // Adds a finished line, dropping the oldest beyond the limit.
+  // Adds a finished line, dropping the oldest beyond the bounds.
   void addLine(std::string line);
+  // Empties it for a new run.
+  void clear();
 };
 
 // How a run went: whether its program started and, when it did not, why.

@@ -8,17 +8,30 @@
 namespace platform {
 
 // The output to libvterm, with the column-mode switches acted on where
-// they are in it and the controls inside string sequences left out.
+// they are in it and what a terminal ignores left out.
 void VTermInput::feed(const char* bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    auto found = OutputScanner::Found::Nothing;
-    size_t end = scanner_.next(bytes, done, length, &found);
-    input(bytes + done, end - done);
-    done = end;
-    if (found == OutputScanner::Found::ColumnMode) columnModeSwitched();
-    if (found == OutputScanner::Found::Ignored) ++done;
+  size_t start = 0;  // bytes before it are with libvterm
+  for (size_t at = 0; at < length;) {
+    const OutputTokens::Token token = tokens_.next(bytes, at, length);
+    if (token.kind == OutputTokens::Kind::Ignored) {  // one byte, the token's last
+      input(bytes + start, token.end - 1 - start);
+      start = token.end;
+    } else if (token.kind == OutputTokens::Kind::Csi && (tokens_.final() == 'h' || tokens_.final() == 'l') &&
+               tokens_.leader() == '?' && !tokens_.intermediate() && switchesColumnMode()) {
+      input(bytes + start, token.end - start);
+      start = token.end;
+      columnModeSwitched();
+    }
+    at = token.end;
   }
+  input(bytes + start, length - start);
+}
+
+// DECSET or DECRST with mode 3 among its modes.
+bool VTermInput::switchesColumnMode() const {
+  for (int i = 0; i < tokens_.argumentCount(); ++i)
+    if (tokens_.argument(i) == 3) return true;
+  return false;
 }
 
 // Everything libvterm reads goes through here, for two faults of libvterm
@@ -87,93 +100,6 @@ void VTermInput::deliver(const char* bytes, size_t length) {
 void VTermInput::columnModeSwitched() {
   static constexpr char Reset[] = "\033[r\033[2J\033[H";
   input(Reset, sizeof Reset - 1);
-}
-
-size_t VTermInput::OutputScanner::next(const char* bytes, size_t from, size_t length,
-                                        Found* found) {
-  // CAN and SUB end any sequence; inside a string, the other controls but
-  // BEL (an end) and ESC are ignored, and so are NUL and DEL.
-  auto ignoredInString = [](unsigned char c) {
-    return (c < 0x20 && c != 0x07 && c != 0x18 && c != 0x1A && c != 0x1B) || c == 0x7F;
-  };
-  for (size_t i = from; i < length; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    switch (state_) {
-      case State::Ground: {
-        const void* esc = std::memchr(bytes + i, 0x1B, length - i);
-        if (!esc) return length;
-        i = size_t(static_cast<const char*>(esc) - bytes);
-        state_ = State::Escape;
-        break;
-      }
-      case State::Escape:
-        if (c == '[') {
-          state_ = State::Csi;
-          private_ = intermediate_ = modeThree_ = tooMany_ = false;
-          parameter_ = separators_ = 0;
-        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
-          state_ = State::String;
-        } else if (c == 0x18 || c == 0x1A || (c >= 0x30 && c < 0x7F)) {
-          state_ = State::Ground;
-        }
-        // Intermediates (ESC ( B), controls, another ESC, DEL and bytes
-        // from 0x80 up keep it going, as libvterm takes them.
-        break;
-      case State::Csi:
-        // libvterm 0.1.4 writes arguments past the 16th beyond its array:
-        // they are left out, as a terminal ignores arguments it has no
-        // room for.
-        if (separators_ >= MaxCsiArguments - 1 &&
-            ((c >= '0' && c <= '9' && tooMany_) || c == ';' || c == ':')) {
-          tooMany_ = true;
-          *found = Found::Ignored;
-          return i;
-        }
-        if (c >= '0' && c <= '9') {
-          parameter_ = std::min(parameter_ * 10 + (c - '0'), 10000);
-        } else if (c == ';' || c == ':') {
-          modeThree_ = modeThree_ || parameter_ == 3;
-          parameter_ = 0;
-          ++separators_;
-        } else if (c == '?' || c == '<' || c == '=' || c == '>') {
-          private_ = c == '?';
-        } else if (c >= 0x20 && c <= 0x2F) {
-          intermediate_ = true;
-        } else if (c >= 0x40 && c <= 0x7E) {
-          state_ = State::Ground;
-          modeThree_ = modeThree_ || parameter_ == 3;
-          if (private_ && !intermediate_ && modeThree_ && (c == 'h' || c == 'l')) {
-            *found = Found::ColumnMode;
-            return i + 1;
-          }
-        } else if (c == 0x1B) {
-          state_ = State::Escape;
-        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
-          state_ = State::Ground;  // as libvterm ends it there
-        }
-        break;
-      case State::String:
-        if (ignoredInString(c)) {
-          *found = Found::Ignored;
-          return i;
-        }
-        if (c == 0x07 || c == 0x18 || c == 0x1A) state_ = State::Ground;
-        if (c == 0x1B) state_ = State::StringEscape;
-        break;
-      case State::StringEscape:
-        if (ignoredInString(c)) {
-          *found = Found::Ignored;
-          return i;
-        }
-        // ESC \ ends the string, another ESC leaves it waiting for the byte
-        // after that; anything else ends it and begins a sequence.
-        if (c == 0x1B) break;
-        state_ = c == '\\' ? State::Ground : State::Escape;
-        if (c != '\\') --i;  // read again as the byte after ESC (wraps at 0, as size_t does)
-        break;
-    }
-  }
-  return length;
 }
 
 }  // namespace platform

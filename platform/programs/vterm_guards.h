@@ -3,10 +3,10 @@
 // goes to libvterm through a VTermInput:
 //  - DECSET/DECRST of mode 3 (DECCOLM), which libvterm ignores, is acted on
 //    as a VT100 acts on it, less the change of width;
-//  - the controls inside a string sequence (OSC, DCS and the like), which
-//    terminals ignore there and libvterm would read out of bounds on, are
-//    left out, and so are the arguments of a CSI sequence past the 16th,
-//    which it would write beyond its array;
+//  - what a terminal ignores (output_tokens.h) is left out: the controls
+//    inside a string sequence (OSC, DCS and the like), which libvterm
+//    would read out of bounds on, and the arguments of a CSI sequence past
+//    the 16th, which it would write beyond its array;
 //  - a UTF-8 character split between two writes, which libvterm decodes as
 //    two wrong ones, is held until its end has come;
 //  - the last bytes of each write are given from a copy with room after
@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/programs/output_tokens.h"
 
 struct VTerm;
 
@@ -33,30 +35,13 @@ class VTermInput {
   void input(const char* bytes, size_t length);
 
  private:
-  // Follows the escape sequences of the output across writes.
-  class OutputScanner {
-   public:
-    enum class Found : uint8_t { Nothing, ColumnMode, Ignored };
-    // The end of the next piece of bytes[from, length) to give libvterm,
-    // and what follows it: the end of a column-mode sequence (the piece
-    // includes it), a byte to leave out (the piece ends before it), or
-    // nothing (the piece is the rest).
-    size_t next(const char* bytes, size_t from, size_t length, Found* found);
-
-   private:
-    enum class State : uint8_t { Ground, Escape, Csi, String, StringEscape };
-    static constexpr int MaxCsiArguments = 16;
-    State state_ = State::Ground;
-    bool private_ = false, intermediate_ = false, modeThree_ = false, tooMany_ = false;
-    int parameter_ = 0, separators_ = 0;
-  };
-
   static size_t incompleteEnd(const char* bytes, size_t length);
   void deliver(const char* bytes, size_t length);
   void columnModeSwitched();
+  bool switchesColumnMode() const;
 
   VTerm* vt_ = nullptr;
-  OutputScanner scanner_;
+  OutputTokens tokens_;  // the output as libvterm reads it
   // The end of each input to libvterm, with room after it, and the start
   // of a character whose rest is still to come (see input).
   static constexpr size_t InputTail = 16;

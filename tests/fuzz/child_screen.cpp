@@ -2,7 +2,8 @@
 // with resizes of the terminal between them: the column-mode scanner and
 // the plain-text skipping never read or write outside their buffers, and
 // after each copy the image and the terminal have one size with the cursor
-// on the image.
+// on the image. The output is captured, as every run's is (its lines within
+// their bounds), unless the first size byte is odd.
 //
 // The input: two bytes of the first size (rows 1-64, columns 1-255), then
 // steps, each a tag byte and its operands:
@@ -16,6 +17,7 @@
 
 #include "fuzz_support.h"
 #include "platform/programs/child_screen.h"
+#include "platform/programs/process.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
 
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     platform::ChildScreen screen(&input);
     if (!screen.open()) return 0;
+    platform::RunCapture capture;
+    if (data[0] % 2 == 0) screen.startCapture(&capture);
     std::size_t at = 2;
     while (at < size) {
       const uint8_t tag = data[at++];
@@ -69,6 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
     }
     checkCopy(screen);
+    screen.finishCapture();
+    FUZZ_CHECK(capture.lines.size() <= platform::RunCapture::LineLimit);
+    std::size_t bytes = 0;
+    for (const std::string& line : capture.lines) {
+      FUZZ_CHECK(line.size() <= platform::RunCapture::LineBytes);
+      bytes += line.size();
+    }
+    FUZZ_CHECK(bytes == capture.textBytes);
   }
   platform::EndToolScreen();
   return 0;

@@ -120,6 +120,11 @@ TEST_F(Diagnostics, OtherToolsAsTheyWriteTheirMessages) {
        "\033[01m\033[Kw.c:2:16:\033[m\033[K \033[01;31m\033[Kfatal error: \033[m\033[Kzz.h: No such file or directory\n",
        {"hello.c:6:0 W [warning] control reaches end of non-void function [-Wreturn-type]",
         "w.c:2:16 E [fatal error] zz.h: No such file or directory"}},
+      // Read as the screen reads it: a CSI cut short by ESC, a title
+      // string, a control inside a sequence.
+      {"sequences cut short",
+       "\033[2\033[mhello.c:6: \033]0;title\007warning: \033[1\r;31mx\n",
+       {"hello.c:6:0 W [warning] x"}},
       {"ld",
        "/usr/bin/ld: /tmp/cc1K5AKJ.o: in function `main':\n"
        "l.c:(.text+0x5): undefined reference to `f'\n"

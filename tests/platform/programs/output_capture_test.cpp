@@ -106,13 +106,29 @@ TEST_F(OutputCaptureTest, SequencesEndWhereTheScreenEndsThem) {
               (std::vector<std::string>{"short", "next"}))
         << start;
   }
-  platform::ClrScr();
-  const std::string x78(78, 'x');
-  EXPECT_EQ(run("printf '\033[1m\033[2\030" + x78 + "\nnext\n'\n"),
-            (std::vector<std::string>{x78, "next"}));
-  platform::ClrScr();
-  EXPECT_EQ(run("printf '\033[1m\033[2\033[m" + x78 + "\nnext\n'\n"),
-            (std::vector<std::string>{x78, "next"}));
+  // A full row after a sequence cut short: the row is full, not wrapped.
+  const std::string x80(80, 'x');
+  for (const char* cut : {"\033[2\030", "\033[2\033[m"}) {
+    platform::ClrScr();
+    EXPECT_EQ(run(std::string("printf '\033[1m") + cut + x80 + "\nnext\n'\n"),
+              (std::vector<std::string>{x80, "next"}))
+        << cut;
+  }
+}
+
+// The cells of characters other than ASCII are the screen's: a wide
+// character takes two, a combining accent none.
+TEST_F(OutputCaptureTest, WideCharactersAndAccentsTakeTheirCells) {
+  std::string cjk, accents, cjk39;
+  for (int i = 0; i < 50; ++i) cjk += "\xE6\xBC\xA2";  // 50 CJK characters: 100 cells
+  for (int i = 0; i < 60; ++i) accents += "e\xCC\x81";   // 60 letters with an accent: 60 cells
+  for (int i = 0; i < 39; ++i) cjk39 += "\xE6\xBC\xA2";  // 78 cells, then a wide one that wraps
+  const std::string wrapWide = "a" + cjk39 + "\xE6\xBC\xA2";
+  for (const std::string& line : {cjk, accents, wrapWide, "\xE6\xBC\xA2" + std::string(79, 'w')}) {
+    platform::ClrScr();
+    EXPECT_EQ(run("printf '\033[1m%s\033[m\n%s\n' '" + line + "' next\n"),
+              (std::vector<std::string>{line, "next"}));
+  }
 }
 
 TEST_F(OutputCaptureTest, AtTheTerminalsOwnSize) {
@@ -154,6 +170,8 @@ struct FakeTerminal : platform::OutputCapture::Terminal {
   int cursorRow() const override { return row; }
   int cursorColumn() const override { return 0; }
   std::string rowText(int r) const override { return rows[static_cast<std::size_t>(r)]; }
+  std::string cellText(int, int) const override { return " "; }
+  int cellWidth(int, int) const override { return 1; }
 };
 
 // Out of memory at each step that keeps text: the line it was keeping is
@@ -210,6 +228,49 @@ TEST(OutputCaptureMemoryTest, AStepThatCannotAllocateDropsItsLine) {
     EXPECT_FALSE(threw);
     EXPECT_GT(refused, 0u);  // the step did ask for memory
     EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.end()), c.after);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Colour changes and erases in the line keep the output plain text, whose
+// lines are taken from the bytes: they are what the emulator's rows give
+// for the same output once the output stopped being plain (a cursor
+// shown, as the first thing written, ends it).
+TEST_F(OutputCaptureTest, ColoursAndErasesInTheLineAreTakenAsTheScreenShowsThem) {
+  const std::string a90(90, 'a'), b80(80, 'b');
+  std::string e90, e80, e8;  // letters with an accent, of two bytes each
+  for (int i = 0; i < 90; ++i) e90 += "\xC3\xA9";
+  for (int i = 0; i < 80; ++i) e80 += "\xC3\xA9";
+  for (int i = 0; i < 8; ++i) e8 += "\xC3\xA9";
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // gcc's colours, each with an erase to the end of the line.
+      {"printf '\\033[01m\\033[Khello.c:6:\\033[m\\033[K \\033[01;35m\\033[Kwarning: \\033[m\\033[Kx [\\033[01;35m\\033[K-Wall\\033[m\\033[K]\\n'\n",
+       {"hello.c:6: warning: x [-Wall]"}},
+      // A progress line redrawn in place, then erased to its start.
+      {"printf '10%%\\r\\033[K50%%\\r\\033[2Kdone\\n'; printf 'abcdef\\r\\033[1K\\n'\n", {"done", " bcdef"}},
+      // Erasing the rest of the second row of a long line.
+      {"printf '" + a90 + "\\r\\033[31mxy\\033[0K\\033[m\\n'\n", {std::string(80, 'a') + "xy"}},
+      // gcc in a UTF-8 locale: its quotation marks, and letters with
+      // accents, one cell each; overwritten, tabbed over and erased after.
+      {"printf '\\033[01;31m\\033[Kerror: \\033[m\\033[K\\342\\200\\230\\033[01m\\033[Ky\\033[m\\033[K\\342\\200\\231 x\\n'\n",
+       {"error: \xE2\x80\x98y\xE2\x80\x99 x"}},
+      {"printf 'caf\\303\\251 cr\\303\\250me\\rX\\tY\\033[K\\n'\n", {"Xaf\xC3\xA9 cr\xC3\xA8Y"}},
+      {"printf '" + e90 + "\\rxy\\n'\n", {e80 + "xy" + e8}},
+      // An erase with a wrap pending is left to the emulator.
+      {"printf '" + b80 + "\\033[K\\nnext\\n'\n", {std::string(79, 'b'), "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    platform::ClrScr();
+    EXPECT_EQ(run(c.body), c.lines);
+    platform::ClrScr();
+    EXPECT_EQ(run("printf '\\033[?25h'\n" + c.body), c.lines);
   }
 }
 
