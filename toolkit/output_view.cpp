@@ -176,11 +176,14 @@ void draw(View& v) {
   else drawLines(v);
 }
 
-// Asks for a text and finds it, from the top line shown on.
+// Asks for a text and finds it, from the top line shown on. The prompt
+// starts with the last text: Enter on it as it is finds its next line, so
+// the search key pressed again goes on where the last hit was.
 void find(View& v, long from, bool forwards, bool ask) {
   if (ask) {
-    const auto text = PromptBox("Find text");
+    const auto text = PromptBoxAs("Find text", v.search);
     if (escapePressed || text.empty()) return;
+    if (text.str() == v.search && v.hit >= 0) from = v.hit + 1;
     v.search = text.str();
   }
   if (v.search.empty()) return;

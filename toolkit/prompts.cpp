@@ -173,6 +173,10 @@ bool ReportSave(std::string_view fileName, const platform::SaveResult& result) {
 
 PString<255> PromptBox(std::string_view title) { return runPrompt(PromptKind::Plain, 15, title); }
 
+PString<255> PromptBoxAs(std::string_view title, std::string_view initial) {
+  return runPrompt(PromptKind::Plain, 15, title, initial);
+}
+
 PString<255> PromptNewFile(std::string_view title) { return runPrompt(PromptKind::NewFile, 0, title); }
 
 PString<255> PromptNewFileAs(std::string_view title, std::string_view initial) {

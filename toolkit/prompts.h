@@ -60,6 +60,8 @@ bool ReportSave(std::string_view fileName, const platform::SaveResult& result);
 // Asks for a text in a box on rows 15-18 (up to 50 characters of the title
 // are shown; a longer title shows "..." and its end). Empty after Esc.
 PString<255> PromptBox(std::string_view title);
+// The same with the field starting with a text, which Enter takes as it is.
+PString<255> PromptBoxAs(std::string_view title, std::string_view initial);
 // Asks for a file name; a name that exists is only taken after "Y" to the
 // overwrite question. Empty after Esc. PromptNewFileAs starts the field
 // with a name (a default the user may take with Enter).

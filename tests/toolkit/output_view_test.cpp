@@ -135,6 +135,19 @@ TEST_F(OutputViewTest, FindsHighlightsAndWalksTheHitsBothWays) {
   EXPECT_EQ(found, walk.size());
 }
 
+// The search key again offers the last text: Enter on it goes to the next
+// hit, as n does.
+TEST_F(OutputViewTest, TheSearchKeyAgainFindsTheNextHit) {
+  runTestProgram();
+  view([&] { keys_->type("/fail").key(keys::Enter).type("/").key(keys::Enter); });
+  const auto& last = shot();
+  int hit = 0;
+  for (int r = 1; r < last.rows; ++r)
+    if (last.row(r).starts_with("test 150 fail")) hit = r;
+  ASSERT_GT(hit, 0) << last.row(1);
+  EXPECT_EQ(last.attr(10, hit), Attr(colors.selectBarForeground, colors.selectBarBackground));
+}
+
 TEST_F(OutputViewTest, AMissIsSaidAndTheViewStays) {
   runTestProgram();
   view([&] { keys_->press(keys::Home).type("/nowhere").key(keys::Enter).key(' '); });
