@@ -155,7 +155,14 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   clearCap_ = TerminfoString("clear");
   if (tigetflag("bce") > 0) eraseCap_ = TerminfoString("ech");
   repeatCap_ = TerminfoString("rep");
-  repeatLineDrawing_ = TerminfoString("smacs") && tigetnum("U8") <= 0;
+  // tmux and screen repeat the line-drawing set's byte as the letter it
+  // stands for ("qqqq" for a line) when TERM claims a terminal that has
+  // rep, which a user's TERM often does inside them: there the line-drawing
+  // glyphs go whole, each one sent.
+  const char* tmux = std::getenv("TMUX");
+  const char* screen = std::getenv("STY");
+  const bool multiplexer = (tmux && *tmux) || (screen && *screen);
+  repeatLineDrawing_ = TerminfoString("smacs") && tigetnum("U8") <= 0 && !multiplexer;
   lastCellSafe_ = !(tigetflag("am") > 0) || tigetflag("xenl") > 0;
 
   setShape_ = TerminfoString("Ss");

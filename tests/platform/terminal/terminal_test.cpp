@@ -24,6 +24,7 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
+#include "support/scoped_env.h"
 #include "pty_session.h"
 
 namespace {
@@ -290,6 +291,7 @@ int rowsDrawnWhole(const std::string& out, int rows) {
 }
 
 TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
+  testing_support::ScopedEnv env({{"TMUX", std::nullopt}, {"STY", std::nullopt}});
   open("xterm-256color");
   fillImage(0xB1, 0x1E);
   platform::SetCursor(platform::CursorShape::Hidden);
@@ -311,6 +313,26 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   std::string one = takeOutput();
   EXPECT_NE(one.find('X'), std::string::npos);
   EXPECT_LT(one.size(), 60u) << testing::PrintToString(one);
+}
+
+// Inside tmux or screen a repeat of the line-drawing set shows letters:
+// there the shading goes cell by cell, ASCII is still repeated.
+TEST_F(TerminalOnPty, InsideAMultiplexerTheLineDrawingSetIsNotRepeated) {
+  for (const char* variable : {"TMUX", "STY"}) {
+    SCOPED_TRACE(variable);
+    testing_support::ScopedEnv env({{"TMUX", std::nullopt}, {"STY", std::nullopt}, {variable, "x"}});
+    open("xterm-256color");
+    fillImage(0xB1, 0x1E);
+    for (int col = 1; col <= 40; ++col) platform::PutCell(col, 3, '-', 0x1E);
+    platform::SetCursor(platform::CursorShape::Hidden);
+    backend_->present();
+    const std::string out = takeOutput();
+    EXPECT_EQ(out.find("a\x1b["), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("-\x1b[39b"), std::string::npos) << testing::PrintToString(out);
+    TearDown();
+    stop_ = false;
+    master_ = slave_ = -1;
+  }
 }
 
 TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
