@@ -32,6 +32,17 @@ inline std::string_view Trim(std::string_view s) {
 // are none (or too many to be a line number).
 std::optional<int> Number(std::string_view s, std::size_t& pos);
 
+// A place a line names: a file's name as printed, its line and column.
+struct Place {
+  std::string_view name;
+  int line = 0;
+  int column = 0;
+  bool withColumn = false;  // the column was printed, 0 or not
+};
+
+// "name:line" or "name:line:column" that is the whole of s.
+std::optional<Place> PlaceAtEnd(std::string_view s);
+
 // The kind word a message begins with ("error: ...", "fatal error: ...",
 // "Error: ...", "error C2065: ...", "error[E0425]: ..."), taken off the
 // text into d. A message without one is an error, its text whole.

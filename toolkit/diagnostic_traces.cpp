@@ -12,28 +12,6 @@ namespace {
 using std::string_view;
 constexpr auto npos = string_view::npos;
 
-struct Place {
-  string_view name;
-  int line = 0;
-  int column = 0;
-};
-
-// "name:line" or "name:line:column" that is the whole of s.
-std::optional<Place> placeAtEnd(string_view s) {
-  std::size_t last = s.rfind(':');
-  if (last == npos || last == 0) return std::nullopt;
-  std::size_t pos = last + 1;
-  auto number = Number(s, pos);
-  if (!number || pos != s.size()) return std::nullopt;
-  std::size_t before = s.rfind(':', last - 1);
-  if (before != npos && before > 0) {
-    std::size_t linePos = before + 1;
-    auto line = Number(s, linePos);
-    if (line && linePos == last) return Place{s.substr(0, before), *line, *number};
-  }
-  return Place{s.substr(0, last), *number, 0};
-}
-
 // valgrind's and the sanitizers' "==13==" before their lines: the rest, or
 // nullopt without one.
 std::optional<string_view> afterPid(string_view s) {
@@ -142,7 +120,7 @@ bool TraceForms::cmakeLine(string_view s) {
     string_view rest = s.substr(at + 4, s.size() - at - 4 - 2);
     std::size_t open = rest.rfind(" (");
     if (open == npos) return false;
-    auto place = placeAtEnd(rest.substr(0, open));
+    auto place = PlaceAtEnd(rest.substr(0, open));
     if (!place || place->column != 0) return false;
     cmakeWaiting_ = false;
     Diagnostic d;
@@ -172,7 +150,7 @@ bool TraceForms::cmakeLine(string_view s) {
   // A call-stack line: "  file:19 (include)".
   std::size_t open = t.rfind(" (");
   if (cmakeText_.empty() || open == npos || !t.ends_with(')')) return false;
-  auto place = placeAtEnd(t.substr(0, open));
+  auto place = PlaceAtEnd(t.substr(0, open));
   if (!place || place->column != 0) return false;
   frameLine_ = true;
   frame(place->name, place->line, 0, cmakeText_, true);
@@ -222,7 +200,7 @@ bool TraceForms::javaFrame(string_view s) {
   std::size_t open = t.find('(');
   if (open == npos || t.find(' ', 3) < open) return false;
   frameLine_ = true;
-  auto place = placeAtEnd(t.substr(open + 1, t.size() - open - 2));
+  auto place = PlaceAtEnd(t.substr(open + 1, t.size() - open - 2));
   if (!place || place->column != 0 || place->name.find('/') != npos) return true;  // Native Method
   string_view method = t.substr(3, open - 3);
   if (std::size_t module = method.rfind('/'); module != npos) method.remove_prefix(module + 1);
@@ -251,7 +229,7 @@ bool TraceForms::nodeFrame(string_view s) {
     if (open == npos) return false;
     inside = t.substr(open + 2, t.size() - open - 3);
   }
-  auto place = placeAtEnd(inside);
+  auto place = PlaceAtEnd(inside);
   if (!place || place->column == 0) return false;
   frameLine_ = true;
   frame(place->name, place->line, place->column, lastLine_);
@@ -269,7 +247,7 @@ bool TraceForms::valgrindLine(string_view s) {
   frameLine_ = true;
   std::size_t open = t.rfind(" (");
   if (open != npos && t.ends_with(')'))
-    if (auto place = placeAtEnd(t.substr(open + 2, t.size() - open - 3)))
+    if (auto place = PlaceAtEnd(t.substr(open + 2, t.size() - open - 3)))
       frame(place->name, place->line, place->column, lastLine_);
   return true;
 }
@@ -296,7 +274,7 @@ bool TraceForms::sanitizerLine(string_view s) {
   for (int tries = 0; tries < 4; ++tries) {
     start = t.rfind(' ', start - 1);
     if (start == npos || start < in + 4) break;
-    auto place = placeAtEnd(t.substr(start + 1));
+    auto place = PlaceAtEnd(t.substr(start + 1));
     if (!place) break;
     if (frame(place->name, place->line, place->column, sanitizerHeader_.empty() ? lastLine_ : sanitizerHeader_))
       break;
@@ -312,7 +290,7 @@ bool TraceForms::rubyFrame(string_view s) {
   else return false;
   std::size_t in = t.find(":in ");
   if (in == npos) return false;
-  auto place = placeAtEnd(t.substr(0, in));
+  auto place = PlaceAtEnd(t.substr(0, in));
   if (!place || place->column != 0) return false;
   frameLine_ = true;
   frame(place->name, place->line, 0, std::string(Trim(t.substr(in + 1))), true);

@@ -31,6 +31,21 @@ std::optional<int> Number(string_view s, std::size_t& pos) {
   return static_cast<int>(value);
 }
 
+std::optional<Place> PlaceAtEnd(string_view s) {
+  std::size_t last = s.rfind(':');
+  if (last == string_view::npos || last == 0) return std::nullopt;
+  std::size_t pos = last + 1;
+  auto number = Number(s, pos);
+  if (!number || pos != s.size()) return std::nullopt;
+  std::size_t before = s.rfind(':', last - 1);
+  if (before != string_view::npos && before > 0) {
+    std::size_t linePos = before + 1;
+    auto line = Number(s, linePos);
+    if (line && linePos == last) return Place{s.substr(0, before), *line, *number, true};
+  }
+  return Place{s.substr(0, last), *number, 0};
+}
+
 void TakeKind(string_view text, Diagnostic& d) {
   text = TrimLeft(text);
   struct Word {
@@ -281,19 +296,12 @@ class Recogniser : public Places {
     t = Trim(t.substr(4));
     haveRustHeader_ = false;
     // The name ends at the colon of "line:col" at the end.
-    std::size_t last = t.rfind(':');
-    if (last == string_view::npos) return true;
-    std::size_t before = t.rfind(':', last - 1);
-    if (before == string_view::npos || last == 0) return true;
-    std::size_t pos = before + 1;
-    auto line = Number(t, pos);
-    std::size_t colPos = last + 1;
-    auto column = Number(t, colPos);
-    if (!line || pos != last || !column || colPos != t.size()) return true;
+    const auto place = PlaceAtEnd(t);
+    if (!place || !place->withColumn) return true;
     Diagnostic d = rustHeader_;
-    if (!resolve(t.substr(0, before), d)) return true;
-    d.line = *line;
-    d.column = *column;
+    if (!resolve(place->name, d)) return true;
+    d.line = place->line;
+    d.column = place->column;
     add(std::move(d));
     return true;
   }
