@@ -25,12 +25,17 @@ namespace {
 
 using toolkit::popupItems;
 
+// A label and a name after it on one line of a centred box: the name keeps
+// its end when the whole would not fit.
+std::string labelled(std::string_view label, std::string_view name) {
+  return std::string(label) + toolkit::FitName(name, toolkit::CentredBoxText - label.size());
+}
+
 // The entry texts are cut so that the centred box stays on the screen: the
 // end of a long name stays, and the List entry keeps its parentheses.
 void fillFileChoiceEntries() {
   using toolkit::CentredBoxText;
-  const std::string mainLabel = "Main File      - ";
-  popupItems[1] = mainLabel + toolkit::FitName(projectSettings.mainFile, CentredBoxText - mainLabel.size());
+  popupItems[1] = labelled("Main File      - ", projectSettings.mainFile.view());
   popupItems[2] = "Choose....";
   const std::string listLabel = "List  (";
   popupItems[3] = listLabel +
@@ -116,8 +121,7 @@ bool sendOpenFile(platform::TextReader& reader, const std::string& file, std::st
     return false;
   }
   if (readFailed) {
-    const std::string action = "Cannot read all of ";
-    line1 = action + toolkit::FitName(file, toolkit::CentredBoxText - action.size());
+    line1 = labelled("Cannot read all of ", file);
     line2 = "Printed " + std::to_string(printed) + " lines: " + reasonText(readError, "read error");
     return false;
   }
@@ -161,9 +165,7 @@ void printFiles() {
   platform::TextReader reader;
   if (!reader.open(file)) {
     const int error = errno;
-    const std::string action = "Cannot read ";
-    reportAndWait(action + toolkit::FitName(file, toolkit::CentredBoxText - action.size()),
-                  reasonText(error, "The file could not be opened"));
+    reportAndWait(labelled("Cannot read ", file), reasonText(error, "The file could not be opened"));
     return;
   }
   printOpenFile(reader, file);
