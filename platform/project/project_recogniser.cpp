@@ -300,7 +300,10 @@ bool packageScript(std::string_view json, std::string_view script) {
 struct Entries {
   std::vector<ProposedEntry> builds, others;
   void add(bool build, const char* menuName, std::string_view tool, const char* commandLine) {
-    std::string path = FindHostProgram(tool);
+    addFound(build, menuName, FindHostProgram(tool), commandLine);
+  }
+  // An entry for a tool already looked up: none when it was not found.
+  void addFound(bool build, const char* menuName, std::string path, const char* commandLine) {
     if (path.empty()) return;
     (build ? builds : others).push_back({menuName, std::move(path), commandLine});
   }
@@ -313,11 +316,13 @@ ProjectProposal RecogniseProject() {
   const DirectoryNames d = readNames();
   proposeCMain(p, d);
 
-  if (d.makefile) p.buildTool = FindHostProgram("make");
+  // make is looked up in PATH once, for the build tool and its entry.
+  const std::string make = d.makefile ? FindHostProgram("make") : "";
+  p.buildTool = make;
   if (p.buildTool.empty() && d.ninja) p.buildTool = FindHostProgram("ninja");
 
   Entries e;
-  if (d.makefile) e.add(false, "Make clean", "make", "clean");
+  e.addFound(false, "Make clean", make, "clean");
   if (d.cmake) {
     e.add(true, "CMake build", "cmake", "--build build");
     e.add(false, "CMake configure", "cmake", "-S . -B build");
