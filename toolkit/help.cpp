@@ -213,10 +213,11 @@ struct Reader {
   // The link whose words a click hit, or -1.
   int linkAt(int column, int row) {
     const auto& links = topic().links;
+    const int textLeft = textColumn(), textTop = textRow();
     for (std::size_t k = 0; k < links.size(); ++k) {
       int line = static_cast<int>(links[k].line) - view.top;
-      int start = textColumn() + static_cast<int>(links[k].column);
-      if (row == textRow() + line && column >= start &&
+      int start = textLeft + static_cast<int>(links[k].column);
+      if (row == textTop + line && column >= start &&
           column < start + static_cast<int>(links[k].length) && linkVisible(static_cast<int>(k)))
         return static_cast<int>(k);
     }
@@ -232,6 +233,7 @@ struct Reader {
     view.top = std::clamp(view.top, 0, maxTop());
     const int boxHeight = rows() + 2;
     const int left = boxColumn(), top = boxRow();
+    const int textLeft = textColumn(), textTop = textRow();
     DrawBox(left, top, BoxWidth, boxHeight, ' ', colors.helpBorder, colors.helpBackground, true,
             true);
     std::string title = " " + CutFromLeft(t.title, BoxWidth - 6) + " ";
@@ -247,15 +249,15 @@ struct Reader {
       const HelpLine& line = t.lines[static_cast<std::size_t>(view.top + r)];
       std::string_view shown = line.text;
       if (shown.size() > HelpTextWidth) shown = shown.substr(0, HelpTextWidth);
-      WriteAt(shown, textColumn(), textRow() + r,
+      WriteAt(shown, textLeft, textTop + r,
               line.heading ? colors.helpHighlight : colors.helpForeground, colors.helpBackground);
     }
     for (std::size_t k = 0; k < t.links.size(); ++k) {
       if (!linkVisible(static_cast<int>(k))) continue;
       const HelpLink& link = t.links[k];
-      int column = textColumn() + static_cast<int>(link.column);
+      int column = textLeft + static_cast<int>(link.column);
       int length = static_cast<int>(std::min(link.length, HelpTextWidth - std::min(link.column, HelpTextWidth)));
-      int row = textRow() + static_cast<int>(link.line) - view.top;
+      int row = textTop + static_cast<int>(link.line) - view.top;
       if (static_cast<int>(k) == view.link)
         PaintCells(column, row, length, colors.selectBarForeground, colors.selectBarBackground);
       else

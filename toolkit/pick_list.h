@@ -1,6 +1,7 @@
 // The file pick list: a modal chooser for one file. It lists the entries of
 // a directory that match a wildcard, sorted by name, in a box 32 columns
-// wide with as many rows as the screen's height leaves (19 on 25 rows); the user moves a bar, steps into sub-directories (or up through
+// wide with as many rows as the screen's height leaves (19 on 25 rows);
+// the user moves a bar, steps into sub-directories (or up through
 // "..\") and chooses a file with Enter, or cancels with Esc.
 //
 // Results stay in the shared state below: after a choice escapePressed is

@@ -92,6 +92,24 @@ void appendCellText(std::string& out, const VTermScreenCell& cell) {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(out, cell.chars[i]);
 }
 
+// A row's cells as its text (appendCellText), up to its last cell written:
+// written blanks at its end are kept, cells never written (or erased) are
+// not. cellAt(col) gives the cell, or nullptr where there is none.
+template <typename CellAt>
+std::string rowCellsText(int cols, CellAt cellAt) {
+  std::string text;
+  text.reserve(static_cast<size_t>(cols) + 8);
+  size_t written = 0;
+  for (int col = 0; col < cols; ++col) {
+    const VTermScreenCell* cell = cellAt(col);
+    if (!cell) continue;
+    appendCellText(text, *cell);
+    if (cell->chars[0] != 0) written = text.size();
+  }
+  text.resize(written);
+  return text;
+}
+
 // SGR that gives a cell the attribute `attr`. The current text colours
 // become the terminal's default colours, so that cells in them are flagged
 // "default" and stay in the text colours when they come back.
@@ -143,13 +161,7 @@ struct ChildScreen::Callbacks {
     if (!self->capture_) return 0;
     std::string text;
     try {
-      text.reserve(static_cast<size_t>(cols) + 8);
-      size_t written = 0;
-      for (int col = 0; col < cols; ++col) {
-        appendCellText(text, cells[col]);
-        if (cells[col].chars[0] != 0) written = text.size();
-      }
-      text.resize(written);
+      text = rowCellsText(cols, [&](int col) { return &cells[col]; });
     } catch (...) {
       text.clear();
     }
@@ -280,16 +292,10 @@ int ChildScreen::cursorColumn() const {
 }
 
 std::string ChildScreen::rowText(int row) const {
-  std::string text;
-  size_t written = 0;
   VTermScreenCell cell;
-  for (int col = 0; col < columns_; ++col) {
-    if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) continue;
-    appendCellText(text, cell);
-    if (cell.chars[0] != 0) written = text.size();
-  }
-  text.resize(written);
-  return text;
+  return rowCellsText(columns_, [&](int col) -> const VTermScreenCell* {
+    return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) ? &cell : nullptr;
+  });
 }
 
 std::string ChildScreen::cellText(int row, int column) const {

@@ -42,7 +42,7 @@ HostTools FindHostTools(bool cplusplus, std::string_view buildTool) {
 
   tools.editor = fromVariable("VISUAL");
   if (tools.editor.empty()) tools.editor = fromVariable("EDITOR");
-  if (tools.editor.empty()) tools.editor = firstFound({"editor", "vi", "nano"});
+  if (tools.editor.empty()) tools.editor = firstFound({"editor", "vi", "vim", "nano"});
 
   tools.compiler =
       cplusplus ? firstFound({"c++", "g++", "clang++"}) : firstFound({"cc", "gcc", "clang"});

@@ -15,7 +15,7 @@ namespace platform {
 
 struct HostTools {
   std::string commandInterpreter;  // $SHELL when it is a POSIX shell, else /bin/sh
-  std::string editor;              // $VISUAL, else $EDITOR; else editor, vi, nano
+  std::string editor;              // $VISUAL, else $EDITOR; else editor, vi, vim, nano
   std::string compiler;            // cc, gcc, clang (c++, g++, clang++ for C++)
   std::string linker;              // the project's build tool, else make
   std::string debugger;            // gdb, else lldb

@@ -74,7 +74,7 @@ TEST_F(OwnProjectEndToEnd, TheHostsToolsWorkOnAFreshCProjectWithNoSetUp) {
   for (const char* tool : {"/usr/bin/cc", "/usr/bin/make", "/usr/bin/gdb"})
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
   // $EDITOR with arguments and a $SHELL that is fish are passed over: the
-  // editor is the first of editor, vi, nano, the interpreter /bin/sh.
+  // editor is the first of editor, vi, vim, nano, the interpreter /bin/sh.
   recorder("bin/editor");
   recorder("bin/vim");
   recorder("bin/fish");

@@ -123,6 +123,11 @@ TEST_F(ProjectRecogniserTest, HostToolsFromTheEnvironmentAndPath) {
     EXPECT_EQ(t.linker, dos("tools/make"));
     EXPECT_EQ(t.debugger, dos("tools/lldb"));
   }
+  // Where vi is not installed, vim is the editor, before nano.
+  std::filesystem::remove(dir.file("tools/vi"));
+  EXPECT_EQ(platform::FindHostTools(false).editor, dos("tools/vim"));
+  tool("vi");
+
   // C++: c++ is missing, g++ comes before clang++; the build tool asked for
   // is the linker.
   platform::HostTools cpp = platform::FindHostTools(true, "C:\\x\\ninja");
