@@ -29,6 +29,12 @@ void paintCell(int column, int row, uint8_t attribute) {
   if (uint8_t* cell = cellAt(column, row)) cell[1] = attribute;
 }
 
+// Column or row 0 of a box w by h: centred on the 80x25 frame.
+void centreBox(int& x, int& y, int w, int h) {
+  if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
+  if (y == 0) y = (platform::ScreenRows - h) / 2;
+}
+
 }  // namespace
 
 uint8_t MakeAttr(int foreground, int background) {
@@ -58,8 +64,7 @@ void ClearField(int column, int row, int count, int background) {
 
 void DrawBox(int x, int y, int w, int h, uint8_t fill, int foreground, int background, bool frame,
              bool shadow) {
-  if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
-  if (y == 0) y = (platform::ScreenRows - h) / 2;
+  centreBox(x, y, w, h);
   windowOrigin.top = static_cast<int16_t>(y);
   windowOrigin.textLeft = static_cast<int16_t>(x + 1);
   windowOrigin.textWidth = static_cast<int16_t>(w - 2);
@@ -164,8 +169,7 @@ void WriteInWindow(int rowOffset, int alignment, int foreground, int background,
 bool BoxOnScreen(int x, int y, int w, int h, bool shadow) {
   // Where the box will be on the screen: a centred one on the centred frame.
   const Offset o = StageOffset(StageForBox(x, y, w, shadow));
-  if (x == 0) x = (platform::ScreenColumns - w) / 2 + 1;
-  if (y == 0) y = (platform::ScreenRows - h) / 2;
+  centreBox(x, y, w, h);
   x += o.columns;
   y += o.rows;
   const int right = x + w - 1 + (shadow ? 2 : 0);

@@ -179,12 +179,8 @@ Offset CurrentOffset() { return StageOffset(CurrentStage()); }
 int StageWidth() {
   return CurrentStage().kind == Stage::Screen ? platform::ScreenWidth() : ScreenColumns;
 }
-int StageHeight() {
-  return CurrentStage().kind == Stage::Centre ? ScreenRows : platform::ScreenHeight();
-}
 int StageLeftEdge() { return 1 - CurrentOffset().columns; }
 int StageRightEdge() { return platform::ScreenWidth() - CurrentOffset().columns; }
-int StageTopEdge() { return 1 - CurrentOffset().rows; }
 int StageBottomEdge() { return platform::ScreenHeight() - CurrentOffset().rows; }
 
 StageScope::StageScope(const Stage& stage) : id_(nextId++) {
@@ -204,10 +200,8 @@ StageScope::~StageScope() {
 
 void PushLayer(int slot, const Stage& stage) {
   auto& entries = stack();
-  auto oldest = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.mark; });
-  if (std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.mark; }) >=
-      static_cast<long>(MostLayers))
-    entries.erase(oldest);
+  if (LayerCount() >= static_cast<int>(MostLayers))
+    entries.erase(std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.mark; }));
   Entry e;
   e.id = nextId++;
   e.slot = slot;

@@ -62,14 +62,13 @@ Stage StageForBox(int column, int row, int width, bool shadow);
 // The stage drawing uses now: that of the top layer or stage scope.
 Stage CurrentStage();
 Offset CurrentOffset();
-// The columns and rows of the current stage (its 80x25 frame for Centre and
-// a bar item's 80 columns; the whole terminal for Screen).
+// The columns of the current stage (80 for Centre and a bar item; the
+// whole terminal for Screen).
 int StageWidth();
-int StageHeight();
-// The first and last column and row of the terminal in the current stage.
+// The first and last column, and the last row, of the terminal in the
+// current stage.
 int StageLeftEdge();
 int StageRightEdge();
-int StageTopEdge();
 int StageBottomEdge();
 
 // Draws in a stage until the end of the scope (layers opened meanwhile

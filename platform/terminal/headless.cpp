@@ -9,20 +9,27 @@ HeadlessBackend& HeadlessBackend::type(std::string_view characters) {
   return *this;
 }
 
+namespace {
+
+// A PC key with the terminal event it stands for, as the terminal backend
+// gives it.
+Key pcKey(bool extended, uint8_t code) {
+  Key k{extended, code};
+  k.event = EventForPcKey(extended, code);
+  return k;
+}
+
+}  // namespace
+
 HeadlessBackend& HeadlessBackend::key(uint8_t character) {
-  Key k{false, character};
-  k.event = EventForPcKey(false, character);
-  script_.push_back({k, false});
+  script_.push_back({pcKey(false, character), false});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::press(uint8_t extendedCode) {
-  Key k{true, extendedCode};
-  k.event = EventForPcKey(true, extendedCode);
-  script_.push_back({k, false});
+  script_.push_back({pcKey(true, extendedCode), false});
   return *this;
 }
-
 
 HeadlessBackend& HeadlessBackend::mouse(Key event) {
   script_.push_back({event, false});

@@ -184,8 +184,7 @@ bool KeyDecoder::longerKeyString() const {
 }
 
 bool KeyDecoder::syntaxComplete() const {
-  if (seq_.size() < 3 || !isFinal(static_cast<unsigned char>(seq_.back()))) return false;
-  return true;
+  return seq_.size() >= 3 && isFinal(static_cast<unsigned char>(seq_.back()));
 }
 
 void KeyDecoder::sequenceByte(unsigned char b, long long nowMs) {

@@ -42,8 +42,8 @@ void characterKeys(const KeyEvent& e, std::vector<Key>* out) {
   if (e.mods & ModAlt) {
     char32_t c = e.character;
     if (!ctrl && c < 0x80) {
-      char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-      if (lower >= 'a' && lower <= 'z') return out->push_back(pcExtended(keys::AltLetterCodes[lower - 'a']));
+      const char letter = AsciiUpper(static_cast<char>(c));
+      if (IsAsciiLetter(letter)) return out->push_back(pcExtended(keys::AltLetterCodes[letter - 'A']));
       if (c >= '1' && c <= '9')
         return out->push_back(pcExtended(static_cast<uint8_t>(keys::AltDigit1 + (c - '1'))));
       if (c == '0') return out->push_back(pcExtended(AltDigit0));

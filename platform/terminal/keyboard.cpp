@@ -75,6 +75,20 @@ bool keyInFront(Backend* b, bool clicksCount) {
   return false;
 }
 
+// The next key or, when clicks count, left click, other mouse events passed
+// over. A resize met on the way is for the screen under whoever reads here:
+// it is posted again.
+Key nextKey(bool clicksCount) {
+  Key k = nextInput();
+  bool resized = false;
+  while ((k.isMouse() && !(clicksCount && k.isClick())) || k.resized) {
+    resized |= k.resized;
+    k = nextInput();
+  }
+  if (resized) PostResizeNotice();
+  return k;
+}
+
 }  // namespace
 
 Key ReadInput() { return nextInput(); }
@@ -85,14 +99,7 @@ uint8_t ReadKey() {
     pendingExtended = -1;
     return code;
   }
-  Key k = nextInput();
-  bool resized = false;
-  while (k.isMouse() || k.resized) {
-    resized |= k.resized;
-    k = nextInput();
-  }
-  // A resize is for the screen under whoever reads here.
-  if (resized) PostResizeNotice();
+  Key k = nextKey(false);
   if (k.extended) {
     pendingExtended = k.code;
     return 0;
@@ -132,13 +139,7 @@ bool WaitForKey(int timeoutMs) {
 }
 
 uint8_t OneKeyPress(uint8_t* extended) {
-  Key k = nextInput();
-  bool resized = false;
-  while ((k.isMouse() && !k.isClick()) || k.resized) {
-    resized |= k.resized;
-    k = nextInput();
-  }
-  if (resized) PostResizeNotice();
+  Key k = nextKey(true);
   if (extended) *extended = k.extended ? k.code : 0;
   return k.extended || k.isMouse() ? 0 : k.code;
 }

@@ -142,7 +142,6 @@ void EndToolScreen() {
 bool ToolScreenActive() { return state().toolScreen; }
 
 void FixScreenSize(bool fixed) { state().fixedSize = fixed; }
-bool ScreenSizeFixed() { return state().fixedSize; }
 
 void OwnScreenSize(int* rows, int* columns) {
   terminalSize(rows, columns);

@@ -136,7 +136,6 @@ int ScreenHeight();
 // Keeps Tarveno's own screens at 80x25 in any terminal (the command line's
 // --screen 80x25); takes effect at the next SetVideoMode or resize.
 void FixScreenSize(bool fixed);
-bool ScreenSizeFixed();
 // The size Tarveno's own screens take now: the terminal's, within 80x25 and
 // the largest tool screen, or 80x25 when fixed.
 void OwnScreenSize(int* rows, int* columns);

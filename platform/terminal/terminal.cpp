@@ -90,8 +90,9 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
         unsetenv(k.name);
     }
   }
+  // The terminal type named in the errors below.
+  const char* name = termName ? termName : std::getenv("TERM");
   if (!screen_) {
-    const char* name = termName ? termName : std::getenv("TERM");
     if (error) {
       *error = (name && *name) ? std::string("unknown terminal type \"") + name + "\""
                                : std::string("the terminal type is not set (TERM)");
@@ -103,7 +104,6 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   // A terminal that cannot place the cursor would show garbage. Asked of the
   // entry newterm has read, so that the terminal description is read once.
   if (!TerminfoString("cup")) {
-    const char* name = termName ? termName : std::getenv("TERM");
     if (error) {
       *error = std::string("the terminal \"") + (name ? name : "") +
                "\" cannot place the cursor (no cup capability)";
@@ -194,10 +194,7 @@ void TerminalBackend::giveBack() {
   }
   if (shapeSent_ >= 0) {
     const char* seq = resetShape_ ? resetShape_ : (setShape_ ? tiparm(setShape_, 0) : nullptr);
-    if (seq) {
-      ssize_t ignored = write(fd_, seq, std::strlen(seq));
-      (void)ignored;
-    }
+    if (seq) sendSequence(seq);
   }
   // endwin puts back the modes it saved; ours were read before ncurses
   // touched anything, so they are what the user had.

@@ -94,7 +94,7 @@ class TerminalBackend : public Backend {
   void prepareGlyph(uint8_t ch);
   short colourPair(int fg, int bg);
   void setUpKeys();
-  // A fixed sequence straight to the terminal, past ncurses.
+  // A sequence straight to the terminal, past ncurses.
   void sendSequence(const char* seq) {
     ssize_t ignored = write(fd_, seq, std::strlen(seq));
     (void)ignored;

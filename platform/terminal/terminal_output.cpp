@@ -261,8 +261,7 @@ void TerminalBackend::placeCursor() {
     if (param != shapeSent_) {
       const char* seq = tiparm(setShape_, param);
       if (seq) {
-        ssize_t ignored = write(fd_, seq, std::strlen(seq));
-        (void)ignored;
+        sendSequence(seq);
         shapeSent_ = param;
         NoteCursorShapeChanged();
       }
