@@ -63,24 +63,6 @@ int pcColor(const VTermColor& color, int count) {
   return nearestPc(color.rgb.red, color.rgb.green, color.rgb.blue, count);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // A cell's characters as UTF-8: an empty cell a blank, the right half of
 // a wide character nothing.
 void appendCellText(std::string& out, const VTermScreenCell& cell) {
@@ -89,7 +71,7 @@ void appendCellText(std::string& out, const VTermScreenCell& cell) {
     out += ' ';
     return;
   }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(out, cell.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out, cell.chars[i]);
 }
 
 // A row's cells as its text (appendCellText), up to its last cell written:
@@ -369,7 +351,7 @@ void ChildScreen::seed() {
         pen = cell[1];
       }
       if (cell[0] != ' ') {
-        appendUtf8(out, Cp437ToUnicode[cell[0]]);
+        AppendUtf8(out, Cp437ToUnicode[cell[0]]);
         ++col;
         continue;
       }
@@ -391,7 +373,7 @@ void ChildScreen::seed() {
   if (PendingWrap() && x == columns_) {
     const uint8_t* cell = image + (size_t(y - 1) * columns_ + x - 1) * 2;
     appendSgr(out, cell[1], textAttr_);
-    appendUtf8(out, Cp437ToUnicode[cell[0]]);
+    AppendUtf8(out, Cp437ToUnicode[cell[0]]);
   }
   out += "\033[0m";
   vtInput_.input(out.data(), out.size());

@@ -52,16 +52,7 @@ void TerminalBackend::prepareGlyph(uint8_t ch) {
   const auto u = static_cast<uint32_t>(glyph_[ch]);
   std::string& bytes = glyphBytes_[ch];
   bytes.clear();
-  if (u < 0x80) {
-    bytes += static_cast<char>(u);
-  } else if (u < 0x800) {
-    bytes += static_cast<char>(0xC0 | (u >> 6));
-    bytes += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (u >> 12));
-    bytes += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  AppendUtf8(bytes, u);
 }
 
 // With 256 colours the PC colours are the palette entries nearest to them,

@@ -117,7 +117,17 @@ bool holdsUtf8Character(std::string_view s) {
   return false;
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
+// The 437 byte of a non-ASCII character of a name, or -1. Only the upper
+// half counts: the PC pictures in 0x01-0x1F and 0x7F are control codes in
+// a text (and cannot be typed).
+int upperHalfByte(char32_t ch) {
+  int b = UnicodeToCp437(ch);
+  return b >= 0x80 ? b : -1;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
   } else if (ch < 0x800) {
@@ -134,16 +144,6 @@ void appendUtf8(std::string& out, char32_t ch) {
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
 }
-
-// The 437 byte of a non-ASCII character of a name, or -1. Only the upper
-// half counts: the PC pictures in 0x01-0x1F and 0x7F are control codes in
-// a text (and cannot be typed).
-int upperHalfByte(char32_t ch) {
-  int b = UnicodeToCp437(ch);
-  return b >= 0x80 ? b : -1;
-}
-
-}  // namespace
 
 std::string HostNameToText(std::string_view hostName) {
   if (allAscii(hostName)) return std::string(hostName);
@@ -170,7 +170,7 @@ std::string TextToHostName(std::string_view text) {
     if (b < 0x80)
       host += c;
     else
-      appendUtf8(host, Cp437ToUnicode[b]);
+      AppendUtf8(host, Cp437ToUnicode[b]);
   }
   return host;
 }

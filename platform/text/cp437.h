@@ -21,6 +21,9 @@ extern const char32_t Cp437ToUnicode[256];
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
 
+// Appends a character as UTF-8.
+void AppendUtf8(std::string& out, char32_t ch);
+
 // The byte that shows a character of a started program's output in one
 // cell: its own byte where code page 437 has it, else the plain form of
 // the common typographic characters compilers and tools print (curly
