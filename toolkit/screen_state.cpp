@@ -66,10 +66,7 @@ void LoadDefaultColors() {
 }
 
 bool FileExists(std::string_view name) {
-  if (name.empty()) return false;
-  uint8_t attr = 0;
-  if (!platform::GetFileAttr(name, attr)) return false;
-  return (attr & (platform::AttrDirectory | platform::AttrVolumeLabel)) == 0;
+  return !name.empty() && platform::IsFile(name);
 }
 
 void LoadColorFile() {

@@ -94,6 +94,11 @@ bool GetFileAttr(std::string_view dosPath, uint8_t& attr) {
   return entryAttr(AT_FDCWD, host.c_str(), attr, size);
 }
 
+bool IsFile(std::string_view dosPath) {
+  uint8_t attr = 0;
+  return GetFileAttr(dosPath, attr) && (attr & (AttrDirectory | AttrVolumeLabel)) == 0;
+}
+
 struct DirSearch::State {
   DIR* dir = nullptr;
   std::string pattern;

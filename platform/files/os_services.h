@@ -100,6 +100,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // written; anything else (device, pipe, socket, a link to nothing) adds
 // AttrSystem.
 bool GetFileAttr(std::string_view dosPath, uint8_t& attr);
+// True when the name is there and is neither a directory nor a volume
+// label (a file, or a device or pipe standing where a file would).
+bool IsFile(std::string_view dosPath);
 
 struct SearchRec {
   std::string name;      // the host name as a text (HostNameToText, cp437.h)

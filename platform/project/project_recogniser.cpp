@@ -202,11 +202,6 @@ std::string readPrefix(const std::string& name) {
   return bytes;
 }
 
-bool isFile(const std::string& name) {
-  uint8_t attr = 0;
-  return GetFileAttr(name, attr) && (attr & (AttrDirectory | AttrVolumeLabel)) == 0;
-}
-
 // A relative name that stays in the directory: the project's own header,
 // not one of the system's or of a neighbouring project.
 bool insideDirectory(const std::string& name) {
@@ -250,7 +245,7 @@ void proposeCMain(ProjectProposal& p, const DirectoryNames& d) {
     if (p.includeFiles.size() == 5) break;
     if (std::find(p.includeFiles.begin(), p.includeFiles.end(), include) != p.includeFiles.end())
       continue;
-    if (insideDirectory(include) && isFile(include)) p.includeFiles.push_back(include);
+    if (insideDirectory(include) && IsFile(include)) p.includeFiles.push_back(include);
   }
 
   // The usual switches of cc, gcc and clang; the output name only where its
@@ -331,7 +326,7 @@ ProjectProposal RecogniseProject() {
     e.add(true, "Cargo build", "cargo", "build");
     e.add(false, "Cargo run", "cargo", "run");
     e.add(false, "Cargo test", "cargo", "test");
-    if (p.mainFile.empty() && isFile("src/main.rs")) p.mainFile = "src/main.rs";
+    if (p.mainFile.empty() && IsFile("src/main.rs")) p.mainFile = "src/main.rs";
   }
   if (d.goModule) {
     e.add(true, "Go build", "go", "build ./...");
