@@ -29,7 +29,7 @@
 #include "platform/files/os_services.h"
 #include "platform/programs/process.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 namespace {
 

@@ -21,8 +21,9 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "temp_dir.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 

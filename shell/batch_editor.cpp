@@ -7,13 +7,13 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/help.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/screen/screen_layout.h"
 
 namespace shell {
 

@@ -9,10 +9,10 @@
 #include "shell/settings.h"
 #include "shell/tool_menus.h"
 #include "shell/tool_screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/program_launch.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/views/program_launch.h"
 
 namespace shell {
 

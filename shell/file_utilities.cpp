@@ -11,14 +11,14 @@
 #include "shell/desktop.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
-#include "toolkit/drawing.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/help.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/program_launch.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/views/program_launch.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {

@@ -12,12 +12,12 @@
 #include "shell/switch_table.h"
 #include "shell/tool_menus.h"
 #include "platform/terminal/keyboard.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/help.h"
-#include "toolkit/output_view.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/views/output_view.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {

@@ -7,12 +7,12 @@
 #include "shell/main_menu.h"
 #include "shell/project_settings.h"
 #include "shell/tool_screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/messages_box.h"
-#include "toolkit/output_view.h"
-#include "toolkit/program_launch.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/messages/messages_box.h"
+#include "toolkit/views/output_view.h"
+#include "toolkit/views/program_launch.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {
@@ -111,7 +111,7 @@ void openNeighbour(int from, int step) {
 bool buildAgain() {
   const std::string saved = toolkit::CurrentDirectory().str();
   // A directory gone since the run: said, and nothing is run elsewhere.
-  if (platform::ChangeDir(toolkit::DirectoryOnCurrentDrive(messagesRun.directory)) != 0) {
+  if (platform::ChangeDir(platform::DirectoryOnCurrentDrive(messagesRun.directory)) != 0) {
     toolkit::ErrorBoxAndKey("Cannot build again in", toolkit::FitName(messagesRun.directory, toolkit::CentredBoxText));
     return true;
   }

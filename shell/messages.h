@@ -15,7 +15,7 @@
 
 #include "platform/programs/process.h"
 #include "shell/tool_screen.h"
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 namespace shell {
 

@@ -3,11 +3,11 @@
 #include "shell/batch_editor.h"
 #include "shell/desktop.h"
 #include "shell/switch_table.h"
-#include "toolkit/color_setup.h"
-#include "toolkit/help.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_state.h"
-#include "toolkit/system_info.h"
+#include "toolkit/views/color_setup.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/views/system_info.h"
 
 namespace shell {
 

@@ -6,10 +6,10 @@
 #include "platform/project/host_tools.h"
 #include "platform/terminal/keyboard.h"
 #include "shell/settings.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {

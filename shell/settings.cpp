@@ -8,8 +8,8 @@
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/switch_table.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
 
 namespace shell {
 

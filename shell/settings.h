@@ -7,7 +7,7 @@
 
 #include "platform/files/os_services.h"
 #include "platform/text/pstring.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 

@@ -3,8 +3,9 @@
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
 #include "shell/settings.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/widgets.h"
+#include "toolkit/screen/screen_layout.h"
 
 namespace shell {
 

@@ -9,13 +9,13 @@
 #include "shell/settings.h"
 #include "shell/project_settings.h"
 #include "shell/tool_screen.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/help.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/program_launch.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/views/program_launch.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 namespace {

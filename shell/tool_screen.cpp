@@ -2,8 +2,8 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace shell {
 

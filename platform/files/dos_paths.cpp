@@ -194,6 +194,17 @@ std::string FExpand(std::string_view dosPath) {
   return result;
 }
 
+std::string DirectoryOnCurrentDrive(std::string_view directory) {
+  std::string dir(directory);
+  // The trailing backslash; a directory part that is only a drive ("C:"
+  // of "C:X.EXE") has none and leaves nothing once the drive is dropped.
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  // Only a drive prefix is dropped: a path without one keeps its start.
+  if (dir.size() >= 2 && dir[1] == ':') dir.erase(0, 2);
+  if (dir.empty()) dir = "\\.";
+  return dir;
+}
+
 void FSplit(std::string_view dosPath, std::string& dir, std::string& name, std::string& ext) {
   std::size_t cut = dosPath.find_last_of("\\/");
   if (cut == std::string_view::npos) {

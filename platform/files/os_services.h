@@ -84,6 +84,11 @@ std::string FExpand(std::string_view dosPath);
 // is cut to DOS lengths.
 void FSplit(std::string_view dosPath, std::string& dir, std::string& name, std::string& ext);
 
+// The directory part of a path (ending in its separator) as a change of
+// directory on the current drive takes it: the drive prefix and the
+// trailing separator dropped, the root given as "\.".
+std::string DirectoryOnCurrentDrive(std::string_view directory);
+
 // DOS wildcard match, letters compared without case. Pattern and name are
 // each split into name part and extension as FSplit does (a name without a
 // dot, "." and ".." have an empty extension), and the parts are matched

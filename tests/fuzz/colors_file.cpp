@@ -8,8 +8,9 @@
 
 #include "fuzz_support.h"
 #include "platform/terminal/headless.h"
-#include "toolkit/color_setup.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/views/color_setup.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz_support.h"
 #include "platform/files/os_services.h"
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::EnterWorkDirectory();

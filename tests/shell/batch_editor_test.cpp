@@ -16,11 +16,12 @@
 #include "script_run.h"
 #include "shell/batch_editor.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/screen/screen_state.h"
 #include "unprivileged_child.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using shell::batchLines;

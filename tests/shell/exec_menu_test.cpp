@@ -30,9 +30,10 @@
 #include "shell/settings.h"
 #include "temp_dir.h"
 #include "text_lines.h"
-#include "toolkit/drawing.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

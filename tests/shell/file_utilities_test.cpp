@@ -21,8 +21,9 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using shell::projectSettings;

@@ -15,8 +15,9 @@
 #include "shell/main_menu.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
-#include "toolkit/help.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

@@ -20,8 +20,9 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
-#include "toolkit/messages_box.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/messages/messages_box.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

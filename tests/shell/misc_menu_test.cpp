@@ -16,10 +16,11 @@
 #include "shell/desktop.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

@@ -19,10 +19,11 @@
 #include "shell/project_settings.h"
 #include "temp_dir.h"
 #include "text_lines.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/screen/screen_state.h"
 #include "unprivileged_child.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using shell::projectSettings;

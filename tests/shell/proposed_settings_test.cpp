@@ -20,8 +20,9 @@
 #include "shell/switch_table.h"
 #include "temp_dir.h"
 #include "text_lines.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

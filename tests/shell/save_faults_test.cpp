@@ -29,9 +29,10 @@
 #include "shell/switch_table.h"
 #include "temp_dir.h"
 #include "text_lines.h"
-#include "toolkit/color_setup.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/views/color_setup.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

@@ -19,11 +19,12 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 namespace keys = platform::keys;

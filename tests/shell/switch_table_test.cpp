@@ -20,9 +20,10 @@
 #include "shell/settings.h"
 #include "shell/tool_menus.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/widgets.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace {
 using shell::switchString;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 namespace toolkit::diagnostic_forms {
 

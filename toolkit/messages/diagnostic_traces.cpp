@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/diagnostic_forms.h"
+#include "toolkit/messages/diagnostic_forms.h"
 
 namespace toolkit::diagnostic_forms {
 namespace {

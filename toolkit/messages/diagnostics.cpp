@@ -1,4 +1,4 @@
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 #include <optional>
 #include <unordered_map>
@@ -7,8 +7,8 @@
 #include "platform/programs/output_tokens.h"
 #include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
-#include "toolkit/diagnostic_forms.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/messages/diagnostic_forms.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace diagnostic_forms {

@@ -1,3 +1,9 @@
+// toolkit/messages: the compiler-message machinery: the recogniser that
+// turns a run's output into places (this header; its forms and their
+// private header diagnostic_forms.h) and the messages box that lists them
+// (messages_box.h).
+// May include: toolkit/screen, toolkit/widgets.
+//
 // What a compiler, linker, build tool, script or test printed, as a list of
 // places: each line of a run's output that names an existing file and a
 // line in it (or a linker failure that names none) becomes one entry. The

@@ -1,4 +1,4 @@
-#include "toolkit/messages_box.h"
+#include "toolkit/messages/messages_box.h"
 
 #include <algorithm>
 #include <string>
@@ -7,11 +7,11 @@
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/pick_list.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

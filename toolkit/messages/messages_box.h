@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 namespace toolkit {
 

@@ -1,9 +1,9 @@
-#include "toolkit/drawing.h"
+#include "toolkit/screen/drawing.h"
 
 #include "platform/terminal/screen.h"
 #include "platform/text/cp437.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/screen_layout.h"
 
 #include <algorithm>
 #include <vector>

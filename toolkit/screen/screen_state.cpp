@@ -1,17 +1,12 @@
-#include "toolkit/screen_state.h"
-#include "toolkit/help.h"
+#include "toolkit/screen/screen_state.h"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "platform/files/os_services.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/pick_list.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_layout.h"
 
 namespace toolkit {
 namespace {
@@ -46,18 +41,6 @@ uint8_t BorderChar(BorderElement element) {
   int type = colors.borderType;
   if (type < 0 || type > 7) type = 0;
   return BorderStyles[element][type];
-}
-
-void InitToolkit() {
-  for (auto& item : menuBarItems) item.clear();
-  menuBarCurrent = 0;
-  escapePressed = false;
-  lastChoiceText.clear();
-  ResetForms();
-  ResetPickList();
-  ResetPopupTables();
-  ResetMenuBar();
-  InstallHelpKey();
 }
 
 void LoadDefaultColors() {

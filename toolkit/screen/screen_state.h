@@ -1,3 +1,9 @@
+// toolkit/screen: the screen model every other toolkit folder draws on:
+// the layout at any size and its saved layers (screen_layout.h), the
+// drawing primitives (drawing.h) and the screen state here (adapter,
+// colours, frame characters, the menus' shared state).
+// May include: nothing else of the toolkit.
+//
 // Screen state of the toolkit: the display adapter, the colour scheme and
 // its files, the frame characters, and the toolkit's shared menu and list
 // state set up at start. (The saved screens are the layers of
@@ -66,7 +72,8 @@ inline int startupVideoMode = platform::ColorMode;
 inline ColorScheme colors{};
 inline PString<12> colorFileName = "colors.dat";
 
-// Shared state of the menus and the pick list, set up by InitToolkit.
+// Shared state of the menus and the pick list, set up by InitToolkit
+// (widgets.h).
 inline std::array<PString<10>, 13> menuBarItems{};
 inline int16_t menuBarCurrent = 0;
 inline int16_t menuBarChoice = 0;
@@ -77,9 +84,6 @@ inline PString<78> lastChoiceText{};
 // clear it; the shell refers to it as quitRequested.
 inline bool quitFlag = false;
 
-// Start values of the state above and of the form, pick-list, pop-up and
-// menu-bar units (each resets its own).
-void InitToolkit();
 void StartScreen();
 void EndScreen();
 void LoadDefaultColors();

@@ -1,4 +1,4 @@
-#include "toolkit/output_view.h"
+#include "toolkit/views/output_view.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
 #include "platform/text/cp437.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

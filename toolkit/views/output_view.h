@@ -1,3 +1,9 @@
+// toolkit/views: whole screens built of the widgets: the output view
+// (this header), System Info (system_info.h), the colour screen
+// (color_setup.h), and program launch with its own boxes and the working
+// directory dialog (program_launch.h).
+// May include: toolkit/screen, toolkit/widgets.
+//
 // The last run, kept whole: what the last started program wrote (every
 // line, up to the capture's bounds) and the screen it left, and the view
 // that shows them again (the user screen, F5 on the desktop).

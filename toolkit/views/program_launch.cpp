@@ -1,4 +1,4 @@
-#include "toolkit/program_launch.h"
+#include "toolkit/views/program_launch.h"
 
 #include <string>
 
@@ -6,12 +6,12 @@
 #include "platform/files/os_services.h"
 #include "platform/programs/process.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/output_view.h"
-#include "toolkit/forms.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/views/output_view.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {
@@ -69,21 +69,10 @@ void DeleteFileConfirmed(std::string_view path) {
   }
 }
 
-std::string DirectoryOnCurrentDrive(std::string_view directory) {
-  std::string dir(directory);
-  // The trailing backslash; a directory part that is only a drive ("C:"
-  // of "C:X.EXE") has none and leaves nothing once the drive is dropped.
-  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  // Only a drive prefix is dropped: a path without one keeps its start.
-  if (dir.size() >= 2 && dir[1] == ':') dir.erase(0, 2);
-  if (dir.empty()) dir = "\\.";
-  return dir;
-}
-
 void ChangeToFileDirectory(std::string_view path) {
   std::string dir, name, ext;
   platform::FSplit(path, dir, name, ext);
-  if (platform::ChangeDir(DirectoryOnCurrentDrive(dir)) != 0)
+  if (platform::ChangeDir(platform::DirectoryOnCurrentDrive(dir)) != 0)
     showError("The specified directory does not exist", "");
 }
 

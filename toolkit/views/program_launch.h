@@ -31,11 +31,6 @@ void DeleteFileConfirmed(std::string_view path);
 // Makes the directory of a full file path the current directory.
 void ChangeToFileDirectory(std::string_view path);
 
-// The directory part of a path (ending in its separator) as a change of
-// directory on the current drive takes it: the drive prefix and the
-// trailing separator dropped, the root given as "\.".
-std::string DirectoryOnCurrentDrive(std::string_view directory);
-
 // Lets the user type a new current directory. escapePressed is set when the
 // dialog was left with Esc.
 void WorkingDirectoryDialog();

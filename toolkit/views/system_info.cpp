@@ -1,13 +1,13 @@
-#include "toolkit/system_info.h"
+#include "toolkit/views/system_info.h"
 
 #include <cstdio>
 #include <string_view>
 
 #include "platform/terminal/keyboard.h"
 #include "platform/printer/printer.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/forms.h"
+#include "toolkit/widgets/forms.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

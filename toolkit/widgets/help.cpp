@@ -1,4 +1,4 @@
-#include "toolkit/help.h"
+#include "toolkit/widgets/help.h"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,14 @@
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {
 
-#include "toolkit/help_text.inc"
+#include "toolkit/widgets/help_text.inc"
 
 // The box: 70 wide from column 5, row 3 on 80x25, as high as its topic up
 // to 20 rows; with its shadow it ends by column 76 and row 23. On a larger

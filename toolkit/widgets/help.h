@@ -15,7 +15,7 @@
 //   toolkit::HelpPlace help("messages");
 // and F1 in that loop then opens the topic "messages" of help.txt.
 //
-// The topics are toolkit/help.txt, built into the program. Its format:
+// The topics are toolkit/widgets/help.txt, built into the program. Its format:
 //   .topic NAME     starts a topic; further .topic lines right after it give
 //                   the same text more names (a colour set from two menus)
 //   .title TEXT     the title on the box's frame (else the name's last part)
@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/terminal/keyboard.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 

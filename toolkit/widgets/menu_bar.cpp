@@ -1,4 +1,4 @@
-#include "toolkit/menu_bar.h"
+#include "toolkit/widgets/menu_bar.h"
 
 #include <algorithm>
 #include <string>
@@ -6,9 +6,9 @@
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/screen/screen_layout.h"
 
 namespace toolkit {
 namespace {

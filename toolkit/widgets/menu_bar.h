@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 

@@ -1,4 +1,4 @@
-#include "toolkit/pick_list.h"
+#include "toolkit/widgets/pick_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "platform/terminal/keyboard.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/program_launch.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {
@@ -402,7 +401,7 @@ void PickFile(int x, int y, std::string_view namePattern, std::string_view exten
   if (changeDirectory) {
     // The directory was listed a moment ago; should it have gone meanwhile,
     // the caller still has the chosen file's full path.
-    platform::ChangeDir(DirectoryOnCurrentDrive(pickDirectory.view()));
+    platform::ChangeDir(platform::DirectoryOnCurrentDrive(pickDirectory.view()));
   }
 }
 

@@ -1,13 +1,13 @@
-#include "toolkit/popup_menu.h"
+#include "toolkit/widgets/popup_menu.h"
 
 #include <string>
 
 #include "platform/terminal/keyboard.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

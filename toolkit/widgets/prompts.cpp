@@ -1,4 +1,4 @@
-#include "toolkit/prompts.h"
+#include "toolkit/widgets/prompts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,11 +8,11 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
-#include "toolkit/drawing.h"
-#include "toolkit/help.h"
-#include "toolkit/forms.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/help.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/diagnostics.h"
+#include "toolkit/messages/diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "toolkit/messages_box.h"
+#include "toolkit/messages/messages_box.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@
 #include "platform/terminal/keyboard.h"
 #include "support/screen_recorder.h"
 #include "support/screen_text.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

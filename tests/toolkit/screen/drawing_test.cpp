@@ -4,8 +4,9 @@
 #include "platform/terminal/screen.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

@@ -1,7 +1,7 @@
 // The placing rule and the layers: what was under a box comes back cell for
 // cell at any size, also after the terminal changed size while the boxes
 // were open, each box moved with its stage.
-#include "toolkit/screen_layout.h"
+#include "toolkit/screen/screen_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 
 #include "platform/terminal/headless.h"
 #include "screen_text.h"
-#include "toolkit/drawing.h"
-#include "toolkit/prompts.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/prompts.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

@@ -5,7 +5,8 @@
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
 #include "temp_dir.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

@@ -16,12 +16,13 @@
 #include "screen_text.h"
 #include "script_run.h"
 #include "temp_dir.h"
-#include "toolkit/color_setup.h"
-#include "toolkit/screen_layout.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/views/color_setup.h"
+#include "toolkit/screen/screen_layout.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

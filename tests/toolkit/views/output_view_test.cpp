@@ -1,6 +1,6 @@
 // The last run's output kept whole: its screen, its lines, the search and
 // the save, after a real program ran through RunProgram.
-#include "toolkit/output_view.h"
+#include "toolkit/views/output_view.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,9 +16,10 @@
 #include "screen_text.h"
 #include "script_run.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/program_launch.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/views/program_launch.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

@@ -1,4 +1,4 @@
-#include "toolkit/program_launch.h"
+#include "toolkit/views/program_launch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,9 +17,10 @@
 #include "script_run.h"
 #include "temp_dir.h"
 #include "unprivileged_child.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

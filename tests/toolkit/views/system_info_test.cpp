@@ -18,9 +18,10 @@
 #include "screen_text.h"
 #include "script_run.h"
 #include "temp_dir.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
-#include "toolkit/system_info.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/views/system_info.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

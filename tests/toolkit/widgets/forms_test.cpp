@@ -12,9 +12,10 @@
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"
-#include "toolkit/drawing.h"
-#include "toolkit/forms.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

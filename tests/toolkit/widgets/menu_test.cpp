@@ -5,10 +5,11 @@
 #include "platform/terminal/headless.h"
 #include "platform/terminal/keyboard.h"
 #include "screen_text.h"
-#include "toolkit/drawing.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/widgets/menu_bar.h"
+#include "toolkit/widgets/popup_menu.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;

@@ -1,4 +1,4 @@
-#include "toolkit/pick_list.h"
+#include "toolkit/widgets/pick_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,8 +17,9 @@
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_child.h"
-#include "toolkit/drawing.h"
-#include "toolkit/screen_state.h"
+#include "toolkit/screen/drawing.h"
+#include "toolkit/screen/screen_state.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace {
 using namespace toolkit;
