@@ -44,6 +44,7 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
       } else {
         state_ = State::Escape;
         intermediate_ = false;
+        sequenceStart_ = i;
       }
       continue;
     }
@@ -58,9 +59,9 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
         if (c >= 0x20 && c <= 0x2F) {
           intermediate_ = true;
         } else if (c >= 0x30 && c < Del) {
-          if (!intermediate_ && c == '[') {
+          if (c == '[') {
             startCsi();
-          } else if (!intermediate_ && (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')) {
+          } else if (c == ']' || c == 'P' || (!intermediate_ && (c == 'X' || c == '^' || c == '_'))) {
             state_ = State::String;
           } else {
             state_ = State::Ground;

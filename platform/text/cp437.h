@@ -1,5 +1,6 @@
 // platform/text: the character set and the strings every layer uses.
-// Its interface: cp437.h (code page 437 and Unicode), pstring.h (PString<N>).
+// Its interface: cp437.h (code page 437 and Unicode, the one place where
+// the two meet), utf8.h (reading and writing UTF-8), pstring.h (PString<N>).
 // May include: nothing else of the platform.
 //
 // Code page 437, the character set of every text inside Tarveno, and its
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 
 // The glyph each byte shows: 0x01-0x1F and 0x7F are the PC's pictures
@@ -20,9 +23,6 @@ extern const char32_t Cp437ToUnicode[256];
 
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
-
-// Appends a character as UTF-8.
-void AppendUtf8(std::string& out, char32_t ch);
 
 // The byte that shows a character of a started program's output in one
 // cell: its own byte where code page 437 has it, else the plain form of
