@@ -186,7 +186,7 @@ void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
     return;
   }
   try {
-    if (pending_.size() < RunCapture::LineBytes)
+    if (pending_.size() <= RunCapture::LineBytes)  // past it: cut by addLine
       pending_.append(continues ? text : trimmedRight(text));
     if (continues) return;
     capture_.addLine(std::move(pending_));
@@ -336,7 +336,7 @@ void OutputCapture::plainRun(const char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
     while (end < n && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
-    if (partial_.size() < RunCapture::LineBytes) {
+    if (partial_.size() <= RunCapture::LineBytes) {
       putCell(partialColumn_, std::string_view(bytes + i, end - i));
       ++partialColumn_;
     }
@@ -386,7 +386,7 @@ void OutputCapture::plainCharacter(char c) {
     else partialColumn_ -= partialColumn_ % columns;
   } else if (c == '\b') {
     if (partialColumn_ % columns != 0) --partialColumn_;
-  } else if (c == '\t' && partial_.size() < RunCapture::LineBytes) {
+  } else if (c == '\t' && partial_.size() <= RunCapture::LineBytes) {
     std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
     std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
     if (partialCells_ < next) {

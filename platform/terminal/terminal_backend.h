@@ -55,6 +55,7 @@ class TerminalBackend : public Backend {
   void present() override;
   bool waitKey(int timeoutMs) override;
   Key takeKey() override;
+  Key takeWholeKey() override;
   void shutdown() override;
   int keyDescriptor() override { return fd_; }
   // Hang-ups end the program through the SIGHUP handler.
