@@ -63,6 +63,13 @@ void VTermInput::feed(const char* bytes, size_t length) {
         input(bytes + start, token.end - 1 - start);
         start = token.end;
         break;
+      case OutputTokens::Kind::Escape:
+        if (tokens_.final() == '8') {  // DECRC
+          input(bytes + start, token.end - start);
+          start = token.end;
+          keepCursorOnScreen();
+        }
+        break;
       case OutputTokens::Kind::Csi:
         if (isRepeat(tokens_)) {
           input(bytes + start, token.end - 1 - start);
@@ -73,6 +80,11 @@ void VTermInput::feed(const char* bytes, size_t length) {
           input(bytes + start, token.end - start);
           start = token.end;
           columnModeSwitched();
+        } else if ((tokens_.final() == 'h' || tokens_.final() == 'l') && tokens_.leader() == '?') {
+          // 1048 and 1049 restore the cursor too
+          input(bytes + start, token.end - start);
+          start = token.end;
+          keepCursorOnScreen();
         }
         break;
       default:
@@ -163,6 +175,25 @@ void VTermInput::deliver(const char* bytes, size_t length) {
   }
   std::memcpy(tail_, bytes, length);
   vterm_input_write(vt_, tail_, length);
+}
+
+// libvterm restores a cursor saved on a larger screen where it was: it is
+// moved onto the screen, by relative moves, which libvterm keeps inside the
+// margins too.
+void VTermInput::keepCursorOnScreen() {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string moves;
+  const auto move = [&](int count, char direction) {
+    if (count > 0) moves += "\033[" + std::to_string(count) + direction;
+  };
+  move(pos.row - (rows - 1), 'A');
+  move(-pos.row, 'B');
+  move(pos.col - (columns - 1), 'D');
+  move(-pos.col, 'C');
+  input(moves.data(), moves.size());
 }
 
 void VTermInput::resized(int rows, int columns) {

@@ -22,7 +22,9 @@
 //  - after a resize the scrolling margins are the whole screen again, as
 //    xterm sets them, and the cursor is on the screen: libvterm keeps a top
 //    margin below a screen made shorter and can leave the cursor above its
-//    first row, and then reads and writes outside its rows (resized);
+//    first row, and then reads and writes outside its rows (resized); a
+//    cursor restored (DECRC, modes 1048 and 1049) where it was saved on a
+//    larger screen is moved onto the screen;
 //  - the last bytes of each write are given from a copy with room after
 //    it, as libvterm may read two bytes past the end of a write.
 #pragma once
@@ -54,6 +56,7 @@ class VTermInput {
  private:
   void text(const char* bytes, size_t length, bool pieceEnds);
   void dropHeld();
+  void keepCursorOnScreen();
   void deliver(const char* bytes, size_t length);
   void columnModeSwitched();
   bool switchesColumnMode() const;

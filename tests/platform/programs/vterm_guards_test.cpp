@@ -138,8 +138,9 @@ TEST(ChildScreenTest, OnlyWholeCharactersAndNoStringsReachTheTerminal) {
 }
 
 // A resize leaves the scrolling margins the whole screen, as xterm does,
-// and the cursor on the screen, whatever the program set: libvterm keeps a
-// top margin below a screen made shorter and writes outside its rows.
+// and the cursor on the screen, whatever the program set, also when it
+// restores one saved lower down: libvterm keeps a top margin below a
+// screen made shorter and writes outside its rows.
 TEST(ChildScreenTest, AResizeThroughOneRowKeepsMarginsAndCursorOnTheScreen) {
   auto& backend = platform::UseHeadless();
   backend.setTerminalSize(25, 80);
@@ -149,7 +150,8 @@ TEST(ChildScreenTest, AResizeThroughOneRowKeepsMarginsAndCursorOnTheScreen) {
     input.reserve(1024);
     platform::ChildScreen screen(&input);
     ASSERT_TRUE(screen.open());
-    const std::string setUp = "\033[2J\033[10;20r\033[?6h\033[5;1Hmid\033[24;1Hlow\033[1;1H";
+    // A cursor saved on row 24, restored on a screen of one row.
+    const std::string setUp = "\033[2J\033[10;20r\033[?6h\033[5;1Hmid\033[24;1Hlow\0337\033[1;1H";
     screen.write(setUp.data(), setUp.size());
     for (int rows : {1, 25}) {
       backend.setTerminalSize(rows, 80);
@@ -159,7 +161,7 @@ TEST(ChildScreenTest, AResizeThroughOneRowKeepsMarginsAndCursorOnTheScreen) {
       EXPECT_EQ(screen.rows(), rows);
       EXPECT_GE(platform::WhereY(), 1);
       EXPECT_LE(platform::WhereY(), rows);
-      screen.write("AB", 2);
+      screen.write("\0338AB", 4);
     }
     const std::string after = "\033[7;1HC\033[25;1H\nD";
     screen.write(after.data(), after.size());
