@@ -183,4 +183,31 @@ uint8_t Cp437CellFor(char32_t ch) {
   }
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) out += c;
+    else AppendUtf8(out, Cp437ToUnicode[b]);
+  }
+  return out;
+}
+
+std::string Utf8ToCp437Cells(std::string_view text) {
+  std::string cells;
+  cells.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      cells += text[i++];
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    const bool valid = c.status == Utf8Status::Valid;
+    cells += static_cast<char>(valid ? Cp437CellFor(c.ch) : '?');
+    i += valid ? c.length : 1;
+  }
+  return cells;
+}
+
 }  // namespace platform

@@ -34,6 +34,16 @@ int UnicodeToCp437(char32_t ch);
 // every cell of code page 437 comes back as it went in.
 uint8_t Cp437CellFor(char32_t ch);
 
+// A text of code page 437 (what the user typed) as UTF-8: each byte the
+// character it shows, so that it can be found in text from the host.
+// Control bytes stay as they are.
+std::string Cp437ToUtf8(std::string_view text);
+
+// UTF-8 text from the host (a program's output) as the cells that show
+// it, one byte each: Cp437CellFor of each character, '?' for a byte that
+// is no UTF-8.
+std::string Utf8ToCp437Cells(std::string_view text);
+
 // --- host names --------------------------------------------------------
 //
 // Host names are UTF-8 (or, from old archives and other systems, any
