@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -114,9 +116,10 @@ void OutputCapture::control(char c) {
 // after; nearer the margin they go one at a time.
 void OutputCapture::text(std::size_t from, std::size_t end) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+  // A character as the terminal is given it (vterm_guards.h): whole, or
+  // what of it is no character.
   const auto characterEnd = [&](std::size_t i) {
-    for (++i; i < end && (byte(i) & 0xC0) == 0x80;) ++i;
-    return i;
+    return i + DecodeUtf8(std::string_view(bytes_ + i, end - i)).length;
   };
   for (std::size_t i = from; i < end;) {
     if (byte(i) < 0x80) {
@@ -247,16 +250,9 @@ std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, 
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) continue;
         // A character of PlainNarrow, whole in this piece.
-        const std::size_t size = c >= 0xE0 ? 3 : 2;
-        if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
-        char32_t code = c & (size == 3 ? 0x0F : 0x1F);
-        for (std::size_t k = 1; k < size; ++k) {
-          const auto more = static_cast<unsigned char>(bytes[i + k]);
-          if ((more & 0xC0) != 0x80) return i;
-          code = (code << 6) | (more & 0x3F);
-        }
-        if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
-        i += size - 1;
+        const Utf8Char ch = DecodeUtf8(std::string_view(bytes + i, token.end - i));
+        if (ch.status != Utf8Status::Valid || !PlainNarrow(ch.ch)) return i;
+        i += ch.length - 1;
       }
       return token.end;
     case OutputTokens::Kind::Control: {
