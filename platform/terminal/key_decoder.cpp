@@ -86,10 +86,12 @@ void KeyDecoder::push(Key key) {
   ready_.push_back(std::move(key));
 }
 
-void KeyDecoder::pop() {
+Key KeyDecoder::pop() {
   queuedBytes_ -= 1 + ready_.front().event.text.size();
+  Key k = std::move(ready_.front());
   ready_.pop_front();
   pasteAt_ = 0;
+  return k;
 }
 
 Key KeyDecoder::next() {
@@ -97,9 +99,7 @@ Key KeyDecoder::next() {
     Key k;
     if (NextPasteKey(ready_.front().event.text, &pasteAt_, &k)) return k;
   }
-  Key k = std::move(ready_.front());
-  pop();
-  return k;
+  return pop();
 }
 
 Key KeyDecoder::peek() const {
@@ -112,9 +112,9 @@ Key KeyDecoder::peek() const {
 }
 
 Key KeyDecoder::nextWhole() {
-  Key k = std::move(ready_.front());
-  if (pasteInFront()) k.event.text.erase(0, pasteAt_);
-  pop();
+  const std::size_t taken = pasteInFront() ? pasteAt_ : 0;
+  Key k = pop();
+  k.event.text.erase(0, taken);
   return k;
 }
 
@@ -128,9 +128,34 @@ void KeyDecoder::reset() {
   mouseReport_.reset();
   ready_.clear();
   queuedBytes_ = pasteAt_ = 0;
+  pasteDry_ = false;
+}
+
+// Whether input that begins after a pause in an open paste is a key: a
+// lone Esc, or a key's whole escape sequence (or the paste's end) at its
+// start. A terminal sends a key in one piece; a pasted text does not
+// begin a piece with one.
+bool KeyDecoder::startsWithKey(std::string_view bytes) const {
+  if (bytes == "\033") return true;
+  if (bytes.size() < 3 || bytes[0] != '\033' || (bytes[1] != '[' && bytes[1] != 'O')) return false;
+  std::size_t end = 2;
+  if (bytes[1] == '[')
+    while (end < bytes.size() && end < MaxSequence && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+           !isFinal(static_cast<unsigned char>(bytes[end])))
+      ++end;
+  if (end >= bytes.size() || !isFinal(static_cast<unsigned char>(bytes[end]))) return false;
+  const std::string_view seq = bytes.substr(0, end + 1);
+  KeyEvent key;
+  return seq == PasteEnd || keyStrings_.find(seq) != keyStrings_.end() || xtermKey(seq, &key);
 }
 
 void KeyDecoder::feed(std::string_view bytes, long long nowMs) {
+  // A paste whose end was lost is over when a key comes after a pause.
+  if (state_ == State::Paste && pasteDry_ && startsWithKey(bytes)) {
+    state_ = State::Ground;
+    pastePart(true);
+  }
+  pasteDry_ = false;
   lastFeedMs_ = nowMs;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (state_ == State::Paste && paste_.size() < PastePart && !endMayFollow()) {
@@ -282,17 +307,17 @@ void KeyDecoder::finishSequence(long long nowMs) {
     return;  // an end without a start: nothing
   }
   KeyEvent key;
-  if (xtermKey(&key)) return emit(key);
+  if (xtermKey(seq_, &key)) return emit(key);
   raw(seq_);
 }
 
-bool KeyDecoder::xtermKey(KeyEvent* key) const {
-  std::string_view params = std::string_view(seq_).substr(2, seq_.size() - 3);
-  char final = seq_.back();
+bool KeyDecoder::xtermKey(std::string_view seq, KeyEvent* key) const {
+  std::string_view params = seq.substr(2, seq.size() - 3);
+  char final = seq.back();
   int n = 0, m = 0;
   if (!numbers(params, &n, &m)) return false;
   uint8_t mods = 0;
-  if (seq_[1] == 'O') {
+  if (seq[1] == 'O') {
     // ESC O X, ESC O m X (old xterm's modified keys), keypad Enter, and
     // rxvt's Ctrl+cursor keys ESC O a-d.
     if (params.find(';') != std::string_view::npos || !modifiers(n, &mods)) return false;
@@ -384,6 +409,7 @@ void KeyDecoder::idle(long long nowMs) {
       }
       state_ = State::Paste;
       pastePart(false);
+      pasteDry_ = true;
       break;
     case State::Utf8: raw(utf8Bytes_); break;
     case State::Escape: emit(KeyEvent::Key(KeyName::Esc)); break;

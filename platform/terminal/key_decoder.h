@@ -10,7 +10,8 @@
 // function keys in the forms xterm, VT220, rxvt and PuTTY send them,
 // xterm's modifier forms among them (ESC [ 1 ; 5 A is Ctrl+Up, ESC [ 15 ; 2 ~
 // Shift+F5); a paste between ESC [ 200 ~ and ESC [ 201 ~ (one whose end
-// has not come after a second without input is taken as ended); and the
+// was lost is taken as ended after a second without input, or when after
+// a pause the input begins with a key); and the
 // mouse reports, once asked to (readMouse). Any other escape sequence is a
 // key of its own bytes: a started program gets it as it came. An Esc still
 // open when the input pauses (idle) is the Esc key. The decoder does no
@@ -92,7 +93,8 @@ class KeyDecoder {
   bool syntaxComplete() const;
   bool longerKeyString() const;
   void finishSequence(long long nowMs);
-  bool xtermKey(KeyEvent* key) const;
+  bool xtermKey(std::string_view seq, KeyEvent* key) const;
+  bool startsWithKey(std::string_view bytes) const;
   void mouseReport(MouseFormat format, std::string_view body, long long nowMs);
   void pasteByte(unsigned char b);
   bool endMayFollow() const;
@@ -100,7 +102,7 @@ class KeyDecoder {
   void raw(std::string bytes);
   void emit(KeyEvent key);
   void push(Key key);
-  void pop();
+  Key pop();
   bool pasteInFront() const { return !ready_.empty() && ready_.front().event.kind == KeyEvent::Kind::Paste; }
 
   State state_ = State::Ground;
@@ -118,6 +120,7 @@ class KeyDecoder {
   std::size_t queuedBytes_ = 0;  // of ready_: its pastes' text and one a key
   std::size_t pasteAt_ = 0;      // the paste in front: where next() reads it
   long long lastFeedMs_ = 0;
+  bool pasteDry_ = false;  // an open paste's input has paused since its last bytes
 };
 
 }  // namespace platform

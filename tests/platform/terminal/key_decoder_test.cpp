@@ -238,8 +238,9 @@ TEST(KeyDecoder, PiecesAndPauses) {
 }
 
 // A paste whose end never comes is taken as ended once the input has been
-// quiet for PasteQuietMs: the keys after it are keys again.
-TEST(KeyDecoder, APasteLeftOpenEndsAfterAQuietSpell) {
+// quiet for PasteQuietMs, or when a key begins the input after a pause:
+// the keys after it are keys again.
+TEST(KeyDecoder, APasteLeftOpenEndsAfterAQuietSpellOrAtAKey) {
   KeyDecoder d;
   d.feed("\x1b[200~ab", 1000);
   d.idle(1500);
@@ -254,6 +255,24 @@ TEST(KeyDecoder, APasteLeftOpenEndsAfterAQuietSpell) {
                                                 named(KeyName::Left)}))
       << describe(got.events);
   EXPECT_EQ(got.pc, (std::vector<Pc>{ch('a'), ch('b'), ch('c'), ext(keys::Left)}));
+
+  // Sooner when, after a pause, a key comes: a terminal sends a key in one
+  // piece, and no piece of a paste begins with a key's sequence. Text and
+  // the paste's own end after a pause are the paste's.
+  d.feed("\x1b[200~ab", 5000);
+  d.idle(5000);
+  d.feed("\x1b[Dc", 5100);
+  d.idle(5100);
+  d.feed("\x1b[200~d", 6000);
+  d.idle(6000);
+  d.feed("e\x1b[A", 6100);
+  d.idle(6100);
+  d.feed("\x1b[201~", 6200);
+  got = drain(d);
+  EXPECT_EQ(got.events, (std::vector<KeyEvent>{paste("ab", true, false), paste("", false, true),
+                                                named(KeyName::Left), chr('c'), paste("d", true, false),
+                                                paste("e\x1b[A", false, false), paste("", false, true)}))
+      << describe(got.events);
 }
 
 // What is queued is bounded: the decoder says when it is full, and a
@@ -276,6 +295,11 @@ TEST(KeyDecoder, APasteIsQueuedAsItsPartsAndFillsTheQueue) {
   EXPECT_EQ(whole.event.kind, KeyEvent::Kind::Paste);
   EXPECT_EQ(whole.event.text.size(), KeyDecoder::PastePart - 1);
   EXPECT_TRUE(whole.event.pasteOpens);
+  // What is taken makes room again.
+  while (d.hasKey()) d.nextWhole();
+  EXPECT_FALSE(d.full());
+  d.feed(std::string(4096, 'y'));
+  EXPECT_FALSE(d.full());
 }
 
 TEST(KeyDecoder, KeyStringsTakePrecedenceAndWaitForTheirEnd) {
