@@ -321,7 +321,7 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) noex
 void OutputCapture::plainRun(const char* bytes, std::size_t n) {
   if (lineLost_) return;  // the rest of a line memory was lacking for
   std::size_t cells = 0;
-  for (std::size_t i = 0; i < n; ++i) cells += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < n; ++i) cells += !IsUtf8Continuation(bytes[i]);
   if (partialColumn_ == partialCells_ && partial_.size() + n <= RunCapture::LineBytes) {
     partial_.append(bytes, n);  // the common case: text at the end of the line
     partialColumn_ += cells;
@@ -331,7 +331,7 @@ void OutputCapture::plainRun(const char* bytes, std::size_t n) {
   }
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
-    while (end < n && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    while (end < n && IsUtf8Continuation(bytes[end])) ++end;
     if (partial_.size() <= RunCapture::LineBytes) {
       putCell(partialColumn_, std::string_view(bytes + i, end - i));
       ++partialColumn_;
@@ -345,7 +345,7 @@ std::size_t OutputCapture::byteOfCell(std::size_t cell) const {
   if (!multibyte_) return std::min(cell, partial_.size());
   std::size_t i = 0;
   for (std::size_t n = 0; i < partial_.size(); ++i)
-    if ((static_cast<unsigned char>(partial_[i]) & 0xC0) != 0x80 && n++ == cell) break;
+    if (!IsUtf8Continuation(partial_[i]) && n++ == cell) break;
   return i;
 }
 

@@ -39,6 +39,10 @@ bool IsValidUtf8(std::string_view bytes);
 // Appends a character as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
 
+// A byte that goes on a character begun before it (10xxxxxx): what a
+// count of the characters of valid UTF-8 passes over.
+constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // The C1 controls (U+0080-U+009F): characters no text shows.
 constexpr bool IsC1Control(char32_t ch) { return ch >= 0x80 && ch <= 0x9F; }
 
