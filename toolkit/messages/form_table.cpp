@@ -1,5 +1,6 @@
 // The built-in one-line forms of the compilers, build tools and shells
 // (message_forms.h), and what turns a form's match into an entry.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,11 +82,12 @@ const std::vector<MessageForm>& BuiltInMessageForms() {
   static const std::vector<MessageForm> forms = [] {
     std::vector<MessageForm> out;
     for (const Row& row : Rows) {
-      // Each row is a valid pattern (the recogniser's tests parse them all).
-      if (auto form = ParseMessageForm(row.pattern, row.kind)) {
-        form->traits = row.traits;
-        out.push_back(std::move(*form));
-      }
+      auto form = ParseMessageForm(row.pattern, row.kind);
+      // A row that is no pattern is a mistake here, met by the first test
+      // that recognises a line.
+      if (!form) std::abort();
+      form->traits = row.traits;
+      out.push_back(std::move(*form));
     }
     return out;
   }();
