@@ -23,7 +23,10 @@ int runTarveno() {
   installDesktopPainter();
   loadSettings();
   drawDesktop();
-  toolkit::TellMessageFormProblems();
+  if (!toolkit::messageFormProblems.empty()) {
+    drawMenuBar();  // the bar is under the boxes, as it is after them
+    toolkit::TellMessageFormProblems();
+  }
   mainMenuLoop();
   toolkit::EndScreen();
   return 0;
