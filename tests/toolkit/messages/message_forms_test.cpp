@@ -150,6 +150,18 @@ TEST_F(UserForms, TheProjectsFormsComeBeforeTheUsersAndTheUsersBeforeTheBuiltInO
   EXPECT_EQ(toolkit::messageFormProblems[0].line, 2);
 }
 
+TEST_F(UserForms, TheCheckerOfTheReadme) {
+  mkdir(dir_.file("src").c_str(), 0700);
+  dir_.write("src/x.c", "\n");
+  dir_.write("src/y.c", "\n");
+  dir_.write("tarveno.forms", "# our checker\nerror checker: %m in %f at line %l, col %c\t"
+                              "checker: unused value in src/x.c at line 12, col 4\n");
+  toolkit::LoadMessageForms();
+  EXPECT_TRUE(toolkit::messageFormProblems.empty());
+  EXPECT_EQ(entry("checker: unused value in src/x.c at line 12, col 4"), "error src/x.c:12:4 unused value");
+  EXPECT_EQ(entry("checker: warning: slow loop in src/y.c at line 3, col 9"), "warning src/y.c:3:9 slow loop");
+}
+
 TEST_F(UserForms, TheUsersFileIsUnderHomeWithoutTheVariable) {
   testing_support::ScopedEnv env({{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", dir_.path()}});
   EXPECT_EQ(toolkit::UserFormsFile(), platform::HostToDos(dir_.path() + "/.config/tarveno/forms"));
