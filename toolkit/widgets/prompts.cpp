@@ -59,6 +59,7 @@ PString<255> runPrompt(PromptKind kind, int row, std::string_view title,
 
   PString<255> text(initial);
   BeginForm(colors.dataForeground, colors.dataBackground, 0, 0, 0, 61);
+  formSelectOnEntry = true;  // a text to take or to type over
   SetCursorShape(1);
   do {
     EditField(1, FieldType::Text, PromptFieldLength, 0, 0, 0, 0, text, column, fieldRow);
@@ -66,6 +67,7 @@ PString<255> runPrompt(PromptKind kind, int row, std::string_view title,
       // The entry was ended (Enter, Tab, F3 or the F5 mode's first key).
       formDone = false;
       if (nameAccepted(kind, text.view())) formDone = true;
+      else formSelectOnEntry = true;  // asked again: what is typed replaces the name
     }
     formCurrentField = 1;
     formFirstPass = false;
