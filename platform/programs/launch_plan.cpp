@@ -154,6 +154,10 @@ ToolCall SplitToolPath(std::string_view value, std::string_view commandText) {
   return call;
 }
 
+bool ProgramFound(std::string_view programPath) {
+  return !programPath.empty() && !findProgram(DosToHost(programPath)).empty();
+}
+
 std::string ProgramFileName(std::string_view programPath) {
   std::string host = DosToHost(programPath);
   std::string found = findProgram(host);

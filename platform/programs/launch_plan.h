@@ -59,6 +59,10 @@ struct ToolCall {
 };
 ToolCall SplitToolPath(std::string_view value, std::string_view commandText);
 
+// Whether a DOS program path names a program RunProcess would start: a
+// file that is there, or a bare name found in PATH ("node").
+bool ProgramFound(std::string_view programPath);
+
 // The file name of the program a DOS path starts (a bare name found as
 // RunProcess finds it), after every link on the way to it: "vim.basic" for
 // /usr/bin/editor on Debian. The name as given when it names no file.
