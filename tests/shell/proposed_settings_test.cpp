@@ -230,7 +230,9 @@ TEST_F(ProposedSettingsTest, EachKindOfProjectBuildsFromLink) {
     ASSERT_TRUE(run(shell::linkMenu));
     EXPECT_EQ(dir.exists("tools/run.out") ? dir.read("tools/run.out") : "", c.linkRuns);
     EXPECT_EQ(keys_->wasShown("The build needs a step first: run"), !c.firstStep.empty());
-    if (!c.firstStep.empty()) EXPECT_TRUE(keys_->wasShown(c.firstStep));
+    if (!c.firstStep.empty()) {
+      EXPECT_TRUE(keys_->wasShown(c.firstStep));
+    }
   }
 }
 
