@@ -2,12 +2,14 @@
 // time, each built to stress one family of forms (a run of the character a
 // form looks for, a form's opening repeated, a place followed by a huge
 // message), in a project where the names the lines use exist. Each line is
-// recognised alone; the figure is the median of the runs, in ms.
+// recognised alone; the figure is the median of the runs, in ms: with the
+// built-in forms, and with three forms of a user's before them as well.
 //
 //   messages_lines [runs]
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "bench_figures.h"
 #include "platform/files/os_services.h"
 #include "toolkit/messages/diagnostics.h"
+#include "toolkit/messages/message_forms.h"
 
 namespace {
 
@@ -80,20 +83,34 @@ int main(int argc, char** argv) {
   for (const char* name : {"a", "a.c", "x.py"}) std::ofstream(std::string(dir) + "/" + name) << "\n";
   const std::string runDirectory = platform::HostToDos(dir);
 
-  double worst = 0;
+  // A user's forms: a field at each end, one in the middle, and blanks.
+  std::vector<toolkit::FormProblem> problems;
+  const auto userForms = toolkit::ParseFormsFile(
+      {"error checker: %m in %f at line %l, col %c", "warning %m at %f line %l", "note ^%* %f %l:%c %m"}, "bench",
+      problems);
+  if (userForms.size() != 3) return 1;
+
+  double worst[2] = {0, 0};
+  std::printf("%-28s %11s %16s\n", "line of about 1 MB", "built-in", "and the user's");
   for (const Hostile& h : hostileLines()) {
     std::deque<std::string> lines{h.line};
-    std::vector<double> times;
+    double figures[2];
     std::size_t entries = 0;
-    for (int i = 0; i < runs; ++i) {
-      auto start = std::chrono::steady_clock::now();
-      entries = toolkit::RecogniseDiagnostics(lines, runDirectory).size();
-      times.push_back(SecondsSince(start) * 1000);
+    for (int withUser = 0; withUser < 2; ++withUser) {
+      toolkit::userMessageForms = withUser ? userForms : std::vector<toolkit::MessageForm>{};
+      std::vector<double> times;
+      for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        entries = toolkit::RecogniseDiagnostics(lines, runDirectory).size();
+        times.push_back(SecondsSince(start) * 1000);
+      }
+      figures[withUser] = Median(times);
+      worst[withUser] = std::max(worst[withUser], figures[withUser]);
     }
-    std::printf("%-28s %8.2f ms  (%zu %s)\n", h.what, Median(times), entries, entries == 1 ? "entry" : "entries");
-    worst = std::max(worst, Median(times));
+    std::printf("%-28s %8.2f ms %13.2f ms  (%zu %s)\n", h.what, figures[0], figures[1], entries,
+                entries == 1 ? "entry" : "entries");
   }
-  std::printf("slowest line: %.2f ms\n", worst);
+  std::printf("slowest line: %.2f ms, with the user's forms %.2f ms\n", worst[0], worst[1]);
   std::system(("rm -rf " + std::string(dir)).c_str());
   return 0;
 }

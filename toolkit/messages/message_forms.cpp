@@ -2,7 +2,10 @@
 // into steps, and the steps matched against a line.
 #include "toolkit/messages/message_forms.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,6 +166,55 @@ bool matchFixed(const std::vector<Step>& steps, std::size_t from, std::size_t to
 
 }  // namespace
 
+// The places in [low, high] where one of a few bytes stands (every place
+// when none is given), found from either end with memchr and memrchr. Each
+// byte's last find is kept, so that a scan in one direction reads the line
+// once however many places it asks about.
+class Candidates {
+ public:
+  Candidates(string_view s, string_view bytes, std::size_t low, std::size_t high)
+      : s_(s), bytes_(bytes), low_(low), high_(high) {}
+
+  // The first place at or after at, npos when none.
+  std::size_t from(std::size_t at) {
+    if (bytes_.empty()) return at <= high_ ? at : string_view::npos;
+    std::size_t best = string_view::npos;
+    for (std::size_t b = 0; b < bytes_.size(); ++b) {
+      std::size_t& known = found_[b];
+      if (known == Unknown || (known != string_view::npos && known < at)) {
+        const std::size_t end = std::min(high_ + 1, s_.size());
+        const void* hit = at < end ? std::memchr(s_.data() + at, bytes_[b], end - at) : nullptr;
+        known = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data()) : string_view::npos;
+      }
+      best = std::min(best, known);
+    }
+    return best;
+  }
+
+  // The last place at or before at, npos when none.
+  std::size_t before(std::size_t at) {
+    if (at < low_) return string_view::npos;
+    if (bytes_.empty()) return at;
+    std::size_t best = string_view::npos;
+    for (std::size_t b = 0; b < bytes_.size(); ++b) {
+      std::size_t& known = found_[b];
+      if (known == Unknown || (known != string_view::npos && known > at)) {
+        const std::size_t end = std::min(at + 1, s_.size());
+        const void* hit = end > low_ ? memrchr(s_.data() + low_, bytes_[b], end - low_) : nullptr;
+        known = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data()) : string_view::npos;
+      }
+      if (known != string_view::npos && (best == string_view::npos || known > best)) best = known;
+    }
+    return best;
+  }
+
+ private:
+  static constexpr std::size_t Unknown = string_view::npos - 1;
+  string_view s_, bytes_;
+  std::size_t low_, high_;
+  std::size_t found_[2] = {Unknown, Unknown};
+};
+
 std::optional<FormMatch> MatchForm(const MessageForm& form, FormLine& line) {
   const auto& steps = form.steps;
   const string_view s = line.text();
@@ -196,24 +248,28 @@ std::optional<FormMatch> MatchForm(const MessageForm& form, FormLine& line) {
         return true;
       };
       bool found = false;
-      const char lead = steps[after].kind == Step::Literal ? steps[after].text[0] : 0;
       std::size_t literalTail = 0;  // the bytes of a last run of literals
       for (std::size_t k = after; last && k < until && literalTail != string_view::npos; ++k)
         literalTail = steps[k].kind == Step::Literal ? literalTail + steps[k].text.size() : string_view::npos;
+      // Where what follows can begin: its first byte, or a blank.
+      const Step& lead = steps[after];
+      const string_view bytes = lead.kind == Step::Literal ? string_view(lead.text).substr(0, 1)
+                                : lead.kind == Step::Blank ? string_view(" \t")
+                                                           : string_view();
       if (last && literalTail != string_view::npos) {  // it can only match at the end
         found = s.size() >= pos + literalTail + (field == Step::File) && matchesAt(s.size() - literalTail);
       } else if (field == Step::Message) {
-        for (std::size_t at = s.size() + 1; at-- > pos && !found;)
-          found = (lead == 0 || (at < s.size() && s[at] == lead)) && matchesAt(at);
-      } else {
-        const std::size_t limit = field == Step::File ? std::min(s.size(), pos + LongestName) : s.size();
-        for (std::size_t at = pos + (field == Step::File); at <= limit && !found; ++at) {
-          if (lead != 0) {
-            at = s.substr(0, std::min(s.size(), limit + 1)).find(lead, at);
-            if (at == string_view::npos || at > limit) break;
-          }
+        Candidates candidates(s, bytes, pos, s.size());
+        for (std::size_t at = candidates.before(s.size()); at != string_view::npos && !found;
+             at = at > pos ? candidates.before(at - 1) : string_view::npos)
           found = matchesAt(at);
-        }
+      } else {
+        const std::size_t from = pos + (field == Step::File);
+        const std::size_t limit = field == Step::File ? std::min(s.size(), pos + LongestName) : s.size();
+        Candidates candidates(s, bytes, from, limit);
+        for (std::size_t at = candidates.from(from); at != string_view::npos && !found;
+             at = at < limit ? candidates.from(at + 1) : string_view::npos)
+          found = matchesAt(at);
       }
       if (!found) return std::nullopt;
     }
