@@ -36,6 +36,8 @@ constexpr Row Rows[] = {
     // "w: file:///src/A.kt:3:5 text".
     {Kind::Error, "^e: file://%f:%l:%c %m"},
     {Kind::Warning, "^w: file://%f:%l:%c %m"},
+    {Kind::Error, "^e: file://%f:%l:%c"},
+    {Kind::Warning, "^w: file://%f:%l:%c"},
     {Kind::Error, "^e: %f: (%l, %c): %m"},
     {Kind::Warning, "^w: %f: (%l, %c): %m"},
     // The Borland compilers: "Error E2010 ping.c 15: text", "Warning pong.c
@@ -52,6 +54,10 @@ constexpr Row Rows[] = {
     {Kind::Error, "%f(%l,%c) %m"},
     {Kind::Error, "%f(%l): %m"},
     {Kind::Error, "%f(%l) %m"},
+    {Kind::Error, "%f(%l,%c):"},
+    {Kind::Error, "%f(%l,%c)"},
+    {Kind::Error, "%f(%l):"},
+    {Kind::Error, "%f(%l)"},
     // The linker: a section in place of a line, "a.c:(.text+0x1a): text".
     {Kind::Error, "%f:(%*): %m"},
     // GCC, Clang, Go, javac and the GNU forms: "file:line:col: text",
@@ -67,8 +73,10 @@ constexpr Row Rows[] = {
     {Kind::Error, "%f:%l-%e.%e:%m"},
     // TypeScript: "src/app.ts:3:5 - error TS2322: text".
     {Kind::Error, "%f:%l:%c - %m"},
+    {Kind::Error, "%f:%l.%c - %m"},
     // Maven (its "[ERROR]" taken off before): "/src/A.java:[651,96] text".
     {Kind::Error, "%f:[%l,%c] %m"},
+    {Kind::Error, "%f:[%l,%c]"},
     // A program's name before the file: "lint:x.c:133:17:E: text",
     // "/usr/bin/ld:script.ld:2: text".
     {Kind::Error, "%*:%f:%l:%c:%m"},
