@@ -20,13 +20,15 @@ namespace keys = platform::keys;
 
 // Shows the field: its cells blanked in the data background, the whole text
 // over them (a longer text runs on past the field, but not past the end of
-// the screen row), and the cursor at position p.
-void showField(std::string_view text, int column, int row, int length, int p) {
+// the screen row), in the select-bar colours while it is selected, and the
+// cursor at position p.
+void showField(std::string_view text, int column, int row, int length, int p, bool selected = false) {
   FillCells(column, row, length, ' ', colors.dataBackground);
   int room = StageRightEdge() - column + 1;
   if (room > 0) {
     WriteAt(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(room))),
-            column, row, colors.dataForeground, colors.dataBackground);
+            column, row, selected ? colors.selectBarForeground : colors.dataForeground,
+            selected ? colors.selectBarBackground : colors.dataBackground);
   }
   GotoCell(column + p - 1, row);
 }
@@ -138,16 +140,25 @@ void enterCharacter(FieldType type, char ch, bool byCode, std::string& text,
   cursor = std::min(cursor + 1, length);
 }
 
+// Ctrl+Y, which clears a field.
+constexpr uint8_t CtrlY = 25;
+
 // Runs the keys of the focused field until the field is left.
 void editKeys(FieldType type, int length, int up, int down, int left, int right,
               std::string& text, std::size_t capacity, int column, int row) {
   int cursor = 1;
-  if (clickedField == formCurrentField && clickedField != 0)
+  // A field shown again has its old text selected; a click places the
+  // cursor instead.
+  bool selected = formSelectOnEntry && !text.empty() && type != FieldType::CheckMark;
+  formSelectOnEntry = false;
+  if (clickedField == formCurrentField && clickedField != 0) {
     cursor = cursorForClick(clickedColumn, column, length, text.size());
+    selected = false;
+  }
   clickedField = 0;
   auto show = [&] {
     cursorColumn = static_cast<uint8_t>(cursor);
-    showField(text, column, row, length, cursor);
+    showField(text, column, row, length, cursor, selected);
   };
   show();
   // F1 tells of the field where it has a topic of its own.
@@ -176,6 +187,29 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
     }
     uint8_t extended = input.extended ? input.code : 0;
     uint8_t key = input.extended ? 0 : input.code;
+    if (selected) {
+      // Typing, Del and Backspace replace the selected text; every other
+      // key keeps it.
+      selected = false;
+      const bool replaces = key == keys::Backspace || (key == 0 && extended == keys::Del) ||
+                            (key != 0 && accepts(type, key) && !autoAdvance);
+      if (replaces) {
+        text.clear();
+        if (key == keys::Backspace || key == 0) {
+          show();
+          continue;
+        }
+      } else {
+        show();
+      }
+    }
+    if (key == CtrlY && type != FieldType::CheckMark) {
+      // Ctrl+Y clears the field.
+      text.clear();
+      cursor = 1;
+      show();
+      continue;
+    }
     bool accepted = false;
     bool byCode = false;
     char ch = 0;
@@ -264,9 +298,11 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
   }
 }
 
+// The field is shown again with its text selected.
 void showValidationError(std::string_view line1, std::string_view line2) {
   ErrorBoxAndKey(line1, line2);
   formDone = false;
+  formSelectOnEntry = true;
 }
 
 }  // namespace
@@ -277,6 +313,7 @@ void ResetForms() {
   formFirstPass = false;
   insertMode = true;
   autoAdvance = false;
+  formSelectOnEntry = false;
   cursorColumn = 1;
 }
 
@@ -292,6 +329,7 @@ void BeginForm(int foreground, int background, int startField, int firstField, i
   formDone = false;
   formFirstPass = true;
   insertMode = true;
+  formSelectOnEntry = false;
   formLineFile = false;
   formFieldTopics = {};
   fieldPlaces.fill(FieldPlace{});
