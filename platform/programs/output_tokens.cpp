@@ -18,6 +18,7 @@ void OutputTokens::startCsi() {
 }
 
 OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std::size_t length) {
+  endedString_ = false;
   for (std::size_t i = from; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     const bool inString = state_ == State::String || state_ == State::StringEscape;
@@ -35,6 +36,7 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
     }
     // What ends or restarts a sequence, wherever it is.
     if (c == Can || c == Sub) {
+      endedString_ = inString;
       state_ = State::Ground;
       return {Kind::Cancelled, i + 1};
     }
@@ -110,10 +112,12 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
       case State::String:
         if (c == Bel) {
           state_ = State::Ground;
+          endedString_ = true;
           return {Kind::String, i + 1};
         }
         break;
       case State::StringEscape:
+        endedString_ = true;
         if (c == '\\') {
           state_ = State::Ground;
           return {Kind::String, i + 1};

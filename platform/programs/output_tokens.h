@@ -57,6 +57,9 @@ class OutputTokens {
   bool inSequence() const { return state_ != State::Ground; }
   bool inCsi() const { return state_ == State::CsiLeader || state_ == State::CsiArguments; }
   bool inString() const { return state_ == State::String || state_ == State::StringEscape; }
+  // The last token ended a string sequence (a String token, or a string
+  // cancelled by CAN or SUB).
+  bool endedString() const { return endedString_; }
   // Where the last ESC that started an escape sequence was in the bytes
   // read since forgetSequenceStart() (0 when none was).
   std::size_t sequenceStart() const { return sequenceStart_; }
@@ -81,6 +84,7 @@ class OutputTokens {
   char final_ = 0, leader_ = 0;
   bool intermediate_ = false;
   bool tooMany_ = false;
+  bool endedString_ = false;
   int arguments_ = 0;
   std::size_t sequenceStart_ = 0;
   std::array<int32_t, MaxArguments> values_{};

@@ -34,7 +34,7 @@ void VTermInput::feed(const char* bytes, size_t length) {
       start = at;
       dropHeld();
     }
-    if (inString || tokens_.inString() || token.kind == OutputTokens::Kind::String) {
+    if (inString || tokens_.inString() || tokens_.endedString()) {
       // A string sequence, left out from its ESC on; libvterm may have
       // its ESC from the last piece, which the cancel takes back.
       if (!inString) {

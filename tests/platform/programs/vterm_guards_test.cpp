@@ -128,6 +128,7 @@ TEST(ChildScreenTest, OnlyWholeCharactersAndNoStringsReachTheTerminal) {
       {{"a\033]0;title", "\033[1mb"}, "ab"},
       {{"a\033(]x\007b"}, "ab"},  // a string after an intermediate, as libvterm reads it
       {{"a\033]0;x\033", "\\b"}, "ab"},
+      {{"a\033_:\xfd\x18" "b"}, "ab"},  // a string cancelled, a byte of no character in it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row1);
