@@ -94,6 +94,21 @@ Key KeyDecoder::pop() {
   return k;
 }
 
+void KeyDecoder::dropPaste() {
+  for (std::size_t i = 0; i < ready_.size();) {
+    if (ready_[i].event.kind != KeyEvent::Kind::Paste) {
+      ++i;
+      continue;
+    }
+    queuedBytes_ -= 1 + ready_[i].event.text.size();
+    ready_.erase(ready_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == 0) pasteAt_ = 0;
+  }
+  if (state_ != State::Paste) return;
+  paste_.clear();
+  pasteDropped_ = true;
+}
+
 Key KeyDecoder::next() {
   if (pasteInFront()) {
     Key k;
@@ -128,7 +143,7 @@ void KeyDecoder::reset() {
   mouseReport_.reset();
   ready_.clear();
   queuedBytes_ = pasteAt_ = 0;
-  pasteDry_ = false;
+  pasteDry_ = pasteDropped_ = false;
 }
 
 // Whether input that begins after a pause in an open paste is a key: a
@@ -385,6 +400,12 @@ void KeyDecoder::pastePart(bool closes) {
     }
     n = Utf8CompleteLength(std::string_view(paste_).substr(0, n));
     if (n == 0) return;
+  }
+  if (pasteDropped_) {
+    paste_.erase(0, n);
+    pasteDropped_ = !closes;
+    pasteOpened_ = !closes && pasteOpened_;
+    return;
   }
   KeyEvent e;
   e.kind = KeyEvent::Kind::Paste;

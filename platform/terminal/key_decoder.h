@@ -72,6 +72,10 @@ class KeyDecoder {
   // Enough is queued: reading more of the terminal waits until some of it
   // is taken.
   bool full() const { return queuedBytes_ >= QueueLimit; }
+  // A paste that was for a program that has ended: what is queued of it
+  // and what is still to come of it (up to its end) is dropped, so that
+  // it is not typed into Tarveno's own screens.
+  void dropPaste();
   // True while an Esc, an escape sequence or a character waits for what
   // follows it (a paste does not count: it waits for its end as long as
   // it takes).
@@ -121,6 +125,7 @@ class KeyDecoder {
   std::size_t pasteAt_ = 0;      // the paste in front: where next() reads it
   long long lastFeedMs_ = 0;
   bool pasteDry_ = false;  // an open paste's input has paused since its last bytes
+  bool pasteDropped_ = false;  // the rest of the open paste is dropped
 };
 
 }  // namespace platform

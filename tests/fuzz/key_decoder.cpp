@@ -9,7 +9,8 @@
 //   tag % 4 == 0  bytes from the terminal: a length byte, then the bytes
 //                 (tag bit 7: the keys taken whole, as a program takes them)
 //   tag % 4 == 1  a pause (idle); tag bit 7: a pause past the paste's quiet
-//   tag % 4 == 2  a reset, or (tag bit 7) mouse reports read from here on
+//   tag % 4 == 2  a reset, or (tag bit 7) mouse reports read from here on,
+//                 or (tag bit 6) the paste of a program that ended dropped
 //   tag % 4 == 3  a key string of the terminal: a length byte, the bytes
 //                 after its Esc, and the key (a name and modifiers byte)
 #include <cstddef>
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       case 2:
         if (tag & 0x80) {
           decoder.readMouse(true);
+        } else if (tag & 0x40) {
+          decoder.dropPaste();
+          takeKeys(decoder);
         } else {
           decoder.reset();
           FUZZ_CHECK(!decoder.hasKey() && !decoder.midSequence());

@@ -302,6 +302,20 @@ TEST(KeyDecoder, APasteIsQueuedAsItsPartsAndFillsTheQueue) {
   EXPECT_FALSE(d.full());
 }
 
+// The rest of a paste for a program that ended is dropped, what is queued
+// and what is still to come up to its end; the keys around it stay.
+TEST(KeyDecoder, ThePasteOfAnEndedProgramIsDropped) {
+  KeyDecoder d;
+  d.feed("a\x1b[200~" + std::string(KeyDecoder::PastePart + 10, 'p'));
+  d.dropPaste();
+  d.feed("qq\x1b[201~b");
+  Decoded got = drain(d);
+  EXPECT_EQ(got.events, (std::vector<KeyEvent>{chr('a'), chr('b')})) << describe(got.events);
+  EXPECT_FALSE(d.full());
+  d.feed("\x1b[200~c\x1b[201~");  // the next paste is typed again
+  EXPECT_EQ(drain(d).events, std::vector<KeyEvent>{paste("c", true, true)});
+}
+
 TEST(KeyDecoder, KeyStringsTakePrecedenceAndWaitForTheirEnd) {
   KeyDecoder d;
   d.addKeyString("\x1b[[A", fkey(1));  // linux
