@@ -5,7 +5,7 @@
 set -e
 PACKAGES="cmake ninja-build gcc g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
   ncurses-base ncurses-term vim-tiny gdb tmux locales \
-  groff-base man-db dpkg-dev file clang libclang-rt-dev"
+  groff-base man-db dpkg-dev file clang libclang-rt-dev python3-pyte"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
