@@ -186,3 +186,23 @@ TEST_F(MessagesTest, F8AtTheBarOpensTheLastListAndNothingWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resized while help is over it, the box is laid out again for the new
+// size once help closes.
+TEST_F(MessagesTest, TheBoxUnderHelpFollowsAResize) {
+  keys->setTerminalSize(25, 120);
+  platform::TerminalResized();
+  shell::drawDesktop();
+  takeLines({"hello.c:4:16: error: 'y' undeclared", "hello.c:5:1: warning: w"});
+  keys->press(keys::F8).press(keys::F1).resize(25, 90).key(keys::Esc);
+  EXPECT_FALSE(testing_support::RunUntilScriptEnds(shell::mainMenuLoop));
+  keys->present();
+  const testing_support::Shot& shot = keys->shots.back();
+  ASSERT_EQ(shot.columns, 90);
+  EXPECT_EQ(shot.row(3, 88, 88), std::string(1, static_cast<char>(toolkit::BorderChar(toolkit::topRight)))) << shot.text;
+  EXPECT_EQ(shot.row(3, 89, 90), "\xB1\xB1");
+}
+
+}  // namespace

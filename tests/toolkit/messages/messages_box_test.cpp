@@ -267,6 +267,15 @@ TEST_F(MessagesBoxTest, TheBoxUsesTheRoomAndFollowsResizes) {
   keys_->resize(60, 200).key(keys::Esc);
   MessagesBox(list, 0);
   EXPECT_EQ(rowsShown(200, 60), 54);
+  // Resized while help is over it: laid out again once help closes.
+  keys_->setTerminalSize(25, 120);
+  platform::TerminalResized();
+  keys_->key(keys::Esc);
+  MessagesBox(list, 0);
+  keys_->press(keys::F1).resize(25, 90).key(keys::Esc).key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_EQ(platform::CellChar(88, Top), BorderChar(topRight)) << testing_support::Snapshot();
+  EXPECT_EQ(rowsShown(90, 25), 19);
   // Opened again and again over itself, it stays one box on the screen.
   EXPECT_EQ(LayerCount(), 1);
   keys_->setTerminalSize(25, 80);
