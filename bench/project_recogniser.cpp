@@ -56,7 +56,7 @@ void measure(const char* what, int runs, const char* expectMain) {
   for (int run = 0; run < runs; ++run) {
     auto start = std::chrono::steady_clock::now();
     platform::ProjectProposal p = platform::RecogniseProject();
-    platform::HostTools t = platform::FindHostTools(p.cplusplus, p.buildTool);
+    platform::HostTools t = platform::FindHostTools(p.language, p.buildCommand);
     ms.push_back(SecondsSince(start) * 1000);
     found = p.mainFile;
     (void)t;

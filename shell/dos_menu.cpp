@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "shell/tool_menus.h"
 #include "shell/tool_screen.h"
+#include "toolkit/messages/message_forms.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/help.h"
 #include "toolkit/widgets/popup_menu.h"
@@ -35,8 +36,11 @@ void dosShell() {
   // Another directory is another project: its settings are loaded as Set
   // Directory loads them, so that no command and no save works on the
   // last project's values there.
+  // The forms files may have been edited there: read again either way.
   if (platform::GetCurrentDir() != before) loadSettings();
+  else toolkit::LoadMessageForms();
   drawDesktop();
+  toolkit::TellMessageFormProblems();
 }
 
 }  // namespace shell

@@ -73,7 +73,7 @@ bool chooseProgram(int choice, int column, const std::string& saved, std::string
       program = inDirectory(saved, projectSettings.executeFile.view());
       return true;
     case 2:
-      program = toolkit::PromptExistingFile("Enter file name to execute").str();
+      program = toolkit::PromptExistingProgram("Enter file name to execute").str();
       if (program.empty()) toolkit::escapePressed = true;
       return !toolkit::escapePressed && askOptions(program, command);
     case 3:

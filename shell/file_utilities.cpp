@@ -11,6 +11,7 @@
 #include "shell/desktop.h"
 #include "shell/project_settings.h"
 #include "shell/settings.h"
+#include "toolkit/messages/message_forms.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/pick_list.h"
 #include "toolkit/widgets/help.h"
@@ -147,6 +148,8 @@ void setDirectory() {
   // Esc too: the settings of the current directory take effect again, and
   // what was typed in the dialogs but not saved is dropped.
   loadSettings();
+  drawDesktop();
+  toolkit::TellMessageFormProblems();
 }
 
 void deleteFiles() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/files/os_services.h"
+#include "platform/programs/launch_plan.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
 #include "shell/project_settings.h"
@@ -23,27 +24,38 @@ enum class PlaceForm {
   FileAlone,   // an editor not known here
   LineOnly,    // +LINE (vi, joe, jed, mcedit)
   Vim,         // +LINE, or "+call cursor(LINE,COLUMN)" (vim, nvim)
+  VimTiny,     // +LINE, then "+normal! 0" and COLUMN-1 steps right (no :call in vim.tiny)
   PlusComma,   // +LINE[,COLUMN] (nano, ne)
   PlusColon,   // +LINE[:COLUMN] (emacs, kak, micro)
 };
 
 PlaceForm placeForm(std::string_view editorPath) {
-  std::string dir, name, ext;
-  platform::FSplit(editorPath, dir, name, ext);
-  const std::string base = name + ext;
   struct Known {
     const char* name;
     PlaceForm form;
   };
   static constexpr Known known[] = {
-      {"vi", PlaceForm::LineOnly},     {"joe", PlaceForm::LineOnly},     {"jed", PlaceForm::LineOnly},
-      {"mcedit", PlaceForm::LineOnly}, {"vim", PlaceForm::Vim},          {"nvim", PlaceForm::Vim},
-      {"nano", PlaceForm::PlusComma},  {"ne", PlaceForm::PlusComma},     {"emacs", PlaceForm::PlusColon},
-      {"kak", PlaceForm::PlusColon},   {"micro", PlaceForm::PlusColon},
+      {"vi", PlaceForm::LineOnly},     {"nvi", PlaceForm::LineOnly},     {"joe", PlaceForm::LineOnly},
+      {"jed", PlaceForm::LineOnly},    {"mcedit", PlaceForm::LineOnly},  {"vim", PlaceForm::Vim},
+      {"nvim", PlaceForm::Vim},        {"vim.tiny", PlaceForm::VimTiny}, {"nano", PlaceForm::PlusComma},
+      {"ne", PlaceForm::PlusComma},    {"emacs", PlaceForm::PlusColon},  {"kak", PlaceForm::PlusColon},
+      {"micro", PlaceForm::PlusColon},
   };
-  for (const Known& k : known)
-    if (base == k.name) return k.form;
-  return PlaceForm::FileAlone;
+  auto formOf = [](std::string base) {
+    // Debian's builds of vim carry their kind in the name: vim.basic,
+    // vim.gtk3, vim.nox ... (vim.tiny, built without :call, has its own).
+    if (base.starts_with("vim.") && base != "vim.tiny") base = "vim";
+    for (const Known& k : known)
+      if (base == k.name) return k.form;
+    return PlaceForm::FileAlone;
+  };
+  // The program the links end at (editor, vi and the alternatives lead to
+  // vim on Debian); the name as configured where that one is not known.
+  const PlaceForm form = formOf(platform::ProgramFileName(editorPath));
+  if (form != PlaceForm::FileAlone) return form;
+  std::string dir, name, ext;
+  platform::FSplit(editorPath, dir, name, ext);
+  return formOf(name + ext);
 }
 
 // The words before the file that put the cursor at the entry's place.
@@ -54,6 +66,8 @@ std::string placeWords(PlaceForm form, int line, int column) {
   const std::string c = std::to_string(column);
   switch (form) {
     case PlaceForm::Vim: return platform::QuoteTailWord("+call cursor(" + l + "," + c + ")");
+    case PlaceForm::VimTiny:
+      return "+" + l + (column > 1 ? " " + platform::QuoteTailWord("+normal! 0" + std::to_string(column - 1) + "l") : "");
     case PlaceForm::PlusComma: return "+" + l + "," + c;
     default: return "+" + l + ":" + c;
   }

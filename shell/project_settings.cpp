@@ -44,7 +44,7 @@ bool propose(PString<255>& field, const std::string& value) {
 // The host's tools and the directory's proposals over the defaults; true
 // when any value was proposed.
 bool proposeSettings(ProjectSettings& s, const platform::ProjectProposal& p) {
-  const platform::HostTools tools = platform::FindHostTools(p.cplusplus, p.buildTool);
+  const platform::HostTools tools = platform::FindHostTools(p.language, p.buildCommand);
   bool any = false;
   using Proposed = std::pair<PString<255>*, const std::string*>;
   const Proposed values[] = {

@@ -8,6 +8,7 @@
 #include "shell/program_entries.h"
 #include "shell/project_settings.h"
 #include "shell/switch_table.h"
+#include "toolkit/messages/message_forms.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/menu_bar.h"
 
@@ -62,6 +63,7 @@ void loadSettings() {
   buildSwitchString();
   readProgramEntries(proposed);
   scratch = ScratchStrings{};
+  toolkit::LoadMessageForms();
 }
 
 }  // namespace shell

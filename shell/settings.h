@@ -51,7 +51,9 @@ inline constexpr const char* ProposedLine = "Proposed for this project: F3 saves
 // Resets the run's flags and reads tea.cnf, Switch.Dat and pro.cnf of the
 // current directory; a missing file gives its unit's defaults, over which
 // the host's tools and the project the directory's files show are
-// proposed (platform::RecogniseProject), in memory only.
+// proposed (platform::RecogniseProject), in memory only. The message
+// forms of the project and the user are read again too (their problems
+// are told by toolkit::TellMessageFormProblems once the desktop is drawn).
 void loadSettings();
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
 #include "shell/settings.h"
+#include "toolkit/messages/message_forms.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/widgets.h"
 #include "toolkit/screen/screen_layout.h"
@@ -22,6 +23,10 @@ int runTarveno() {
   installDesktopPainter();
   loadSettings();
   drawDesktop();
+  if (!toolkit::messageFormProblems.empty()) {
+    drawMenuBar();  // the bar is under the boxes, as it is after them
+    toolkit::TellMessageFormProblems();
+  }
   mainMenuLoop();
   toolkit::EndScreen();
   return 0;

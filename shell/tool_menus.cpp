@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "platform/programs/launch_plan.h"
 #include "platform/programs/process.h"
+#include "platform/project/project_recogniser.h"
 #include "platform/terminal/screen.h"
 #include "shell/desktop.h"
 #include "shell/messages.h"
+#include "shell/program_entries.h"
 #include "shell/settings.h"
 #include "shell/project_settings.h"
 #include "shell/tool_screen.h"
@@ -189,6 +192,50 @@ void compMenu() {
   showMessages();
 }
 
+namespace {
+
+// The program entry that runs a proposed step: the one with its command
+// line and a program of the same file name. -1 when none is.
+int entryRunning(const platform::ProposedEntry& step) {
+  std::string dir, name, ext, stepName;
+  platform::FSplit(step.programPath, dir, stepName, ext);
+  stepName += ext;
+  for (int n = 0; n < ProgramEntryCount; ++n) {
+    const ProgramEntry& entry = programEntries[static_cast<std::size_t>(n)];
+    platform::FSplit(entry.programPath.view(), dir, name, ext);
+    if (!entry.menuName.empty() && entry.commandLine.view() == step.commandLine && name + ext == stepName)
+      return n;
+  }
+  return -1;
+}
+
+// After a build that had nothing to build from yet (no build/ beside
+// CMakeLists.txt, no Makefile beside configure.ac), a box names the Exec
+// entry that makes it, or the command where no entry runs it.
+void sayFirstStep() {
+  const platform::ProjectProposal project = platform::RecogniseProject();
+  if (!project.firstStep) return;
+  const std::string linker = project.buildCommand.empty()
+                                 ? platform::FindHostProgram("make")
+                                 : project.buildCommand;
+  if (projectSettings.linkerPath.view() != linker) return;  // the user's own build
+  const platform::ProposedEntry& step = *project.firstStep;
+  const int entry = entryRunning(step);
+  std::string what;
+  if (entry >= 0) {
+    // As the Exec pop-up shows it: entry 1 is "4  ...".
+    what = "Exec  " + std::to_string(entry + 4) + "  " +
+           programEntries[static_cast<std::size_t>(entry)].menuName.str();
+  } else {
+    std::string dir, name, ext;
+    platform::FSplit(step.programPath, dir, name, ext);
+    what = name + ext + (step.commandLine.empty() ? "" : " " + step.commandLine);
+  }
+  toolkit::ErrorBoxAndKey("The build needs a step first: run", what);
+}
+
+}  // namespace
+
 void linkMenu() {
   popupItems[1] = "Execute Linker";
   popupItems[2] = "Cancel";
@@ -196,9 +243,12 @@ void linkMenu() {
   if (toolkit::popupChoice != 1) return;
   auto help = toolkit::ChosenHelpPlace();
   prepareToolScreen(ToolScreen::DataSwapped, true);
-  runForMessages(projectSettings.linkerPath.view(), "", ToolScreen::DataSwapped, true);
+  // The Linker Path may be a whole build command ("cmake --build build").
+  const platform::ToolCall linker = platform::SplitToolPath(projectSettings.linkerPath.view(), "");
+  runForMessages(linker.program, linker.tail, ToolScreen::DataSwapped, true);
   returnPause();
   drawDesktop();
+  sayFirstStep();
   showMessages();
 }
 
@@ -233,7 +283,9 @@ void debugMenu() {
     return;
   }
   prepareToolScreen(ToolScreen::Main, true);
-  toolkit::RunProgram(projectSettings.debuggerPath.view(), " " + file);
+  // The Debugger Path may hold switches ("python3 -m pdb").
+  const platform::ToolCall debugger = platform::SplitToolPath(projectSettings.debuggerPath.view(), " " + file);
+  toolkit::RunProgram(debugger.program, debugger.tail);
   returnPause();
   drawDesktop();
 }

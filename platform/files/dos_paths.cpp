@@ -135,6 +135,20 @@ std::string HostToDos(std::string_view hostPath) {
   return toDos(base + std::string(hostPath));
 }
 
+std::string UserSettingsDir() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return {};
+    base = std::string(home) + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return HostToDos(base == "/" ? "/tarveno" : base + "/tarveno");
+}
+
 std::string GetCurrentDir() {
   std::string cwd = hostCwd();
   if (!cwd.empty()) lastKnownDir() = toDos(cwd);

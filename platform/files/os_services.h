@@ -73,6 +73,11 @@ std::string GetCurrentDir();
 // directory known.
 int ChangeDir(std::string_view dosPath);
 
+// The directory of this user's Tarveno settings: $XDG_CONFIG_HOME/tarveno,
+// or ~/.config/tarveno when that variable is not set (or not an absolute
+// path), as a DOS path; "" when the host names neither. It need not exist.
+std::string UserSettingsDir();
+
 // Makes a path absolute ("C:\..."), resolving "." and ".." by the text;
 // case is kept. A trailing backslash is kept; separators become "\" and
 // the drive letter is upper case. ".." at the root stays at the root.

@@ -15,43 +15,60 @@ bool isDriveCPath(std::string_view arg) {
 
 }  // namespace
 
+namespace {
+
+// One word from `i` on (blanks before it passed over); `i` ends after it.
+// False when only blanks are left.
+bool nextWord(std::string_view tail, std::size_t& i, std::string& word) {
+  while (i < tail.size() && IsTailBlank(tail[i])) ++i;
+  if (i >= tail.size()) return false;
+  word.clear();
+  bool quoted = false;
+  while (i < tail.size()) {
+    char c = tail[i];
+    if (c == '\\') {
+      size_t run = 0;
+      while (i < tail.size() && tail[i] == '\\') ++run, ++i;
+      if (i < tail.size() && tail[i] == '"') {
+        word.append(run / 2, '\\');
+        if (run % 2 == 1) {
+          word += '"';
+          ++i;
+        }
+        // An even run leaves the quote for the next round: it toggles.
+      } else {
+        word.append(run, '\\');
+      }
+      continue;
+    }
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (IsTailBlank(c) && !quoted) {
+      break;
+    } else {
+      word += c;
+    }
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> SplitTailWords(std::string_view tail) {
   std::vector<std::string> words;
-  size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && IsTailBlank(tail[i])) ++i;
-    if (i >= tail.size()) break;
-    std::string word;
-    bool quoted = false;
-    while (i < tail.size()) {
-      char c = tail[i];
-      if (c == '\\') {
-        size_t run = 0;
-        while (i < tail.size() && tail[i] == '\\') ++run, ++i;
-        if (i < tail.size() && tail[i] == '"') {
-          word.append(run / 2, '\\');
-          if (run % 2 == 1) {
-            word += '"';
-            ++i;
-          }
-          // An even run leaves the quote for the next round: it toggles.
-        } else {
-          word.append(run, '\\');
-        }
-        continue;
-      }
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (IsTailBlank(c) && !quoted) {
-        break;
-      } else {
-        word += c;
-      }
-      ++i;
-    }
-    words.push_back(std::move(word));
-  }
+  std::size_t i = 0;
+  std::string word;
+  while (nextWord(tail, i, word)) words.push_back(word);
   return words;
+}
+
+std::string FirstTailWord(std::string_view tail, std::string_view* rest) {
+  std::size_t i = 0;
+  std::string word;
+  nextWord(tail, i, word);
+  if (rest) *rest = tail.substr(i);
+  return word;
 }
 
 std::string QuoteTailWord(std::string_view name) {

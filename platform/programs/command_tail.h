@@ -16,6 +16,10 @@ inline bool IsTailBlank(char c) { return c == ' ' || c == '\t'; }
 // escaping backslashes removed, nothing converted.
 std::vector<std::string> SplitTailWords(std::string_view tail);
 
+// The first word of a tail as SplitTailWords reads it, and in `rest` the
+// text after it as written (quotes kept, for the next reader to split).
+std::string FirstTailWord(std::string_view tail, std::string_view* rest = nullptr);
+
 // The word as a program gets it: a path on drive C (C:\src\a.c, c:/src/a.c)
 // becomes its host path; every other word keeps its separators as written
 // and its names become their host bytes (café.c typed in code page 437

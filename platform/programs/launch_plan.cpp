@@ -143,6 +143,31 @@ bool IsExecutableFile(std::string_view dosPath) {
   return !host.empty() && IsExecutableHostFile(host);
 }
 
+ToolCall SplitToolPath(std::string_view value, std::string_view commandText) {
+  if (IsFile(value)) return {std::string(value), std::string(commandText)};
+  std::string_view rest;
+  ToolCall call{FirstTailWord(value, &rest), ""};
+  // Only blanks after the word: the command text as it was, so that a
+  // tool's tail is the same whether its path was a name or a line.
+  if (rest.find_first_not_of(" \t") != std::string_view::npos) call.tail = std::string(rest);
+  call.tail += commandText;
+  return call;
+}
+
+bool ProgramFound(std::string_view programPath) {
+  return !programPath.empty() && !findProgram(DosToHost(programPath)).empty();
+}
+
+std::string ProgramFileName(std::string_view programPath) {
+  std::string host = DosToHost(programPath);
+  std::string found = findProgram(host);
+  char* resolved = found.empty() ? nullptr : realpath(found.c_str(), nullptr);
+  std::string path = resolved ? resolved : host;
+  std::free(resolved);
+  if (auto slash = path.rfind('/'); slash != std::string::npos) path.erase(0, slash + 1);
+  return path;
+}
+
 int PrepareLaunch(std::string_view programPath, std::string_view tail, LaunchPlan& plan) {
   if (programPath.empty()) return ErrFileNotFound;
   std::string host = DosToHost(programPath);

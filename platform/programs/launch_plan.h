@@ -48,6 +48,26 @@ bool IsPosixShellName(std::string_view hostPath);
 // interpreter or loader was not found". Empty when the file itself is gone.
 std::string MissingInterpreterReason(const std::string& hostPath);
 
+// A tool's path as the settings hold it, which may be a command line: a
+// value that names a file is that file, whatever blanks it holds;
+// otherwise its first word (as a command tail's first word, quotes
+// removed) is the program, found as any program is, and the text after it
+// is put ahead of the command text the tool is given.
+struct ToolCall {
+  std::string program;
+  std::string tail;
+};
+ToolCall SplitToolPath(std::string_view value, std::string_view commandText);
+
+// Whether a DOS program path names a program RunProcess would start: a
+// file that is there, or a bare name found in PATH ("node").
+bool ProgramFound(std::string_view programPath);
+
+// The file name of the program a DOS path starts (a bare name found as
+// RunProcess finds it), after every link on the way to it: "vim.basic" for
+// /usr/bin/editor on Debian. The name as given when it names no file.
+std::string ProgramFileName(std::string_view programPath);
+
 // A regular file (links followed) at a host path that this user may
 // execute (IsExecutableFile, process.h, takes a DOS path).
 bool IsExecutableHostFile(const std::string& path);

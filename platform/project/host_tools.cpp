@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/files/os_services.h"
+#include "platform/programs/process.h"
 #include "platform/programs/launch_plan.h"
 
 namespace platform {
@@ -34,7 +35,36 @@ std::string FindHostProgram(std::string_view name) {
   return host.empty() ? "" : HostToDos(host);
 }
 
-HostTools FindHostTools(bool cplusplus, std::string_view buildTool) {
+std::string ToolCommandLine(std::string_view dosPath, std::string_view arguments) {
+  if (dosPath.empty()) return "";
+  if (arguments.empty()) return std::string(dosPath);  // a file's name, blanks and all
+  std::string line = QuoteTailWord(dosPath);
+  line += " " + std::string(arguments);
+  return line;
+}
+
+namespace {
+
+struct LanguageTools {
+  Language language;
+  std::initializer_list<std::string_view> compilers;
+  std::string_view debugger;  // empty: gdb, else lldb
+  std::string_view debuggerSwitches;
+};
+
+const LanguageTools languageTools[] = {
+    {Language::C, {"cc", "gcc", "clang"}, "", ""},
+    {Language::Cpp, {"c++", "g++", "clang++"}, "", ""},
+    {Language::Rust, {"rustc"}, "", ""},
+    {Language::Go, {"go"}, "", ""},
+    {Language::Python, {"python3"}, "python3", "-m pdb"},
+    {Language::JavaScript, {"node"}, "node", "inspect"},
+    {Language::TypeScript, {"node"}, "node", "inspect"},
+};
+
+}  // namespace
+
+HostTools FindHostTools(Language language, std::string_view buildCommand) {
   HostTools tools;
   tools.commandInterpreter = fromVariable("SHELL");
   if (!IsPosixShellName(DosToHost(tools.commandInterpreter))) tools.commandInterpreter.clear();
@@ -44,10 +74,13 @@ HostTools FindHostTools(bool cplusplus, std::string_view buildTool) {
   if (tools.editor.empty()) tools.editor = fromVariable("EDITOR");
   if (tools.editor.empty()) tools.editor = firstFound({"editor", "vi", "vim", "nano"});
 
-  tools.compiler =
-      cplusplus ? firstFound({"c++", "g++", "clang++"}) : firstFound({"cc", "gcc", "clang"});
-  tools.linker = buildTool.empty() ? FindHostProgram("make") : std::string(buildTool);
-  tools.debugger = firstFound({"gdb", "lldb"});
+  for (const LanguageTools& l : languageTools) {
+    if (l.language != language) continue;
+    tools.compiler = firstFound(l.compilers);
+    tools.debugger = l.debugger.empty() ? firstFound({"gdb", "lldb"})
+                                        : ToolCommandLine(FindHostProgram(l.debugger), l.debuggerSwitches);
+  }
+  tools.linker = buildCommand.empty() ? FindHostProgram("make") : std::string(buildCommand);
   return tools;
 }
 

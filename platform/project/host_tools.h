@@ -13,23 +13,37 @@
 
 namespace platform {
 
+// The language of a project's sources: it decides the compiler and the
+// debugger proposed.
+enum class Language { C, Cpp, Rust, Go, Python, JavaScript, TypeScript };
+
 struct HostTools {
   std::string commandInterpreter;  // $SHELL when it is a POSIX shell, else /bin/sh
   std::string editor;              // $VISUAL, else $EDITOR; else editor, vi, vim, nano
-  std::string compiler;            // cc, gcc, clang (c++, g++, clang++ for C++)
-  std::string linker;              // the project's build tool, else make
-  std::string debugger;            // gdb, else lldb
+  std::string compiler;            // the language's: cc, gcc, clang; c++, g++, clang++; rustc ...
+  std::string linker;              // the project's build command, else make
+  std::string debugger;            // gdb, else lldb; python3 -m pdb, node inspect
 };
 
-// The host's tools. cplusplus: the project's main file is C++. buildTool:
-// the DOS path of the build tool the project's files call for, when it is
-// installed (ProjectProposal::buildTool); empty for make.
+// The host's tools for a project in `language`. buildCommand: the build
+// command line the project's files call for, its tool installed
+// (ProjectProposal::buildCommand); empty for make.
+//
+// Compilers: C cc, gcc, clang; C++ c++, g++, clang++; Rust rustc; Go go;
+// Python python3; JavaScript and TypeScript node. Debuggers: gdb, else
+// lldb; "python3 -m pdb" for Python and "node inspect" for JavaScript and
+// TypeScript, the program's DOS path followed by its switches.
 //
 // A variable is taken only when it names one program, without arguments:
 // "vim", "/usr/bin/vim", not "vim -u NONE". $SHELL is taken only when it is
 // one of the shells that serve the command interpreter's "/C" (sh, bash,
 // dash, ksh, mksh, zsh, ash): a fish or csh would not run batch files.
-HostTools FindHostTools(bool cplusplus, std::string_view buildTool = {});
+HostTools FindHostTools(Language language, std::string_view buildCommand = {});
+
+// A tool's DOS path with arguments, as a tool path of the settings holds
+// it: the path one word (quoted when it holds a blank), then the arguments.
+// Empty when the path is.
+std::string ToolCommandLine(std::string_view dosPath, std::string_view arguments);
 
 // The DOS path of a program named as the environment names it: a bare name
 // is looked up in PATH (only its absolute directories, only a file this

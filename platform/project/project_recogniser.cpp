@@ -157,21 +157,32 @@ struct SourceOrder {
 };
 
 struct DirectoryNames {
-  bool makefile = false, ninja = false, cmake = false, cargo = false, goModule = false;
-  bool python = false, packageJson = false, pythonMainDunder = false, pythonMain = false;
+  bool makefile = false, ninja = false, cmake = false, meson = false, autotools = false;
+  bool configure = false, cargo = false, goModule = false, python = false, packageJson = false;
+  bool pythonMainDunder = false, pythonMain = false, goMain = false, tsconfig = false;
+  bool pnpmLock = false, yarnLock = false;
   std::set<std::string, SourceOrder> sources;  // the first SourcesRead in SourceOrder
 };
 
 void noteName(DirectoryNames& d, const std::string& name) {
-  if (name == "Makefile" || name == "makefile" || name == "GNUmakefile") d.makefile = true;
-  else if (name == "build.ninja") d.ninja = true;
-  else if (name == "CMakeLists.txt") d.cmake = true;
-  else if (name == "Cargo.toml") d.cargo = true;
-  else if (name == "go.mod") d.goModule = true;
-  else if (name == "pyproject.toml" || name == "setup.py") d.python = true;
-  else if (name == "package.json") d.packageJson = true;
-  else if (name == "__main__.py") d.pythonMainDunder = true;
-  else if (name == "main.py") d.pythonMain = true;
+  struct Marker {
+    const char* name;
+    bool DirectoryNames::*flag;
+  };
+  static constexpr Marker markers[] = {
+      {"Makefile", &DirectoryNames::makefile},        {"makefile", &DirectoryNames::makefile},
+      {"GNUmakefile", &DirectoryNames::makefile},     {"build.ninja", &DirectoryNames::ninja},
+      {"CMakeLists.txt", &DirectoryNames::cmake},     {"meson.build", &DirectoryNames::meson},
+      {"configure.ac", &DirectoryNames::autotools},   {"configure.in", &DirectoryNames::autotools},
+      {"configure", &DirectoryNames::configure},      {"Cargo.toml", &DirectoryNames::cargo},
+      {"go.mod", &DirectoryNames::goModule},          {"main.go", &DirectoryNames::goMain},
+      {"pyproject.toml", &DirectoryNames::python},    {"setup.py", &DirectoryNames::python},
+      {"package.json", &DirectoryNames::packageJson}, {"tsconfig.json", &DirectoryNames::tsconfig},
+      {"pnpm-lock.yaml", &DirectoryNames::pnpmLock},  {"yarn.lock", &DirectoryNames::yarnLock},
+      {"__main__.py", &DirectoryNames::pythonMainDunder}, {"main.py", &DirectoryNames::pythonMain},
+  };
+  for (const Marker& m : markers)
+    if (name == m.name) d.*m.flag = true;
   if (name.starts_with("test_") && name.ends_with(".py")) d.python = true;
   if (!isSourceName(name)) return;
   if (d.sources.size() == SourcesRead) {
@@ -240,7 +251,7 @@ void proposeCMain(ProjectProposal& p, const DirectoryNames& d) {
   FSplit(found, dir, stem, ext);
   p.executeFile = stem;
   p.defaultExtension = ext;
-  p.cplusplus = ext != ".c";
+  p.language = ext == ".c" ? Language::C : Language::Cpp;
   for (std::string& include : includes) {
     if (p.includeFiles.size() == 5) break;
     if (std::find(p.includeFiles.begin(), p.includeFiles.end(), include) != p.includeFiles.end())
@@ -248,14 +259,14 @@ void proposeCMain(ProjectProposal& p, const DirectoryNames& d) {
     if (insideDirectory(include) && IsFile(include)) p.includeFiles.push_back(include);
   }
 
+  const bool cplusplus = p.language == Language::Cpp;
   // The usual switches of cc, gcc and clang; the output name only where its
   // switch text holds it whole (a cut name would name another file).
   p.switches = {
       {"Warnings about questionable code", "-Wall ", true},
       {"Debugging information for the debugger", "-g ", true},
       {"Optimise the code", "-O2 ", false},
-      {p.cplusplus ? "Strict ISO C++17" : "Strict ISO C11",
-       p.cplusplus ? "-std=c++17 " : "-std=c11 ", false},
+      {cplusplus ? "Strict ISO C++17" : "Strict ISO C11", cplusplus ? "-std=c++17 " : "-std=c11 ", false},
       {"Compile only, do not link", "-c ", false},
   };
   const std::string nameSwitch = "-o " + FileNameWord(stem) + " ";
@@ -292,17 +303,67 @@ bool packageScript(std::string_view json, std::string_view script) {
   return false;
 }
 
+// One project kind's entries, in the order they are run, and the command
+// that builds it. Tools not installed are left out: no entry, no command.
 struct Entries {
-  std::vector<ProposedEntry> builds, others;
-  void add(bool build, const char* menuName, std::string_view tool, const char* commandLine) {
-    addFound(build, menuName, FindHostProgram(tool), commandLine);
+  std::vector<ProposedEntry> entries;
+  void add(const std::string& menuName, std::string_view tool, std::string_view commandLine) {
+    std::string path = FindHostProgram(tool);
+    if (!path.empty()) entries.push_back({menuName, std::move(path), std::string(commandLine)});
   }
-  // An entry for a tool already looked up: none when it was not found.
-  void addFound(bool build, const char* menuName, std::string path, const char* commandLine) {
-    if (path.empty()) return;
-    (build ? builds : others).push_back({menuName, std::move(path), commandLine});
+  // The entry last added, when it was: what a build that needs it first names.
+  std::optional<ProposedEntry> last(std::string_view menuName) const {
+    if (entries.empty() || entries.back().menuName != menuName) return std::nullopt;
+    return entries.back();
   }
 };
+
+bool isDirectory(const char* name) {
+  uint8_t attr = 0;
+  return GetFileAttr(name, attr) && (attr & AttrDirectory) != 0;
+}
+
+// The build command of the first kind that builds, its tool found: true
+// when this kind is the one.
+bool buildWith(ProjectProposal& p, std::string_view tool, std::string_view arguments) {
+  if (!p.buildCommand.empty()) return false;
+  p.buildCommand = ToolCommandLine(FindHostProgram(tool), arguments);
+  return !p.buildCommand.empty();
+}
+
+// C++ where the build file names C++ sources or the language.
+bool namesCpp(const std::string& buildFile) {
+  const std::string text = readPrefix(buildFile);
+  for (std::string_view mark : {"CXX", ".cpp", ".cc", ".cxx", "'cpp'"})
+    if (text.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// The edition a Cargo.toml names ("edition = "2021""), 2021 when none.
+std::string cargoEdition(std::string_view toml) {
+  std::size_t at = toml.find("edition");
+  if (at != std::string_view::npos) {
+    std::size_t quote = toml.find('"', at);
+    if (quote != std::string_view::npos && quote + 5 < toml.size() && toml[quote + 5] == '"')
+      return std::string(toml.substr(quote + 1, 4));
+  }
+  return "2021";
+}
+
+// What a Cargo.toml and the crate's files say: whether the crate has a
+// program, and the switches rustc needs for its main file.
+bool cargoProgram(std::string_view toml) {
+  return IsFile("src/main.rs") || isDirectory("src/bin") || toml.find("[[bin]]") != std::string_view::npos;
+}
+
+std::vector<ProposedSwitch> rustSwitches(std::string_view toml, bool program) {
+  return {
+      {"The crate's edition of Rust", "--edition " + cargoEdition(toml) + " ", true},
+      {"Compile a library, not a program", "--crate-type lib ", !program},
+      {"Debugging information for the debugger", "-g ", false},
+      {"Optimise the code", "-O ", false},
+  };
+}
 
 }  // namespace
 
@@ -310,44 +371,93 @@ ProjectProposal RecogniseProject() {
   ProjectProposal p;
   const DirectoryNames d = readNames();
   proposeCMain(p, d);
-
-  // make is looked up in PATH once, for the build tool and its entry.
-  const std::string make = d.makefile ? FindHostProgram("make") : "";
-  p.buildTool = make;
-  if (p.buildTool.empty() && d.ninja) p.buildTool = FindHostProgram("ninja");
+  const bool sourcesKnown = !p.mainFile.empty();
+  std::optional<Language> language;
+  if (sourcesKnown) language = p.language;
 
   Entries e;
-  e.addFound(false, "Make clean", make, "clean");
+  if (d.makefile) buildWith(p, "make", "");
+  if (d.makefile && !d.autotools) e.add("Make clean", "make", "clean");
+  if (d.ninja) buildWith(p, "ninja", "");
+  // A build into build/ needs its set-up first where no build/ is there.
+  const bool noBuildDirectory = !isDirectory("build");
   if (d.cmake) {
-    e.add(true, "CMake build", "cmake", "--build build");
-    e.add(false, "CMake configure", "cmake", "-S . -B build");
+    if (!language) language = namesCpp("CMakeLists.txt") ? Language::Cpp : Language::C;
+    const bool links = buildWith(p, "cmake", "--build build");
+    e.add("CMake configure", "cmake", "-S . -B build");
+    if (links && noBuildDirectory) p.firstStep = e.last("CMake configure");
+    e.add("CMake build", "cmake", "--build build");
+    e.add("CTest", "ctest", "--test-dir build");
+  }
+  if (d.meson) {
+    if (!language) language = namesCpp("meson.build") ? Language::Cpp : Language::C;
+    const bool links = buildWith(p, "meson", "compile -C build");
+    e.add("Meson setup", "meson", "setup build");
+    if (links && noBuildDirectory) p.firstStep = e.last("Meson setup");
+    e.add("Meson compile", "meson", "compile -C build");
+    e.add("Meson test", "meson", "test -C build");
+  }
+  if (d.autotools) {
+    if (!language) language = Language::C;
+    // make builds once configure has written the Makefile.
+    const bool links = buildWith(p, "make", "");
+    if (!d.configure) e.add("Autoreconf", "autoreconf", "-fi");
+    if (links) p.firstStep = e.last("Autoreconf");
+    // The project's own script, by its name in the directory.
+    e.entries.push_back({"Configure", ".\\configure", ""});
+    if (links && !p.firstStep) p.firstStep = e.entries.back();
+    e.add("Make", "make", "");
+    e.add("Make check", "make", "check");
   }
   if (d.cargo) {
-    e.add(true, "Cargo build", "cargo", "build");
-    e.add(false, "Cargo run", "cargo", "run");
-    e.add(false, "Cargo test", "cargo", "test");
-    if (p.mainFile.empty() && IsFile("src/main.rs")) p.mainFile = "src/main.rs";
+    if (!language) language = Language::Rust;
+    const std::string toml = readPrefix("Cargo.toml");
+    const bool program = cargoProgram(toml);
+    buildWith(p, "cargo", "build");
+    e.add("Cargo build", "cargo", "build");
+    if (program) e.add("Cargo run", "cargo", "run");
+    e.add("Cargo test", "cargo", "test");
+    if (p.mainFile.empty()) p.mainFile = IsFile("src/main.rs") ? "src/main.rs" : IsFile("src/lib.rs") ? "src/lib.rs" : "";
+    if (language == Language::Rust && p.switches.empty()) p.switches = rustSwitches(toml, program);
   }
   if (d.goModule) {
-    e.add(true, "Go build", "go", "build ./...");
-    e.add(false, "Go test", "go", "test ./...");
-    e.add(false, "Go vet", "go", "vet ./...");
+    if (!language) language = Language::Go;
+    buildWith(p, "go", "build ./...");
+    e.add("Go build", "go", "build ./...");
+    e.add("Go test", "go", "test ./...");
+    e.add("Go vet", "go", "vet ./...");
+    if (p.mainFile.empty() && d.goMain) p.mainFile = "main.go";
+    if (language == Language::Go && p.switches.empty())
+      p.switches = {{"Compile the file's package (go build)", "build ", true},
+                    {"Name each package compiled", "-v ", false}};
   }
   if (d.python) {
-    e.add(false, "Pytest", "python3", "-m pytest");
+    if (!language) language = Language::Python;
+    e.add("Pytest", "python3", "-m pytest");
     if (p.mainFile.empty() && (d.pythonMainDunder || d.pythonMain))
       p.mainFile = d.pythonMainDunder ? "__main__.py" : "main.py";
   }
   if (d.packageJson) {
+    if (!language) language = d.tsconfig ? Language::TypeScript : Language::JavaScript;
     const std::string json = readPrefix("package.json");
-    if (packageScript(json, "build")) e.add(true, "npm build", "npm", "run build");
-    if (packageScript(json, "test")) e.add(false, "npm test", "npm", "test");
+    const bool build = packageScript(json, "build"), test = packageScript(json, "test");
+    // The lock file says which manager installs the packages.
+    const std::string tool = d.pnpmLock ? "pnpm" : d.yarnLock ? "yarn" : "npm";
+    if (build || test) e.add(tool + " install", tool, "install");
+    if (build) {
+      buildWith(p, tool, "run build");
+      e.add(tool + " build", tool, "run build");
+    }
+    if (test) e.add(tool + " test", tool, "test");
   }
-  p.entries = std::move(e.builds);
-  for (ProposedEntry& entry : e.others) p.entries.push_back(std::move(entry));
+  p.entries = std::move(e.entries);
   if (p.entries.size() > 5) p.entries.resize(5);
-  if (p.defaultExtension.empty() && !p.mainFile.empty())
-    p.defaultExtension = extensionOf(p.mainFile);
+  if (language) p.language = *language;
+  if (p.defaultExtension.empty() && !p.mainFile.empty()) p.defaultExtension = extensionOf(p.mainFile);
+  if (p.defaultExtension.empty() && language) {
+    static constexpr const char* extensions[] = {".c", ".cpp", ".rs", ".go", ".py", ".js", ".ts"};
+    p.defaultExtension = extensions[static_cast<int>(*language)];
+  }
   return p;
 }
 

@@ -11,9 +11,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/project/host_tools.h"
 
 namespace platform {
 
@@ -36,10 +39,16 @@ struct ProjectProposal {
   std::string executeFile;
   std::vector<std::string> includeFiles;  // up to 5, in the main file's order
   std::string defaultExtension;           // with its full stop; empty: none
-  bool cplusplus = false;                 // the main file is C++
-  std::string buildTool;                  // DOS path of make or ninja when the files ask for it
-  std::vector<ProposedEntry> entries;     // up to 5, the builds first
-  std::vector<ProposedSwitch> switches;   // for a C or C++ main file
+  Language language = Language::C;        // of the main file, else of the build's files
+  // The command line that builds the project (ToolCommandLine, host_tools.h):
+  // "C:\usr\bin\cmake --build build", "C:\usr\bin\make"; empty when no
+  // file asks for a build.
+  std::string buildCommand;
+  std::vector<ProposedEntry> entries;     // up to 5, in the order a fresh checkout runs them
+  // The entry the build needs run first, while what it makes is missing
+  // (no build/ beside CMakeLists.txt, no Makefile beside configure.ac).
+  std::optional<ProposedEntry> firstStep;
+  std::vector<ProposedSwitch> switches;   // for a C, C++, Rust or Go project
 };
 
 inline constexpr std::size_t RecogniserReadLimit = 64 * 1024;
@@ -52,13 +61,26 @@ inline constexpr std::size_t SourcesRead = 16;
 // main.* and then the first in name order are read. Its execute file is its
 // name without the extension, its include files the headers of the
 // directory it includes ("..."), its extension the default one.
-// Build tools: Makefile, makefile or GNUmakefile (make links, "make clean"
-// an entry), build.ninja (ninja links), CMakeLists.txt (configure and build
-// into build/), Cargo.toml (cargo build, run and test; src/main.rs),
-// go.mod (go build, test and vet of ./...), pyproject.toml, setup.py or a
-// test_*.py (python3 -m pytest; __main__.py or main.py), package.json
-// (npm run build and npm test when its scripts hold them).
-ProjectProposal RecogniseProject();
+//
+// Each kind of project proposes its entries in the order a fresh checkout
+// needs them (set up, build, test), the kind that builds first; its
+// command builds on Link:
+//  - Makefile, makefile or GNUmakefile: make; "make clean" an entry;
+//  - build.ninja: ninja;
+//  - CMakeLists.txt: "cmake --build build", after "cmake -S . -B build";
+//    "ctest --test-dir build" tests;
+//  - meson.build: "meson compile -C build" after "meson setup build",
+//    "meson test -C build";
+//  - configure.ac (or configure.in): make, after "autoreconf -fi" when
+//    there is no configure yet and "./configure"; "make check";
+//  - Cargo.toml: "cargo build"; "cargo run" only for a crate with a
+//    program (src/main.rs, src/bin/ or a [[bin]]); "cargo test";
+//  - go.mod: "go build ./...", go test and vet of ./...;
+//  - pyproject.toml, setup.py or a test_*.py: python3 -m pytest;
+//  - package.json: the package manager its lock file names (pnpm, yarn,
+//    else npm): install, then "run build" and test where its scripts
+//    hold them; Link runs the build script.
+ProjectProposal RecogniseProject();ProjectProposal RecogniseProject();
 
 // Whether a C or C++ text defines main (a name main followed by its
 // parameters and a body), and the names of its #include "..." lines in

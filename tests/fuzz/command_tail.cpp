@@ -17,6 +17,9 @@
 //      more) is its host path: the word past "C:" with each backslash a
 //      slash. (Other words have their names turned into host bytes by
 //      HostArgument, whose own tests cover that.)
+//   4. A tail splits as its first word and the rest: FirstTailWord gives
+//      the first word (empty when there is none), and the text it leaves
+//      splits into the words after it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(platform::SplitTailWords(written) == nonEmpty);
   const Words itself = platform::SplitTailWords(platform::QuoteTailWord(tail));
   FUZZ_CHECK(tail.empty() ? itself.empty() : itself == Words{std::string(tail)});
+
+  std::string_view rest;
+  const std::string first = platform::FirstTailWord(tail, &rest);
+  FUZZ_CHECK(first == (words.empty() ? std::string() : words.front()));
+  FUZZ_CHECK(platform::SplitTailWords(rest) == (words.empty() ? Words{} : Words(words.begin() + 1, words.end())));
 
   const Words arguments = platform::SplitCommandTail(tail);
   FUZZ_CHECK(arguments.size() == words.size());

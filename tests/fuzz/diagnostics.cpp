@@ -5,6 +5,8 @@
 //   2. Line and column numbers are never negative, and a column comes
 //      only with a line.
 //   3. No line gives more than one entry.
+//   4. A built-in one-line form matches a line only with a file name of 1
+//      to 4096 bytes and a message that are parts of the line.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "fuzz_support.h"
 #include "platform/files/os_services.h"
 #include "toolkit/messages/diagnostics.h"
+#include "toolkit/messages/message_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::EnterWorkDirectory();
@@ -36,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (end == std::string_view::npos) end = text.size();
     lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  for (const std::string& line : lines) {
+    const std::string_view whole(line);
+    auto inside = [&](std::string_view part) {
+      return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+    };
+    for (const toolkit::MessageForm& form : toolkit::BuiltInMessageForms()) {
+      const auto m = toolkit::MatchMessageForm(form, line);
+      if (!m) continue;
+      FUZZ_CHECK(!m->file.empty() && m->file.size() <= 4096);
+      FUZZ_CHECK(inside(m->file) && inside(m->message) && inside(m->beforeFile));
+    }
   }
   const auto entries = toolkit::RecogniseDiagnostics(lines, platform::GetCurrentDir());
   FUZZ_CHECK(entries.size() <= lines.size());

@@ -12,6 +12,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "platform/programs/process.h"
+#include "scoped_env.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "script_run.h"
@@ -85,9 +86,13 @@ TEST_F(MessagesTest, EachEditorGetsThePlaceInItsOwnForm) {
       {"jed", "+8", "+8"},
       {"mcedit", "+8", "+8"},
       {"code", "", ""},
-      {"vim.basic", "", ""},
+      {"vim.basic", "\"+call cursor(8,18)\"", "+8"},
+      {"/usr/bin/vim.gtk3", "\"+call cursor(8,18)\"", "+8"},
+      {"vim.tiny", "+8 \"+normal! 017l\"", "+8"},
       {"myvi", "", ""},
   };
+  // Names judged by themselves: none of them is on this PATH.
+  testing_support::ScopedEnv env({{"PATH", dir.file("sub dir")}});
   const std::string file = "\"C:\\p\\my file.c\"";
   auto with = [&](const char* place) { return *place ? std::string(place) + " " + file : file; };
   toolkit::Diagnostic d;
@@ -106,6 +111,36 @@ TEST_F(MessagesTest, EachEditorGetsThePlaceInItsOwnForm) {
   d.column = 18;
   EXPECT_EQ(platform::SplitCommandTail(shell::editorCommand("vim", d)),
             (std::vector<std::string>{"+call cursor(8,18)", "/p/my file.c"}));
+}
+
+// Debian's editor and vi are links through /etc/alternatives to a vim
+// build: the program the links end at takes the place.
+TEST_F(MessagesTest, AnEditorReachedThroughLinksIsJudgedByWhereTheyEnd) {
+  editor("vim.basic");
+  editor("vim.tiny");
+  std::filesystem::create_directories(dir.file("bin/alternatives"));
+  std::filesystem::create_symlink("../vim.basic", dir.file("bin/alternatives/editor"));
+  std::filesystem::create_symlink("alternatives/editor", dir.file("bin/editor"));
+  std::filesystem::create_symlink("vim.tiny", dir.file("bin/vi"));
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin")}});
+  takeLines({"hello.c:4:16: error: 'y' undeclared"});
+  const std::string file = "[" + dir.file("hello.c") + "]\n--\n";
+  struct Case {
+    std::string editorPath, received;
+  } cases[] = {
+      {platform::HostToDos(dir.file("bin/editor")), "[+call cursor(4,16)]\n" + file},
+      {"editor", "[+call cursor(4,16)]\n" + file},  // found on PATH as it is run
+      {"vi", "[+4]\n[+normal! 015l]\n" + file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editorPath);
+    std::filesystem::remove(dir.file("bin/editor.out"));
+    projectSettings.editorPath = c.editorPath;
+    keys->key(keys::Enter).programEnds();
+    keys->key(keys::Esc);
+    ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+    EXPECT_EQ(recorded(), c.received);
+  }
 }
 
 TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {

@@ -18,6 +18,7 @@
 #include "shell/project_settings.h"
 #include "shell/settings.h"
 #include "shell/switch_table.h"
+#include "shell/tool_menus.h"
 #include "temp_dir.h"
 #include "text_lines.h"
 #include "toolkit/screen/drawing.h"
@@ -161,6 +162,99 @@ TEST_F(ProposedSettingsTest, NothingOnPathGivesTodaysDefaultsAndNoEntries) {
   keys_->key(keys::Esc);
   ASSERT_TRUE(run(shell::editProgramNames));
   EXPECT_EQ(rowShown(shell::ProposedLine), 0);
+}
+
+// Fixture projects of each kind, as a fresh checkout has them, with
+// stand-in tools that record what they are given: what is proposed, what
+// Link runs (each argument whole), and the box that names a step the build
+// needs first.
+TEST_F(ProposedSettingsTest, EachKindOfProjectBuildsFromLink) {
+  for (const char* name : {"cmake", "ctest", "meson", "autoreconf", "cargo", "rustc", "python3",
+                           "pnpm", "node", "c++"}) {
+    dir.write("tools/" + std::string(name),
+              "#!/bin/sh\n{ echo \"${0##*/}\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> " +
+                  dir.file("tools/run.out") + "\n");
+    chmod(dir.file("tools/" + std::string(name)).c_str(), 0755);
+  }
+  auto tool = [&](const char* name) { return dos(std::string("tools/") + name); };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // "x/" a directory
+    std::string linker, compiler, extension, debugger;
+    std::vector<std::string> entries;  // menu names
+    std::string linkRuns;              // what the stand-in recorded
+    std::string firstStep;             // the box's second line, "" for none
+  } cases[] = {
+      {"CMake, C++, not configured",
+       {{"CMakeLists.txt", "project(x CXX)\n"}, {"main.cpp", "int main() {}\n"}},
+       tool("cmake") + " --build build", tool("c++"), ".cpp", tool("gdb"),
+       {"CMake configure", "CMake build", "CTest"}, "cmake\n[--build]\n[build]\n", "Exec  4  CMake configure"},
+      {"CMake, configured", {{"CMakeLists.txt", "project(x)\n"}, {"build/", ""}},
+       tool("cmake") + " --build build", tool("cc"), ".c", tool("gdb"),
+       {"CMake configure", "CMake build", "CTest"}, "cmake\n[--build]\n[build]\n", ""},
+      {"Meson", {{"meson.build", "project('x', 'c')\n"}},
+       tool("meson") + " compile -C build", tool("cc"), ".c", tool("gdb"),
+       {"Meson setup", "Meson compile", "Meson test"}, "meson\n[compile]\n[-C]\n[build]\n", "Exec  4  Meson setup"},
+      {"Cargo, a library only", {{"Cargo.toml", "[package]\n"}, {"src/lib.rs", "\n"}},
+       tool("cargo") + " build", tool("rustc"), ".rs", tool("gdb"), {"Cargo build", "Cargo test"},
+       "cargo\n[build]\n", ""},
+      {"autotools with configure.ac only", {{"configure.ac", "AC_INIT([x], [1])\n"}, {"Makefile.am", ""}},
+       tool("make"), tool("cc"), ".c", tool("gdb"), {"Autoreconf", "Configure", "Make", "Make check"}, "",
+       "Exec  4  Autoreconf"},
+      {"Python", {{"pyproject.toml", "\n"}, {"test_x.py", "\n"}},
+       tool("make"), tool("python3"), ".py", tool("python3") + " -m pdb", {"Pytest"}, "", ""},
+      {"npm with a pnpm lock file",
+       {{"package.json", "{\"scripts\": {\"build\": \"tsc\", \"test\": \"vitest\"}}"}, {"pnpm-lock.yaml", ""}},
+       tool("pnpm") + " run build", tool("node"), ".js", tool("node") + " inspect",
+       {"pnpm install", "pnpm build", "pnpm test"}, "pnpm\n[run]\n[build]\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir project;
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(project.file(name)).parent_path());
+      if (!name.ends_with('/')) project.write(name, text);
+    }
+    shell::loadSettings();
+    EXPECT_EQ(projectSettings.linkerPath, c.linker);
+    EXPECT_EQ(projectSettings.compilerPath, c.compiler);
+    EXPECT_EQ(projectSettings.defaultExtension, c.extension);
+    EXPECT_EQ(projectSettings.debuggerPath, c.debugger);
+    std::vector<std::string> names;
+    for (const auto& entry : programEntries)
+      if (!entry.menuName.empty()) names.push_back(entry.menuName.str());
+    EXPECT_EQ(names, c.entries);
+
+    std::filesystem::remove(dir.file("tools/run.out"));
+    keys_->shots.clear();
+    keys_->key(keys::Enter).programEnds().type(" ");
+    if (!c.firstStep.empty()) keys_->type(" ");
+    ASSERT_TRUE(run(shell::linkMenu));
+    EXPECT_EQ(dir.exists("tools/run.out") ? dir.read("tools/run.out") : "", c.linkRuns);
+    EXPECT_EQ(keys_->wasShown("The build needs a step first: run"), !c.firstStep.empty());
+    if (!c.firstStep.empty()) {
+      EXPECT_TRUE(keys_->wasShown(c.firstStep));
+    }
+  }
+}
+
+// Where the user's own pro.cnf has no entry for the step, the box names
+// the command; a Linker Path of the user's own is never second-guessed.
+TEST_F(ProposedSettingsTest, TheStepFirstIsNamedByItsCommandWithoutAnEntry) {
+  dir.write("tools/cmake", "#!/bin/sh\n");
+  chmod(dir.file("tools/cmake").c_str(), 0755);
+  testing_support::TempDir project;
+  project.write("CMakeLists.txt", "\n");
+  project.write("pro.cnf", "\r\n");
+  shell::loadSettings();
+  keys_->key(keys::Enter).programEnds().type(" ").type(" ");
+  ASSERT_TRUE(run(shell::linkMenu));
+  EXPECT_TRUE(keys_->wasShown("cmake -S . -B build"));
+  keys_->shots.clear();
+  projectSettings.linkerPath = dos("tools/cmake") + " --build out";
+  keys_->key(keys::Enter).programEnds().type(" ");
+  ASSERT_TRUE(run(shell::linkMenu));
+  EXPECT_FALSE(keys_->wasShown("The build needs a step first: run"));
 }
 
 }  // namespace

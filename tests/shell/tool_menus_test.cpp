@@ -19,6 +19,7 @@
 #include "platform/files/os_services.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
+#include "scoped_env.h"
 #include "script_run.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
@@ -305,6 +306,39 @@ TEST_F(ToolMenusTest, EachChoiceRunsItsToolWithItsArguments) {
   }
   EXPECT_EQ(dir.read("a.c"), "original");
   EXPECT_FALSE(watchdog.fired());
+}
+
+// A Linker or Debugger Path may be a command line: a value that names a
+// file is that file, blanks and all; otherwise its first word is the
+// program (a bare name found on PATH) and the rest its arguments, each
+// whole as quoted.
+TEST_F(ToolMenusTest, LinkerAndDebuggerPathsMayBeCommandLines) {
+  std::filesystem::create_directories(dir.file("bin/my tools"));
+  dir.write("bin/my tools/link.sh", dir.read("bin/link.sh"));
+  chmod(dir.file("bin/my tools/link.sh").c_str(), 0755);
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin")}});
+  const std::string spaced = platform::HostToDos(dir.file("bin/my tools/link.sh"));
+  struct Case {
+    std::string linker, arguments;
+  } cases[] = {
+      {spaced, ""},
+      {"\"" + spaced + "\" --build \"out dir\" -j 2", "[--build]\n[out dir]\n[-j]\n[2]\n"},
+      {"link.sh --build build", "[--build]\n[build]\n"},
+      {projectSettings.linkerPath.str() + "  ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linker);
+    projectSettings.linkerPath = c.linker;
+    forget("link");
+    keys->type("l").key(keys::Enter).programEnds().type(" ");
+    EXPECT_FALSE(run());
+    ASSERT_TRUE(ran("link"));
+    EXPECT_EQ(recorded("link"), dir.path() + "\n" + c.arguments);
+  }
+  projectSettings.debuggerPath = "debug.sh -m pdb";
+  keys->type("d").key(keys::Enter).programEnds().type(" ");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(recorded("debug"), dir.path() + "\n[-m]\n[pdb]\n[prog]\n");
 }
 
 // F5 in the messages box runs the same Comp again: the chosen file and the

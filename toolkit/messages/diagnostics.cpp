@@ -8,6 +8,7 @@
 #include "platform/text/cp437.h"
 #include "platform/files/os_services.h"
 #include "toolkit/messages/diagnostic_forms.h"
+#include "toolkit/messages/message_forms.h"
 #include "toolkit/screen/screen_state.h"
 
 namespace toolkit {
@@ -108,8 +109,9 @@ std::string withoutEscapes(string_view s) {
   return out;
 }
 
-// A host path with "." and "name/.." taken out by the text.
-std::string normalised(string_view path) {
+}  // namespace
+
+std::string diagnostic_forms::Normalised(string_view path) {
   std::vector<string_view> parts;
   bool absolute = !path.empty() && path.front() == '/';
   std::size_t i = 0;
@@ -133,10 +135,24 @@ std::string normalised(string_view path) {
   return out;
 }
 
+std::optional<std::pair<string_view, string_view>> diagnostic_forms::ProgramWord(string_view s) {
+  std::size_t colon = s.find(": ");
+  if (colon == string_view::npos) return std::nullopt;
+  string_view word = s.substr(0, colon);
+  if (word.find(' ') != string_view::npos) return std::nullopt;
+  if (std::size_t slash = word.rfind('/'); slash != string_view::npos) word.remove_prefix(slash + 1);
+  return std::pair(word, s.substr(colon + 2));
+}
+
+namespace {
+
+// The whole recogniser: a line goes to make's unit first (which keeps the
+// directories names are looked up in), then to the user's forms, the units
+// of the forms that span lines, and last to the table of one-line forms.
 class Recogniser : public Places {
  public:
-  explicit Recogniser(string_view runDirectory)
-      : runHost_(normalised(platform::DosToHost(runDirectory))) {}
+  explicit Recogniser(string_view runDirectory, const std::vector<MessageForm>& userForms)
+      : runHost_(Normalised(platform::DosToHost(runDirectory))), userForms_(userForms) {}
 
   void line(const std::string& raw) {
     const std::string text = withoutEscapes(raw);
@@ -158,11 +174,23 @@ class Recogniser : public Places {
         s = t.substr(close + 2);
       }
     }
+    if (make_.line(s)) return;
     const std::size_t before = entries_.size();
-    if (!(makeLine(s) || traces_.line(s) || rustHeader(s) || rustPlace(s) || linkerLine(s) || kotlinForm(s) ||
-          borlandForm(s) || microsoftForm(s)))
-      genericForm(s);
-    if (level && entries_.size() == before + 1 && entries_.back().kindWord.empty()) entries_.back().kind = *level;
+    trace_.frameLine = false;
+    bool user = false;
+    if (!python_.line(s)) {
+      // The user's forms see the line as the program printed it.
+      FormLine whole(text);
+      user = !userForms_.empty() && ApplyForms(userForms_, whole, *this);
+      if (!user && !cmake_.line(s) && !shellcheck_.line(s) && !traces_.line(s) && !rustc_.line(s) &&
+          !linkerLine(s)) {
+        FormLine line(s);
+        ApplyForms(BuiltInMessageForms(), line, *this);
+      }
+    }
+    trace_.endLine(s);
+    if (level && !user && entries_.size() == before + 1 && entries_.back().kindWord.empty())
+      entries_.back().kind = *level;
   }
 
   std::vector<Diagnostic> take() { return std::move(entries_); }
@@ -179,8 +207,8 @@ class Recogniser : public Places {
   // name the row shows, or false when no such file exists.
   bool resolve(string_view name, Diagnostic& d) override {
     if (name.empty() || name.size() > 4096) return false;
-    std::string host = name.front() == '/' ? std::string(name) : currentHost() + "/" + std::string(name);
-    host = normalised(host);
+    std::string host = name.front() == '/' ? std::string(name) : make_.current() + "/" + std::string(name);
+    host = Normalised(host);
     auto found = files_.find(host);
     if (found == files_.end()) {
       std::string dos = platform::HostToDos(host);
@@ -196,126 +224,18 @@ class Recogniser : public Places {
   }
 
  private:
-  // The directory relative names are looked up in: the one make said it
-  // entered last, else the run's.
-  const std::string& currentHost() const { return makeDirs_.empty() ? runHost_ : makeDirs_.back(); }
-
-  // A line that begins with a program's own name and ": " ("make[2]: ...",
-  // "/usr/bin/ld: ..."): the name without its directory, and the rest after
-  // the ": ".
-  static std::optional<std::pair<string_view, string_view>> programWord(string_view s) {
-    std::size_t colon = s.find(": ");
-    if (colon == string_view::npos) return std::nullopt;
-    string_view word = s.substr(0, colon);
-    if (word.find(' ') != string_view::npos) return std::nullopt;
-    if (std::size_t slash = word.rfind('/'); slash != string_view::npos) word.remove_prefix(slash + 1);
-    return std::pair(word, s.substr(colon + 2));
-  }
-
-  // "make:", "make[2]:", "/usr/bin/make:", "gmake:": the rest after it.
-  static std::optional<string_view> afterMakeWord(string_view s) {
-    auto program = programWord(s);
-    if (!program) return std::nullopt;
-    string_view word = program->first;
-    if (word.ends_with(']')) {
-      std::size_t open = word.find('[');
-      if (open == string_view::npos) return std::nullopt;
-      word = word.substr(0, open);
-    }
-    // A versioned name: "gmake-4.3", "Make-4.3".
-    if (std::size_t dash = word.rfind('-'); dash != string_view::npos && dash + 1 < word.size() &&
-                                            word.find_first_not_of("0123456789.", dash + 1) == string_view::npos)
-      word = word.substr(0, dash);
-    if (word.size() < 4 || !platform::SameIgnoringCase(word.substr(word.size() - 4), "make")) return std::nullopt;
-    return program->second;
-  }
-
-  bool makeLine(string_view s) {
-    auto rest = afterMakeWord(s);
-    if (!rest) return false;
-    for (string_view verb : {string_view("Entering directory "), string_view("Leaving directory ")}) {
-      if (!rest->starts_with(verb)) continue;
-      string_view quoted = rest->substr(verb.size());
-      if (quoted.size() < 2 || (quoted.front() != '\'' && quoted.front() != '`') || quoted.back() != '\'')
-        return false;
-      if (verb.front() == 'E') makeDirs_.push_back(normalised(quoted.substr(1, quoted.size() - 2)));
-      else if (!makeDirs_.empty()) makeDirs_.pop_back();
-      return true;
-    }
-    // make: *** [Makefile:5: hello] Error 1
-    if (!rest->starts_with("*** [")) return false;
-    string_view inner = rest->substr(5);
-    std::size_t close = inner.find("] ");
-    if (close == string_view::npos) return false;
-    string_view place = inner.substr(0, close);
-    std::size_t colon = place.find(':');
-    while (colon != string_view::npos) {
-      std::size_t pos = colon + 1;
-      auto line = Number(place, pos);
-      if (line && pos + 1 < place.size() && place[pos] == ':' && place[pos + 1] == ' ') {
-        Diagnostic d;
-        if (resolve(place.substr(0, colon), d)) {
-          d.line = *line;
-          d.kind = DiagnosticKind::Error;
-          d.text = std::string(place.substr(pos + 2)) + ": " + std::string(Trim(inner.substr(close + 2)));
-          add(std::move(d));
-          return true;
-        }
-      }
-      colon = place.find(':', colon + 1);
-    }
-    return false;
-  }
-
-  // error[E0425]: cannot find value `y` in this scope
-  bool rustHeader(string_view s) {
-    for (string_view word : {string_view("error"), string_view("warning"), string_view("note")}) {
-      if (!s.starts_with(word)) continue;
-      std::size_t end = word.size();
-      if (end < s.size() && s[end] == '[') {
-        end = s.find("]: ", end);
-        if (end == string_view::npos) return false;
-        ++end;
-      }
-      if (s.substr(end, 2) != ": ") return false;
-      rustHeader_ = Diagnostic{};
-      rustHeader_.kind = word == "error" ? DiagnosticKind::Error
-                         : word == "warning" ? DiagnosticKind::Warning : DiagnosticKind::Note;
-      rustHeader_.kindWord = std::string(s.substr(0, end));
-      rustHeader_.text = std::string(Trim(s.substr(end + 2)));
-      haveRustHeader_ = true;
-      return true;
-    }
-    return false;
-  }
-
-  //  --> src/main.rs:3:5
-  bool rustPlace(string_view s) {
-    string_view t = TrimLeft(s);
-    if (!haveRustHeader_ || !t.starts_with("--> ")) return false;
-    t = Trim(t.substr(4));
-    haveRustHeader_ = false;
-    // The name ends at the colon of "line:col" at the end.
-    const auto place = PlaceAtEnd(t);
-    if (!place || !place->withColumn) return true;
-    Diagnostic d = rustHeader_;
-    if (!resolve(place->name, d)) return true;
-    d.line = place->line;
-    d.column = place->column;
-    add(std::move(d));
-    return true;
-  }
-
   // The linker's own lines: "/usr/bin/ld: cannot find -lfoo" names no file;
   // "ld: x.o: in function `main':" is context; "ld: a.c:(.text+0x1a): ..."
   // names a file without a line.
   bool linkerLine(string_view s) {
-    auto program = programWord(s);
+    auto program = ProgramWord(s);
     if (!program) return false;
     string_view word = program->first;
     if (!(word == "ld" || word.starts_with("ld.") || word.ends_with("-ld"))) return false;
     string_view rest = Trim(program->second);
-    if (sectionForm(rest)) return true;
+    static const std::vector<MessageForm> section{*ParseMessageForm("%f:(%*): %m", DiagnosticKind::Error)};
+    FormLine sectionLine(rest);
+    if (ApplyForms(section, sectionLine, *this)) return true;
     std::size_t inFunction = rest.find(": in function ");
     if (inFunction != string_view::npos && rest.substr(0, inFunction).find(' ') == string_view::npos)
       return true;
@@ -325,222 +245,24 @@ class Recogniser : public Places {
     return true;
   }
 
-  // hello.c:(.text+0x1a): undefined reference to `f'
-  bool sectionForm(string_view s) {
-    std::size_t at = s.find(":(");
-    if (at == string_view::npos) return false;
-    std::size_t close = s.find("): ", at);
-    if (close == string_view::npos) return false;
-    Diagnostic d;
-    if (!resolve(s.substr(0, at), d)) return false;
-    TakeKind(s.substr(close + 3), d);
-    add(std::move(d));
-    return true;
-  }
-
-  // hello.c(3): error C2065: ...   p.pas(3,11) Error: ...
-  bool microsoftForm(string_view s) {
-    int tries = 0;  // a few names looked up at the most, whatever the line holds
-    for (std::size_t open = s.find('('); open != string_view::npos && open > 0 && tries < 4;
-         open = s.find('(', open + 1)) {
-      std::size_t pos = open + 1;
-      auto line = Number(s, pos);
-      if (!line) continue;
-      std::optional<int> column;
-      if (pos < s.size() && s[pos] == ',') {
-        ++pos;
-        column = Number(s, pos);
-        if (!column) continue;
-      }
-      if (pos >= s.size() || s[pos] != ')') continue;
-      ++pos;
-      if (pos < s.size() && s[pos] == ':') ++pos;
-      if (pos < s.size() && s[pos] != ' ') continue;
-      ++tries;
-      Diagnostic d;
-      if (!resolve(s.substr(0, open), d)) continue;
-      d.line = *line;
-      d.column = column.value_or(0);
-      TakeKind(s.substr(pos), d);
-      add(std::move(d));
-      return true;
-    }
-    return false;
-  }
-
-  // Gradle's Kotlin compiler: "e: /src/A.kt: (34, 15): text",
-  // "w: file:///src/A.kt:3:5 text".
-  bool kotlinForm(string_view s) {
-    if (!(s.starts_with("e: ") || s.starts_with("w: "))) return false;
-    string_view rest = s.substr(3);
-    Diagnostic d;
-    d.kind = s[0] == 'e' ? DiagnosticKind::Error : DiagnosticKind::Warning;
-    std::size_t pos = 0;
-    if (rest.starts_with("file://")) {
-      rest.remove_prefix(7);
-      for (std::size_t colon = rest.find(':'); colon != string_view::npos; colon = rest.find(':', colon + 1)) {
-        pos = colon + 1;
-        auto line = Number(rest, pos);
-        if (!line || pos >= rest.size() || rest[pos] != ':') continue;
-        ++pos;
-        auto column = Number(rest, pos);
-        if (!column || (pos < rest.size() && rest[pos] != ' ') || !resolve(rest.substr(0, colon), d)) continue;
-        d.line = *line;
-        d.column = *column;
-        d.text = std::string(Trim(rest.substr(pos)));
-        add(std::move(d));
-        return true;
-      }
-      return false;
-    }
-    std::size_t open = rest.find(": (");
-    if (open == string_view::npos) return false;
-    pos = open + 3;
-    auto line = Number(rest, pos);
-    if (!line || rest.substr(pos, 2) != ", ") return false;
-    pos += 2;
-    auto column = Number(rest, pos);
-    if (!column || rest.substr(pos, 3) != "): " || !resolve(rest.substr(0, open), d)) return false;
-    d.line = *line;
-    d.column = *column;
-    d.text = std::string(Trim(rest.substr(pos + 3)));
-    add(std::move(d));
-    return true;
-  }
-
-  // The Borland compilers: "Error E2010 ping.c 15: text", "Warning pong.c
-  // 68: text".
-  bool borlandForm(string_view s) {
-    for (string_view word : {string_view("Error "), string_view("Warning "), string_view("Fatal ")}) {
-      if (!s.starts_with(word)) continue;
-      std::size_t nameStart = word.size();
-      // The message's number: a capital letter and digits.
-      std::size_t codeEnd = nameStart + 1;
-      while (codeEnd < s.size() && IsDigit(s[codeEnd])) ++codeEnd;
-      if (nameStart < s.size() && s[nameStart] >= 'A' && s[nameStart] <= 'Z' && codeEnd > nameStart + 1 &&
-          codeEnd < s.size() && s[codeEnd] == ' ')
-        nameStart = codeEnd + 1;
-      int tries = 0;
-      for (std::size_t blank = s.find(' ', nameStart); blank != string_view::npos && tries < 4;
-           blank = s.find(' ', blank + 1)) {
-        std::size_t pos = blank + 1;
-        auto line = Number(s, pos);
-        if (!line || s.substr(pos, 2) != ": ") continue;
-        ++tries;
-        Diagnostic d;
-        if (!resolve(s.substr(nameStart, blank - nameStart), d)) continue;
-        d.line = *line;
-        d.kind = word[0] == 'W' ? DiagnosticKind::Warning : DiagnosticKind::Error;
-        d.kindWord = std::string(Trim(s.substr(0, nameStart)));
-        d.text = std::string(Trim(s.substr(pos + 2)));
-        add(std::move(d));
-        return true;
-      }
-      return false;
-    }
-    return false;
-  }
-
-  // After "file:": the line and the column in the forms tools write them,
-  // pos moved to what follows: "8:18:", "8:", "8.23:" (line.column),
-  // "8-23:", "8.5-9.2:" (a range: its start), "[651,96]" (Maven), "3:5 - "
-  // (TypeScript). The text starts at `text`.
-  static bool placeAfterColon(string_view t, std::size_t& pos, int& line, int& column, std::size_t& text) {
-    if (t[pos] == '[') {  // Maven: [line,column]
-      ++pos;
-      auto l = Number(t, pos);
-      if (!l || pos >= t.size() || t[pos] != ',') return false;
-      ++pos;
-      auto c = Number(t, pos);
-      if (!c || pos >= t.size() || t[pos] != ']' || (pos + 1 < t.size() && t[pos + 1] != ' ')) return false;
-      line = *l;
-      column = *c;
-      text = pos + 1;
-      return true;
-    }
-    auto l = Number(t, pos);
-    if (!l) return false;
-    line = *l;
-    column = 0;
-    if (pos + 1 < t.size() && (t[pos] == ':' || t[pos] == '.') && IsDigit(t[pos + 1])) {
-      ++pos;
-      column = Number(t, pos).value_or(0);
-    }
-    if (pos + 1 < t.size() && t[pos] == '-' && IsDigit(t[pos + 1])) {  // the end of a range
-      ++pos;
-      Number(t, pos);
-      if (pos + 1 < t.size() && t[pos] == '.' && IsDigit(t[pos + 1])) {
-        ++pos;
-        Number(t, pos);
-      }
-    }
-    if (pos < t.size() && t[pos] == ':') {
-      text = pos + 1;
-      return true;
-    }
-    if (column > 0 && t.substr(pos, 3) == " - ") {
-      text = pos + 3;
-      return true;
-    }
-    return false;
-  }
-
-  // file:line:col: text, file:line: text, file:(section): text, and the
-  // name with a program's before it (tool:file:133:17: text).
-  bool genericForm(string_view s) {
-    string_view t = TrimLeft(s);
-    if (t.starts_with("In file included from ") || t.starts_with("from ")) return false;
-    int tries = 0;
-    for (std::size_t colon = t.find(':'); colon != string_view::npos && tries < 4;
-         colon = t.find(':', colon + 1)) {
-      if (colon == 0 || colon + 1 >= t.size()) continue;
-      if (t[colon + 1] == '(') {
-        ++tries;
-        if (sectionForm(t)) return true;
-        continue;
-      }
-      if (!IsDigit(t[colon + 1]) && t[colon + 1] != '[') continue;
-      ++tries;
-      std::size_t pos = colon + 1, text = 0;
-      int line = 0, column = 0;
-      if (!placeAfterColon(t, pos, line, column, text)) continue;
-      Diagnostic d;
-      string_view name = t.substr(0, colon);
-      if (!resolve(name, d)) {
-        std::size_t programColon = name.find(':');
-        if (programColon == string_view::npos || !resolve(name.substr(programColon + 1), d)) continue;
-      }
-      d.line = line;
-      d.column = column;
-      TakeKind(t.substr(text), d);
-      // A kind as one letter: "E: text", "W: text".
-      if (d.kindWord.empty() && d.text.size() > 2 && d.text[1] == ':' && d.text[2] == ' ' &&
-          string_view("EWIN").find(d.text[0]) != string_view::npos) {
-        d.kind = d.text[0] == 'E' ? DiagnosticKind::Error
-                 : d.text[0] == 'W' ? DiagnosticKind::Warning : DiagnosticKind::Note;
-        d.kindWord = d.text.substr(0, 1);
-        d.text.erase(0, 3);
-      }
-      add(std::move(d));
-      return true;
-    }
-    return false;
-  }
-
   std::string runHost_;
-  std::vector<std::string> makeDirs_;
+  const std::vector<MessageForm>& userForms_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
-  TraceForms traces_{*this};
-  Diagnostic rustHeader_;
-  bool haveRustHeader_ = false;
   std::vector<Diagnostic> entries_;
+  MakeDirectories make_{*this, runHost_};
+  TraceState trace_{*this};
+  PythonTraceback python_{*this};
+  CMakeReports cmake_{trace_};
+  ShellcheckNotes shellcheck_{*this};
+  StackTraces traces_{trace_};
+  RustcArrow rustc_{*this};
 };
 
 }  // namespace
 
 std::vector<Diagnostic> RecogniseDiagnostics(const std::deque<std::string>& lines,
                                              std::string_view runDirectory) {
-  Recogniser recogniser(runDirectory);
+  Recogniser recogniser(runDirectory, userMessageForms);
   for (const std::string& line : lines) recogniser.line(line);
   return recogniser.take();
 }

@@ -1,14 +1,19 @@
 // toolkit/messages: the compiler-message machinery: the recogniser that
-// turns a run's output into places (this header; its forms and their
-// private header diagnostic_forms.h) and the messages box that lists them
+// turns a run's output into places (this header), its one-line forms as
+// data in a small pattern language and the user's forms files
+// (message_forms.h), and the messages box that lists them
 // (messages_box.h).
 // May include: toolkit/screen, toolkit/widgets.
 //
 // What a compiler, linker, build tool, script or test printed, as a list of
 // places: each line of a run's output that names an existing file and a
 // line in it (or a linker failure that names none) becomes one entry. The
-// forms recognised (diagnostics.cpp, and diagnostic_traces.cpp for the
-// stack traces and scripting languages):
+// user's forms are tried first (message_forms.h). The one-line forms are
+// rows of one table (form_table.cpp); the forms that span lines or keep
+// state are units of their own beside it (make_directories.cpp,
+// rustc_arrow.cpp, python_traceback.cpp, cmake_reports.cpp,
+// shellcheck_notes.cpp, stack_traces.cpp; their private header is
+// diagnostic_forms.h). The forms recognised:
 //
 //   GCC, Clang, Go, javac    file:line:col: kind: text, file:line: text
 //   GNU forms                file:8.23: (line.column), file:8-23: (a line

@@ -44,14 +44,17 @@ int cursorLimit(std::size_t size, int length, std::size_t capacity) {
 }
 
 // Shows the field: its cells blanked in the data background, the part of
-// the text it shows over them, the marks, and the cursor at position p.
-void showField(std::string_view text, int column, int row, int length, int p, int offset) {
+// the text it shows over them (in the select-bar colours while it is
+// selected), the marks, and the cursor at position p.
+void showField(std::string_view text, int column, int row, int length, int p, int offset,
+               bool selected = false) {
   FillCells(column, row, length, ' ', colors.dataBackground);
   const int room = std::min(length, StageRightEdge() - column + 1);
   const auto from = std::min(text.size(), static_cast<std::size_t>(offset));
   if (room > 0) {
-    WriteAt(text.substr(from, static_cast<std::size_t>(room)), column, row, colors.dataForeground,
-            colors.dataBackground);
+    WriteAt(text.substr(from, static_cast<std::size_t>(room)), column, row,
+            selected ? colors.selectBarForeground : colors.dataForeground,
+            selected ? colors.selectBarBackground : colors.dataBackground);
   }
   const uint8_t attribute = static_cast<uint8_t>((colors.dataBackground << 4) | (colors.dataForeground & 0x0F));
   if (offset > 0) platform::PutCell(column, row, MoreLeftMark, attribute);
@@ -169,18 +172,27 @@ void enterCharacter(FieldType type, char ch, bool byCode, std::string& text,
   cursor = std::min(cursor + 1, cursorLimit(text.size(), length, capacity));
 }
 
+// Ctrl+Y, which clears a field.
+constexpr uint8_t CtrlY = 25;
+
 // Runs the keys of the focused field until the field is left.
 void editKeys(FieldType type, int length, int up, int down, int left, int right,
               std::string& text, std::size_t capacity, int column, int row) {
   int cursor = 1, offset = 0;
-  if (clickedField == formCurrentField && clickedField != 0)
+  // A field shown again has its old text selected; a click places the
+  // cursor instead.
+  bool selected = formSelectOnEntry && !text.empty() && type != FieldType::CheckMark;
+  formSelectOnEntry = false;
+  if (clickedField == formCurrentField && clickedField != 0) {
     cursor = cursorForClick(clickedColumn, column, length, text.size(), capacity, 0);
+    selected = false;
+  }
   clickedField = 0;
   auto show = [&] {
     cursor = std::min(cursor, cursorLimit(text.size(), length, capacity));
     offset = scrolledOffset(offset, cursor, static_cast<int>(text.size()), length);
     cursorColumn = static_cast<uint8_t>(std::min(cursor, 255));
-    showField(text, column, row, length, cursor, offset);
+    showField(text, column, row, length, cursor, offset, selected);
   };
   show();
   // F1 tells of the field where it has a topic of its own.
@@ -209,6 +221,29 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
     }
     uint8_t extended = input.extended ? input.code : 0;
     uint8_t key = input.extended ? 0 : input.code;
+    if (selected) {
+      // Typing, Del and Backspace replace the selected text; every other
+      // key keeps it.
+      selected = false;
+      const bool replaces = key == keys::Backspace || (key == 0 && extended == keys::Del) ||
+                            (key != 0 && accepts(type, key) && !autoAdvance);
+      if (replaces) {
+        text.clear();
+        if (key == keys::Backspace || key == 0) {
+          show();
+          continue;
+        }
+      } else {
+        show();
+      }
+    }
+    if (key == CtrlY && type != FieldType::CheckMark) {
+      // Ctrl+Y clears the field.
+      text.clear();
+      cursor = 1;
+      show();
+      continue;
+    }
     bool accepted = false;
     bool byCode = false;
     char ch = 0;
@@ -298,9 +333,11 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
   }
 }
 
+// The field is shown again with its text selected.
 void showValidationError(std::string_view line1, std::string_view line2) {
   ErrorBoxAndKey(line1, line2);
   formDone = false;
+  formSelectOnEntry = true;
 }
 
 }  // namespace
@@ -311,6 +348,7 @@ void ResetForms() {
   formFirstPass = false;
   insertMode = true;
   autoAdvance = false;
+  formSelectOnEntry = false;
   cursorColumn = 1;
 }
 
@@ -326,6 +364,7 @@ void BeginForm(int foreground, int background, int startField, int firstField, i
   formDone = false;
   formFirstPass = true;
   insertMode = true;
+  formSelectOnEntry = false;
   formLineFile = false;
   formFieldTopics = {};
   fieldPlaces.fill(FieldPlace{});

@@ -53,6 +53,13 @@ inline uint8_t cursorColumn = 1;      // cursor position inside the edited field
 // of a text file: F7 then refuses the codes that would break a line or end
 // the file there (10, 13 and 26).
 inline bool formLineFile = false;
+// Set where the focused field is shown again with its old text (a prompt
+// after its error box, or opened with a text to take or change; a field
+// after a failed check): the text is shown selected, in the select-bar
+// colours, and the first character typed, Del or Backspace replaces it;
+// a cursor key (Ctrl+Left, Ctrl+Right, Ins) keeps it and edits it.
+// Cleared by BeginForm and once the field has the focus.
+inline bool formSelectOnEntry = false;
 // Set by the caller after BeginForm where a field's own help topic helps:
 // entry n-1 names field n's part below the form's topic (see toolkit/help.h);
 // a field without one (or an empty name) has the form's topic.

@@ -8,6 +8,7 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
+#include "platform/programs/launch_plan.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/help.h"
 #include "toolkit/widgets/forms.h"
@@ -22,7 +23,7 @@ constexpr int PromptHeight = 4;
 constexpr int PromptFieldLength = 73;
 constexpr std::size_t PromptTitleLength = 50;
 
-enum class PromptKind { Plain, NewFile, ExistingFile };
+enum class PromptKind { Plain, NewFile, ExistingFile, ExistingProgram };
 
 // Checks a name the user ended with Enter, Tab or F3. True when it is the
 // result; otherwise the error box was shown and the user edits it again.
@@ -34,8 +35,12 @@ bool nameAccepted(PromptKind kind, std::string_view name) {
       uint8_t answer = ErrorBoxAndKey("File already exists", "OverWrite ( Y/N )");
       return answer == 'Y' || answer == 'y';
     }
-    case PromptKind::ExistingFile: {
+    case PromptKind::ExistingFile:
+    case PromptKind::ExistingProgram: {
       if (FileExists(name)) return true;
+      if (kind == PromptKind::ExistingProgram && name.find_first_of("\\/:") == std::string_view::npos &&
+          platform::ProgramFound(name))
+        return true;
       ErrorBoxAndKey("File not found", "OR invalid file name");
       return false;
     }
@@ -59,6 +64,7 @@ PString<255> runPrompt(PromptKind kind, int row, std::string_view title,
 
   PString<255> text(initial);
   BeginForm(colors.dataForeground, colors.dataBackground, 0, 0, 0, 61);
+  formSelectOnEntry = true;  // a text to take or to type over
   SetCursorShape(1);
   do {
     EditField(1, FieldType::Text, PromptFieldLength, 0, 0, 0, 0, text, column, fieldRow);
@@ -66,6 +72,7 @@ PString<255> runPrompt(PromptKind kind, int row, std::string_view title,
       // The entry was ended (Enter, Tab, F3 or the F5 mode's first key).
       formDone = false;
       if (nameAccepted(kind, text.view())) formDone = true;
+      else formSelectOnEntry = true;  // asked again: what is typed replaces the name
     }
     formCurrentField = 1;
     formFirstPass = false;
@@ -185,6 +192,10 @@ PString<255> PromptNewFileAs(std::string_view title, std::string_view initial) {
 
 PString<255> PromptExistingFile(std::string_view title) {
   return runPrompt(PromptKind::ExistingFile, 0, title);
+}
+
+PString<255> PromptExistingProgram(std::string_view title) {
+  return runPrompt(PromptKind::ExistingProgram, 0, title);
 }
 
 }  // namespace toolkit

@@ -69,5 +69,8 @@ PString<255> PromptNewFile(std::string_view title);
 PString<255> PromptNewFileAs(std::string_view title, std::string_view initial);
 // Asks for the name of an existing file, until one is given or Esc.
 PString<255> PromptExistingFile(std::string_view title);
+// The same for a program to run: a bare name found in PATH ("node") is
+// taken too, as a program entry's path is.
+PString<255> PromptExistingProgram(std::string_view title);
 
 }  // namespace toolkit

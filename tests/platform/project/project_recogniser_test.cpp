@@ -84,7 +84,7 @@ TEST(DefinesMain, FindsTheDefinitionNotItsMentions) {
 
 TEST_F(ProjectRecogniserTest, HostToolsFromTheEnvironmentAndPath) {
   // Nothing installed: no tool, and /bin/sh for the interpreter.
-  platform::HostTools none = platform::FindHostTools(false);
+  platform::HostTools none = platform::FindHostTools(platform::Language::C);
   EXPECT_EQ(none.commandInterpreter, "C:\\bin\\sh");
   EXPECT_EQ(none.editor, "");
   EXPECT_EQ(none.compiler, "");
@@ -116,7 +116,7 @@ TEST_F(ProjectRecogniserTest, HostToolsFromTheEnvironmentAndPath) {
     SCOPED_TRACE(c.name);
     testing_support::ScopedEnv vars;
     for (const auto& [name, value] : c.vars) vars.set(name, value);
-    platform::HostTools t = platform::FindHostTools(false);
+    platform::HostTools t = platform::FindHostTools(platform::Language::C);
     EXPECT_EQ(t.commandInterpreter, c.shell);
     EXPECT_EQ(t.editor, c.editor);
     EXPECT_EQ(t.compiler, dos("tools/cc"));
@@ -125,12 +125,12 @@ TEST_F(ProjectRecogniserTest, HostToolsFromTheEnvironmentAndPath) {
   }
   // Where vi is not installed, vim is the editor, before nano.
   std::filesystem::remove(dir.file("tools/vi"));
-  EXPECT_EQ(platform::FindHostTools(false).editor, dos("tools/vim"));
+  EXPECT_EQ(platform::FindHostTools(platform::Language::C).editor, dos("tools/vim"));
   tool("vi");
 
   // C++: c++ is missing, g++ comes before clang++; the build tool asked for
   // is the linker.
-  platform::HostTools cpp = platform::FindHostTools(true, "C:\\x\\ninja");
+  platform::HostTools cpp = platform::FindHostTools(platform::Language::Cpp, "C:\\x\\ninja");
   EXPECT_EQ(cpp.compiler, dos("tools/g++"));
   EXPECT_EQ(cpp.linker, "C:\\x\\ninja");
 
@@ -139,23 +139,35 @@ TEST_F(ProjectRecogniserTest, HostToolsFromTheEnvironmentAndPath) {
   dir.write("gdb", "#!/bin/sh\n");
   chmod(dir.file("gdb").c_str(), 0755);
   env.set("PATH", ":.:" + dir.file("tools"));
-  EXPECT_EQ(platform::FindHostTools(false).debugger, dos("tools/lldb"));
+  EXPECT_EQ(platform::FindHostTools(platform::Language::C).debugger, dos("tools/lldb"));
 }
 
 TEST_F(ProjectRecogniserTest, KindsOfProject) {
-  for (const char* name : {"make", "ninja", "cmake", "cargo", "go", "python3", "npm"}) tool(name);
+  for (const char* name : {"make", "ninja", "cmake", "ctest", "meson", "autoreconf", "cargo", "go",
+                           "python3", "npm", "pnpm", "yarn"})
+    tool(name);
+  using platform::Language;
   struct Case {
     const char* name;
+    // A name ending in "/" is a directory.
     std::vector<std::pair<std::string, std::string>> files;
     std::string mainFile, executeFile;
     std::vector<std::string> includes;
     std::string extension;
-    std::string buildTool;
+    Language language;
+    std::string buildCommand;
     std::vector<ProposedEntry> entries;
+    std::string firstStep;  // its menu name, "" for none
     std::vector<std::string> switches;
   };
   const std::vector<std::string> cSwitches = {"-Wall on", "-g on", "-O2 off", "-std=c11 off",
                                               "-c off", "-o hello on"};
+  const std::vector<std::string> rustBinary = {"--edition 2021 on", "--crate-type lib off", "-g off", "-O off"};
+  const std::string make = dos("tools/make");
+  const ProposedEntry cmakeEntries[] = {entry("CMake configure", "cmake", "-S . -B build"),
+                                        entry("CMake build", "cmake", "--build build"),
+                                        entry("CTest", "ctest", "--test-dir build")};
+  const ProposedEntry configure{"Configure", ".\\configure", ""};
   const Case cases[] = {
       {"C with a Makefile and headers",
        {{"Makefile", "hello: hello.c\n"},
@@ -164,65 +176,115 @@ TEST_F(ProjectRecogniserTest, KindsOfProject) {
         {"util.c", "#include \"util.h\"\nint util(void) { return 1; }\n"},
         {"hello.h", "void hello(void);\n"},
         {"util.h", "int util(void);\n"}},
-       "hello.c", "hello", {"hello.h", "util.h"}, ".c", dos("tools/make"),
-       {entry("Make clean", "make", "clean")}, cSwitches},
+       "hello.c", "hello", {"hello.h", "util.h"}, ".c", Language::C, make,
+       {entry("Make clean", "make", "clean")}, "", cSwitches},
       {"C++ with build.ninja",
        {{"build.ninja", "\n"},
         {"lib.cc", "int helper() { return 2; }\n"},
         {"app.cpp", "#include <iostream>\nint main(int argc, char** argv)\n{\n}\n"}},
-       "app.cpp", "app", {}, ".cpp", dos("tools/ninja"), {},
+       "app.cpp", "app", {}, ".cpp", Language::Cpp, dos("tools/ninja"), {}, "",
        {"-Wall on", "-g on", "-O2 off", "-std=c++17 off", "-c off", "-o app on"}},
-      {"CMake: the build first",
+      {"CMake, not yet configured: configure, build, test",
        {{"CMakeLists.txt", "project(x)\n"}, {"main.cc", "int main() {}\n"}},
-       "main.cc", "main", {}, ".cc", "",
-       {entry("CMake build", "cmake", "--build build"), entry("CMake configure", "cmake", "-S . -B build")},
+       "main.cc", "main", {}, ".cc", Language::Cpp, dos("tools/cmake") + " --build build",
+       {cmakeEntries[0], cmakeEntries[1], cmakeEntries[2]}, "CMake configure",
        {"-Wall on", "-g on", "-O2 off", "-std=c++17 off", "-c off", "-o main on"}},
-      {"Cargo", {{"Cargo.toml", "[package]\n"}, {"src/main.rs", "fn main() {}\n"}},
-       "src/main.rs", "", {}, ".rs", "",
+      {"a CMake C++ library, configured",
+       {{"CMakeLists.txt", "project(x LANGUAGES CXX)\nadd_library(x src/x.cpp)\n"}, {"build/", ""}},
+       "", "", {}, ".cpp", Language::Cpp, dos("tools/cmake") + " --build build",
+       {cmakeEntries[0], cmakeEntries[1], cmakeEntries[2]}, "", {}},
+      {"Meson",
+       {{"meson.build", "project('x', 'c')\n"}},
+       "", "", {}, ".c", Language::C, dos("tools/meson") + " compile -C build",
+       {entry("Meson setup", "meson", "setup build"), entry("Meson compile", "meson", "compile -C build"),
+        entry("Meson test", "meson", "test -C build")},
+       "Meson setup", {}},
+      {"autotools with configure.ac only",
+       {{"configure.ac", "AC_INIT([x], [1])\n"}, {"Makefile.am", "bin_PROGRAMS = x\n"}},
+       "", "", {}, ".c", Language::C, make,
+       {entry("Autoreconf", "autoreconf", "-fi"), configure, entry("Make", "make", ""),
+        entry("Make check", "make", "check")},
+       "Autoreconf", {}},
+      {"autotools with its configure, not run",
+       {{"configure.ac", ""}, {"configure", "#!/bin/sh\n"}},
+       "", "", {}, ".c", Language::C, make,
+       {configure, entry("Make", "make", ""), entry("Make check", "make", "check")}, "Configure", {}},
+      {"autotools, configured", {{"configure.ac", ""}, {"configure", ""}, {"Makefile", ""}},
+       "", "", {}, ".c", Language::C, make,
+       {configure, entry("Make", "make", ""), entry("Make check", "make", "check")}, "", {}},
+      {"Cargo with a program",
+       {{"Cargo.toml", "[package]\n"}, {"src/main.rs", "fn main() {}\n"}},
+       "src/main.rs", "", {}, ".rs", Language::Rust, dos("tools/cargo") + " build",
        {entry("Cargo build", "cargo", "build"), entry("Cargo run", "cargo", "run"),
         entry("Cargo test", "cargo", "test")},
-       {}},
-      {"Go", {{"go.mod", "module x\n"}, {"main.go", "package main\n"}}, "", "", {}, "", "",
+       "", rustBinary},
+      {"Cargo with a library only: nothing to run",
+       {{"Cargo.toml", "[package]\nname = \"x\"\nedition = \"2018\"\n"}, {"src/lib.rs", "\n"}},
+       "src/lib.rs", "", {}, ".rs", Language::Rust, dos("tools/cargo") + " build",
+       {entry("Cargo build", "cargo", "build"), entry("Cargo test", "cargo", "test")},
+       "", {"--edition 2018 on", "--crate-type lib on", "-g off", "-O off"}},
+      {"Cargo with programs in src/bin",
+       {{"Cargo.toml", "[package]\n"}, {"src/lib.rs", "\n"}, {"src/bin/", ""}},
+       "src/lib.rs", "", {}, ".rs", Language::Rust, dos("tools/cargo") + " build",
+       {entry("Cargo build", "cargo", "build"), entry("Cargo run", "cargo", "run"),
+        entry("Cargo test", "cargo", "test")},
+       "", rustBinary},
+      {"Go", {{"go.mod", "module x\n"}, {"main.go", "package main\n"}}, "main.go", "", {}, ".go",
+       Language::Go, dos("tools/go") + " build ./...",
        {entry("Go build", "go", "build ./..."), entry("Go test", "go", "test ./..."),
         entry("Go vet", "go", "vet ./...")},
-       {}},
+       "", {"build on", "-v off"}},
       {"Python with pyproject.toml", {{"pyproject.toml", "\n"}, {"main.py", "\n"}, {"__main__.py", "\n"}},
-       "__main__.py", "", {}, ".py", "", {entry("Pytest", "python3", "-m pytest")}, {}},
-      {"Python tests alone", {{"test_parse.py", "\n"}}, "", "", {}, "", "",
-       {entry("Pytest", "python3", "-m pytest")}, {}},
-      {"npm scripts",
+       "__main__.py", "", {}, ".py", Language::Python, "", {entry("Pytest", "python3", "-m pytest")}, "", {}},
+      {"Python tests alone", {{"test_parse.py", "\n"}}, "", "", {}, ".py", Language::Python, "",
+       {entry("Pytest", "python3", "-m pytest")}, "", {}},
+      {"npm scripts: install first",
        {{"package.json",
          "{ \"name\": \"x\", \"test\": 1, \"scripts\": { \"lint\": \"eslint\", \"build\": \"tsc\",\n"
          "  \"test\": \"jest \\\"a\\\"\", \"nested\": { \"x\": 1 } } }"}},
-       "", "", {}, "", "", {entry("npm build", "npm", "run build"), entry("npm test", "npm", "test")}, {}},
+       "", "", {}, ".js", Language::JavaScript, dos("tools/npm") + " run build",
+       {entry("npm install", "npm", "install"), entry("npm build", "npm", "run build"),
+        entry("npm test", "npm", "test")},
+       "", {}},
+      {"pnpm by its lock file, TypeScript by its tsconfig",
+       {{"package.json", "{\"scripts\": {\"test\": \"vitest\"}}"}, {"pnpm-lock.yaml", ""},
+        {"tsconfig.json", "{}"}},
+       "", "", {}, ".ts", Language::TypeScript, "",
+       {entry("pnpm install", "pnpm", "install"), entry("pnpm test", "pnpm", "test")}, "", {}},
+      {"yarn by its lock file",
+       {{"package.json", "{\"scripts\": {\"build\": \"x\"}}"}, {"yarn.lock", ""}},
+       "", "", {}, ".js", Language::JavaScript, dos("tools/yarn") + " run build",
+       {entry("yarn install", "yarn", "install"), entry("yarn build", "yarn", "run build")}, "", {}},
       {"npm without those scripts",
        {{"package.json", "{ \"scripts\": { \"start\": \"node .\", \"x\": { \"test\": 1 } }, \"build\": 2 }"}},
-       "", "", {}, "", "", {}, {}},
+       "", "", {}, ".js", Language::JavaScript, "", {}, "", {}},
       {"two sources define main: none is proposed",
-       {{"a.c", "int main(void) { }\n"}, {"b.c", "int main(void) { }\n"}}, "", "", {}, "", "", {}, {}},
-      {"at most five entries, the builds first",
+       {{"a.c", "int main(void) { }\n"}, {"b.c", "int main(void) { }\n"}}, "", "", {}, "", Language::C,
+       "", {}, "", {}},
+      {"at most five entries, the kind that builds first",
        {{"Makefile", ""}, {"CMakeLists.txt", ""}, {"Cargo.toml", ""}, {"go.mod", ""}},
-       "", "", {}, "", dos("tools/make"),
-       {entry("CMake build", "cmake", "--build build"), entry("Cargo build", "cargo", "build"),
-        entry("Go build", "go", "build ./..."), entry("Make clean", "make", "clean"),
-        entry("CMake configure", "cmake", "-S . -B build")},
-       {}},
-      {"an empty directory", {}, "", "", {}, "", "", {}, {}},
+       "", "", {}, ".c", Language::C, make,
+       {entry("Make clean", "make", "clean"), cmakeEntries[0], cmakeEntries[1], cmakeEntries[2],
+        entry("Cargo build", "cargo", "build")},
+       "", {}},
+      {"an empty directory", {}, "", "", {}, "", Language::C, "", {}, "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir project;
     for (const auto& [name, text] : c.files) {
       std::filesystem::create_directories(std::filesystem::path(project.file(name)).parent_path());
-      project.write(name, text);
+      if (!name.ends_with('/')) project.write(name, text);
     }
     ProjectProposal p = platform::RecogniseProject();
     EXPECT_EQ(p.mainFile, c.mainFile);
     EXPECT_EQ(p.executeFile, c.executeFile);
     EXPECT_EQ(p.includeFiles, c.includes);
     EXPECT_EQ(p.defaultExtension, c.extension);
-    EXPECT_EQ(p.buildTool, c.buildTool);
+    EXPECT_EQ(p.language, c.language);
+    EXPECT_EQ(p.buildCommand, c.buildCommand);
     EXPECT_EQ(p.entries, c.entries);
+    EXPECT_EQ(p.firstStep ? p.firstStep->menuName : "", c.firstStep);
     EXPECT_EQ(switchTexts(p), c.switches);
   }
 }
@@ -235,7 +297,7 @@ TEST_F(ProjectRecogniserTest, ToolsThatAreNotInstalledAreNotProposed) {
   dir.write("src/main.rs", "fn main() {}\n");
   ProjectProposal p = platform::RecogniseProject();
   EXPECT_TRUE(p.entries.empty());
-  EXPECT_EQ(p.buildTool, "");
+  EXPECT_EQ(p.buildCommand, "");
   EXPECT_EQ(p.mainFile, "src/main.rs");  // a file, not a tool
 }
 
@@ -292,7 +354,7 @@ TEST_F(ProjectRecogniserTest, UnreadableFilesAndDirectoriesArePassedOver) {
   EXPECT_TRUE(testing_support::RunUnprivileged([&] {
     ProjectProposal p = platform::RecogniseProject();
     EXPECT_EQ(p.mainFile, "hello.c");  // secret.c cannot be read: hello.c is the one
-    EXPECT_EQ(p.entries.size(), 3u);
+    EXPECT_EQ(p.entries.size(), 2u);   // build and test: src/ hides whether there is a program
   }));
   // The directory itself unreadable: nothing is proposed, nothing said.
   chmod(dir.file("src").c_str(), 0755);

@@ -276,6 +276,56 @@ TEST_F(FormsTest, TooLargeNumberIsResetToZero) {
   EXPECT_TRUE(keys_->wasShown("Maximun value : 100"));
 }
 
+// A field shown again with its old text has it selected: typing, Del and
+// Backspace replace it, the cursor keys keep it to edit; Ctrl+Y clears any
+// field.
+TEST_F(FormsTest, ATextShownAgainIsSelectedAndCtrlYClears) {
+  using Script = std::function<void(platform::HeadlessBackend&)>;
+  constexpr uint8_t CtrlY = 25;
+  struct Case {
+    const char* name;
+    bool selected;
+    Script keys;
+    std::string after;
+  } cases[] = {
+      {"a character replaces it", true, [](auto& k) { k.type("Zy"); }, "Zy"},
+      {"Del clears it", true, [](auto& k) { k.press(keys::Del).type("q"); }, "q"},
+      {"Backspace clears it", true, [](auto& k) { k.key(keys::Backspace); }, ""},
+      {"Ctrl+Right keeps it and moves", true, [](auto& k) { k.press(keys::CtrlRight).type("Z"); }, "aZbc"},
+      {"Ins keeps it, overwrite", true, [](auto& k) { k.press(keys::Ins).type("Z").press(keys::Ins); }, "Zbc"},
+      {"only the first key replaces", true, [](auto& k) { k.type("x").press(keys::CtrlLeft).type("y"); }, "yx"},
+      {"not selected: typed in front", false, [](auto& k) { k.type("Z"); }, "Zabc"},
+      {"Ctrl+Y clears, then typing", false, [](auto& k) { k.press(keys::CtrlRight).key(CtrlY).type("n"); }, "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    beginEditing(1);
+    formSelectOnEntry = c.selected;
+    keys_->shots.clear();
+    c.keys(*keys_);
+    keys_->key(keys::Esc);
+    PString<255> text = "abc";
+    editOne(FieldType::Text, 10, text);
+    EXPECT_EQ(text.str(), c.after);
+    EXPECT_FALSE(formSelectOnEntry);
+    // The first screen shows the selection in the select-bar colours.
+    const auto& first = keys_->shots.front();
+    EXPECT_EQ(first.attr(10, 5), c.selected ? Attr(colors.selectBarForeground, colors.selectBarBackground)
+                                            : Attr(colors.dataForeground, colors.dataBackground));
+    EXPECT_EQ(first.attr(13, 5), Attr(colors.dataForeground, colors.dataBackground));  // past the text
+  }
+
+  // After a failed check the field comes back with its text selected: 5
+  // typed into the "0" it was reset to gives 5, not 50.
+  PString<255> number = "500";
+  beginEditing(1, 1, 1);
+  keys_->press(keys::F3).type(" ");
+  editOne(FieldType::Integer, 6, number, 100);
+  keys_->type("5").key(keys::Esc);
+  editOne(FieldType::Integer, 6, number, 100);
+  EXPECT_EQ(number, "5");
+}
+
 TEST_F(FormsTest, ValidateField) {
   struct Case {
     FieldType type;

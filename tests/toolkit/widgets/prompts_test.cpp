@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/terminal/headless.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
+#include "scoped_env.h"
 #include "screen_recorder.h"
 #include "screen_text.h"
 #include "temp_dir.h"
@@ -204,6 +207,46 @@ TEST_F(PromptsTest, PromptExistingFileInsistsOnAFile) {
   keys_->type("nothere").key(keys::Enter).type("n").key(keys::Esc);
   EXPECT_EQ(run(PromptExistingFile), "");
   EXPECT_TRUE(escapePressed);
+}
+
+// Asked again after its error box, the prompt has the old name selected:
+// the new one replaces it rather than going in front of it.
+TEST_F(PromptsTest, APromptShownAgainReplacesItsOldText) {
+  dir.write("here.txt", "x");
+  keys_->type("nothere").key(keys::Enter).type(" ");
+  keys_->type("here.txt").key(keys::Enter);
+  EXPECT_EQ(run(PromptExistingFile), "here.txt");
+  // A text offered to take or to change: Enter takes it, typing replaces
+  // it, a cursor key edits it.
+  keys_->key(keys::Enter);
+  EXPECT_EQ(PromptBoxAs("Find", "old"), "old");
+  keys_->type("new").key(keys::Enter);
+  EXPECT_EQ(PromptBoxAs("Find", "old"), "new");
+  keys_->press(keys::CtrlRight).type("X").key(keys::Enter);
+  EXPECT_EQ(PromptBoxAs("Find", "old"), "oXld");
+}
+
+// A program is a file that is there or a bare name found in PATH, as a
+// program entry's path is.
+TEST_F(PromptsTest, PromptExistingProgramFindsBareNamesInPath) {
+  std::filesystem::create_directory(dir.file("bin"));
+  dir.write("bin/node", "#!/bin/sh\n");
+  chmod(dir.file("bin/node").c_str(), 0755);
+  dir.write("local.sh", "#!/bin/sh\n");
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin")}});
+  keys_->type("node").key(keys::Enter);
+  EXPECT_EQ(run(PromptExistingProgram), "node");
+  keys_->type("local.sh").key(keys::Enter);
+  EXPECT_EQ(run(PromptExistingProgram), "local.sh");
+  // Not in PATH, or a name with a directory that is not there: refused.
+  keys_->shots.clear();
+  keys_->type("nosuch").key(keys::Enter).type(" ").type("sub\\node").key(keys::Enter).type(" ").key(keys::Esc);
+  EXPECT_EQ(run(PromptExistingProgram), "");
+  EXPECT_TRUE(keys_->wasShown("File not found"));
+  EXPECT_EQ(keys_->keysLeft(), 0u);
+  // The file prompt still insists on a file.
+  keys_->type("node").key(keys::Enter).type(" ").key(keys::Esc);
+  EXPECT_EQ(run(PromptExistingFile), "");
 }
 
 TEST_F(PromptsTest, PromptNewFileConfirmsOverwriting) {

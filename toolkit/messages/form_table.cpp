@@ -1,0 +1,144 @@
+// The built-in one-line forms of the compilers, build tools and shells
+// (message_forms.h), and what turns a form's match into an entry.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "toolkit/messages/diagnostic_forms.h"
+#include "toolkit/messages/message_forms.h"
+
+namespace toolkit {
+namespace {
+
+using Kind = DiagnosticKind;
+
+struct Row {
+  Kind kind;
+  const char* pattern;
+  FormTraits traits = {};
+};
+
+constexpr FormTraits KindBeforePlace{.kindBeforePlace = true};
+constexpr FormTraits NoEntry{.noEntry = true};
+
+// Tried in this order; the first that matches a line and names a file that
+// exists gives the entry. A form that a longer one would shadow comes
+// after it ("%f:%l:%m" matches "a.c:3:5: x" too, taking "5: x" for text).
+constexpr Row Rows[] = {
+    // bash and dash: "a.sh: line 1: text", "a.sh: 1: text". bash shows the
+    // line it could not parse after its syntax error: no entry of its own.
+    {Kind::Error, "^%f: line %l: `%m'", NoEntry},
+    {Kind::Error, "^%f: line %l: %m"},
+    {Kind::Error, "^%f: %l: %m"},
+    // Gradle's Kotlin compiler: "e: /src/A.kt: (34, 15): text",
+    // "w: file:///src/A.kt:3:5 text".
+    {Kind::Error, "^e: file://%f:%l:%c %m"},
+    {Kind::Warning, "^w: file://%f:%l:%c %m"},
+    {Kind::Error, "^e: file://%f:%l:%c"},
+    {Kind::Warning, "^w: file://%f:%l:%c"},
+    {Kind::Error, "^e: %f: (%l, %c): %m"},
+    {Kind::Warning, "^w: %f: (%l, %c): %m"},
+    // The Borland compilers: "Error E2010 ping.c 15: text", "Warning pong.c
+    // 68: text"; the words before the name are the kind word.
+    {Kind::Error, "^Error E%* %f %l: %m", KindBeforePlace},
+    {Kind::Error, "^Error %f %l: %m", KindBeforePlace},
+    {Kind::Warning, "^Warning W%* %f %l: %m", KindBeforePlace},
+    {Kind::Warning, "^Warning %f %l: %m", KindBeforePlace},
+    {Kind::Error, "^Fatal F%* %f %l: %m", KindBeforePlace},
+    {Kind::Error, "^Fatal %f %l: %m", KindBeforePlace},
+    // Microsoft's compilers (MSBuild's "1>" taken off before), Free Pascal:
+    // "hello.c(3): error C2065: text", "p.pas(3,11) Error: text".
+    {Kind::Error, "%f(%l,%c): %m"},
+    {Kind::Error, "%f(%l,%c) %m"},
+    {Kind::Error, "%f(%l): %m"},
+    {Kind::Error, "%f(%l) %m"},
+    {Kind::Error, "%f(%l,%c):"},
+    {Kind::Error, "%f(%l,%c)"},
+    {Kind::Error, "%f(%l):"},
+    {Kind::Error, "%f(%l)"},
+    // The linker: a section in place of a line, "a.c:(.text+0x1a): text".
+    {Kind::Error, "%f:(%*): %m"},
+    // GCC, Clang, Go, javac and the GNU forms: "file:line:col: text",
+    // "file:8.23:" (line.column), "file:8-23:" and "file:8.5-9.2:" (ranges:
+    // their start), the kind word or letter ("E:") in the text.
+    {Kind::Error, "%f:%l:%c:%m"},
+    {Kind::Error, "%f:%l.%c:%m"},
+    {Kind::Error, "%f:%l:%c-%e:%m"},
+    {Kind::Error, "%f:%l:%c-%e.%e:%m"},
+    {Kind::Error, "%f:%l.%c-%e:%m"},
+    {Kind::Error, "%f:%l.%c-%e.%e:%m"},
+    {Kind::Error, "%f:%l-%e:%m"},
+    {Kind::Error, "%f:%l-%e.%e:%m"},
+    // TypeScript: "src/app.ts:3:5 - error TS2322: text".
+    {Kind::Error, "%f:%l:%c - %m"},
+    {Kind::Error, "%f:%l.%c - %m"},
+    // Maven (its "[ERROR]" taken off before): "/src/A.java:[651,96] text".
+    {Kind::Error, "%f:[%l,%c] %m"},
+    {Kind::Error, "%f:[%l,%c]"},
+    // A program's name before the file: "lint:x.c:133:17:E: text",
+    // "/usr/bin/ld:script.ld:2: text".
+    {Kind::Error, "%*:%f:%l:%c:%m"},
+    {Kind::Error, "%*:%f:%l:%m"},
+    {Kind::Error, "%f:%l:%m"},
+};
+
+}  // namespace
+
+const std::vector<MessageForm>& BuiltInMessageForms() {
+  static const std::vector<MessageForm> forms = [] {
+    std::vector<MessageForm> out;
+    for (const Row& row : Rows) {
+      auto form = ParseMessageForm(row.pattern, row.kind);
+      // A row that is no pattern is a mistake here, met by the first test
+      // that recognises a line.
+      if (!form) std::abort();
+      form->traits = row.traits;
+      out.push_back(std::move(*form));
+    }
+    return out;
+  }();
+  return forms;
+}
+
+namespace diagnostic_forms {
+
+bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& places) {
+  for (const MessageForm& form : forms) {
+    const auto m = MatchForm(form, line);
+    Diagnostic d;
+    if (!m || !places.resolve(m->file, d)) continue;
+    if (form.traits.noEntry) return true;
+    d.line = m->line;
+    d.column = m->column;
+    if (m->kindLetter) {
+      d.kind = m->kindLetter == 'e' || m->kindLetter == 'E'   ? Kind::Error
+               : m->kindLetter == 'w' || m->kindLetter == 'W' ? Kind::Warning
+                                                              : Kind::Note;
+      d.kindWord = std::string(1, m->kindLetter);
+      d.text = std::string(Trim(m->message));
+    } else if (form.traits.kindBeforePlace) {
+      d.kind = form.kind;
+      d.kindWord = std::string(Trim(m->beforeFile));
+      d.text = std::string(Trim(m->message));
+    } else {
+      TakeKind(m->message, d);
+      // A kind as one letter: "E: text", "W: text".
+      if (d.kindWord.empty() && d.text.size() > 2 && d.text[1] == ':' && d.text[2] == ' ' &&
+          std::string_view("EWIN").find(d.text[0]) != std::string_view::npos) {
+        d.kind = d.text[0] == 'E' ? Kind::Error : d.text[0] == 'W' ? Kind::Warning : Kind::Note;
+        d.kindWord = d.text.substr(0, 1);
+        d.text.erase(0, 3);
+      } else if (d.kindWord.empty()) {
+        d.kind = form.kind;
+      }
+    }
+    places.add(std::move(d));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace diagnostic_forms
+}  // namespace toolkit
