@@ -67,6 +67,9 @@ class KeyDecoder {
   bool midSequence() const { return state_ != State::Ground && state_ != State::Paste; }
   void reset();
   const TerminalAnswers& answers() const { return answers_; }
+  // The terminal may be another one now (continued after a stop): what it
+  // said is forgotten until it answers again.
+  void forgetAnswers() { answers_ = TerminalAnswers{}; }
 
   // A paste longer than this is handed on in parts of this size.
   static constexpr std::size_t PastePart = 64 * 1024;

@@ -241,6 +241,14 @@ void TerminalBackend::resume() {
   cursorVisible_ = -1;
   shapeSent_ = -1;
   penKnown_ = false;
+  // The job may go on in another terminal (tmux attached elsewhere): no
+  // repeats until this one says what it is; its answer comes with the keys.
+  if (repeatCap_) {
+    decoder_.forgetAnswers();
+    answersTaken_ = 0;
+    repeatTrust_ = RepeatTrust::None;
+    sendSequence(TerminalQuery);
+  }
   // ncurses sets the terminal up again (the alternate screen, the modes of
   // its own) at its first update after endwin; the frame follows in full.
   wnoutrefresh(stdscr);
