@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -67,13 +68,15 @@ std::string answerFor(Answer answer) {
 }
 
 // The screens, each from a fresh start on the desktop: keys typed ('\x50'
-// is Down), then the last key (an extended one when set).
+// is Down, '\x01' a resize of the terminal to another of the sizes), then
+// the last key (an extended one when set).
 struct Screen {
   const char* name;
   const char* typed;
   uint8_t extended;
   std::function<void()> setUp;
 };
+constexpr char Resize = '\x01';
 
 void someMessages() {
   platform::RunCapture capture;
@@ -122,6 +125,7 @@ const Screen Screens[] = {
     {"output view", "", keys::F5, aRunOnScreen},
     {"System Info", "m\r", 0, nullptr},
     {"colour screen", "m\x50\r", 0, nullptr},
+    {"File pop-up across a resize", "f\x01\x50", 0, nullptr},
 };
 
 // The cell a terminal shows for an image cell, as the terminal output
@@ -265,6 +269,7 @@ TEST_P(TerminalImageTest, EveryScreenShowsAsDrawn) {
     int frame = 0;
     std::string firstFault;
     Image shown;
+    int terminalColumns = size.columns, terminalRows = size.rows;
     int unchanged = 0;
     bool running = true;
     backend.onPresent = [&] {
@@ -280,6 +285,16 @@ TEST_P(TerminalImageTest, EveryScreenShowsAsDrawn) {
       }
       unchanged = 0;
       shown = currentImage();
+      if (shown.columns != terminalColumns || shown.rows != terminalRows) {
+        // The image took the terminal's new size: the terminal takes it
+        // too, and the output hears of it as from a real window.
+        terminalColumns = shown.columns;
+        terminalRows = shown.rows;
+        pty.resize(terminalColumns, terminalRows);
+        vt.resize(terminalColumns, terminalRows);
+        raise(SIGWINCH);
+        output->waitKey(0);
+      }
       output->present();
       const std::string bytes = pty.take();
       stream += bytes;
@@ -298,19 +313,27 @@ TEST_P(TerminalImageTest, EveryScreenShowsAsDrawn) {
     toolkit::lastRun = toolkit::LastRun{};
     if (screen.setUp) screen.setUp();
     shell::drawDesktop();
+    const Size other = size.columns == 80 ? Size{132, 43} : Size{80, 25};
+    bool resized = false;
     for (const char* k = screen.typed; *k; ++k) {
-      if (*k == '\x50')
+      if (*k == '\x50') {
         backend.press(keys::Down);
-      else
+      } else if (*k == Resize) {
+        backend.resize(other.rows, other.columns);
+        resized = true;
+      } else {
         backend.key(static_cast<uint8_t>(*k));
+      }
     }
     if (screen.extended) backend.press(screen.extended);
     testing_support::RunUntilScriptEnds(shell::mainMenuLoop);
     running = false;
     backend.present();
     EXPECT_EQ(firstFault, "");
-    streams.push_back(stream);
-    lastImages.push_back(currentImage());
+    // pyte reads each run at the size it starts at: a run with a resize
+    // is read by libvterm alone.
+    streams.push_back(resized ? "" : stream);
+    lastImages.push_back(resized ? Image{} : currentImage());
     backend.onPresent = nullptr;
     output.reset();
   }
@@ -320,6 +343,7 @@ TEST_P(TerminalImageTest, EveryScreenShowsAsDrawn) {
   ASSERT_EQ(error, "");
   for (std::size_t i = 0; i < screens.size(); ++i) {
     SCOPED_TRACE(Screens[i].name);
+    if (lastImages[i].cells.empty()) continue;
     EXPECT_EQ(difference(lastImages[i], terminal.colours, false,
                          [&](int c, int r) {
                            return screens[i][static_cast<std::size_t>((r - 1) * size.columns + c - 1)];

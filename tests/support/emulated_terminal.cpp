@@ -35,6 +35,8 @@ void VtermScreen::feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(impl_->vt, bytes.data(), bytes.size());
 }
 
+void VtermScreen::resize(int columns, int rows) { vterm_set_size(impl_->vt, rows, columns); }
+
 std::string VtermScreen::answerTo(std::string_view query) {
   impl_->replies.clear();
   feed(query);

@@ -34,6 +34,8 @@ class VtermScreen {
   VtermScreen(int columns, int rows);
   ~VtermScreen();
   void feed(std::string_view bytes);
+  // The terminal takes another size (its window was resized).
+  void resize(int columns, int rows);
   TermCell cell(int column, int row) const;
   // What the emulator answers to the bytes (its replies to queries); the
   // screen is reset afterwards.
