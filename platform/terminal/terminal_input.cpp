@@ -62,6 +62,7 @@ bool TerminalBackend::readAvailable() {
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(r)), MonotonicMs());
   }
   decoder_.idle(MonotonicMs());
+  takeAnswers();
   return got;
 }
 
