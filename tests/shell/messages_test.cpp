@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -141,6 +144,65 @@ TEST_F(MessagesTest, AnEditorReachedThroughLinksIsJudgedByWhereTheyEnd) {
     ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
     EXPECT_EQ(recorded(), c.received);
   }
+}
+
+// gcc counts cells, clang bytes; each editor is given the column in its
+// own unit, counted on the line the file holds.
+TEST_F(MessagesTest, TheColumnReachesEachEditorInItsOwnUnit) {
+  // y: cell and character 32, byte 36; q (after a tab): cell 17, byte and
+  // character 10.
+  dir.write("u.c", "const char *s = \"\xE2\x80\x98" "a\xE2\x80\x99\"; int x = y;\n\tint z = q;\n");
+  takeLines({"u.c:1:32: error: \xE2\x80\x98y\xE2\x80\x99 undeclared here (not in a function)",
+             "u.c:2:17: error: \xE2\x80\x98q\xE2\x80\x99 undeclared here (not in a function)",
+             "u.c:9:32: error: a line the file does not have"});
+  const std::vector<toolkit::Diagnostic> gcc = shell::lastMessages;
+  takeLines({"u.c:1:36: error: use of undeclared identifier 'y'", "1 error generated."});
+  const toolkit::Diagnostic clang = shell::lastMessages.at(0);
+  ASSERT_EQ(gcc.size(), 3u);
+  testing_support::ScopedEnv env({{"PATH", dir.file("sub dir")}});
+  const std::string file = " " + platform::FileNameWord(gcc[0].file);
+  struct Case {
+    const char* editor;
+    std::string y, q, pastTheEnd;
+  } cases[] = {
+      {"vim", "\"+call cursor(1,36)\"", "\"+call cursor(2,10)\"", "\"+call cursor(9,32)\""},
+      {"vim.tiny", "+1 \"+normal! 031l\"", "+2 \"+normal! 09l\"", "+9 \"+normal! 031l\""},
+      {"nano", "+1,32", "+2,17", "+9,32"},
+      {"emacs", "+1:32", "+2:17", "+9:32"},
+      {"kak", "+1:36", "+2:10", "+9:32"},
+      {"micro", "+1:32", "+2:10", "+9:32"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[0]), c.y + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[1]), c.q + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[2]), c.pastTheEnd + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, clang), c.y + file) << c.editor;
+  }
+  // A file that cannot be read passes the column on as printed.
+  chmod(dir.file("u.c").c_str(), 0);
+  if (access(dir.file("u.c").c_str(), R_OK) != 0)
+    EXPECT_EQ(shell::editorCommand("vim", gcc[0]), "\"+call cursor(1,32)\"" + file);
+}
+
+// The real gcc on the same line, through Debian's editor link to vim.
+TEST_F(MessagesTest, GccsColumnThroughTheEditorLinkLandsOnTheByte) {
+  if (std::system("command -v gcc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc here";
+  dir.write("u.c", "const char *s = \"\xE2\x80\x98" "a\xE2\x80\x99\"; int x = y;\n");
+  editor("vim.basic");
+  std::filesystem::create_symlink("vim.basic", dir.file("bin/editor"));
+  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":/usr/bin:/bin"}, {"LC_ALL", "C.UTF-8"}});
+  projectSettings.editorPath = "editor";
+  const std::string home = platform::GetCurrentDir();
+  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.path())), 0);
+  keys->programEnds();
+  shell::runForMessages("gcc", "-c u.c -o u.o", shell::ToolScreen::DataSwapped, true);
+  ASSERT_EQ(platform::ChangeDir(home), 0);
+  ASSERT_FALSE(shell::lastMessages.empty());
+  EXPECT_EQ(shell::lastMessages[0].column, 32);
+  keys->key(keys::Enter).programEnds();
+  keys->key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+  EXPECT_EQ(recorded(), "[+call cursor(1,36)]\n[" + dir.file("u.c") + "]\n--\n");
 }
 
 TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {

@@ -144,7 +144,8 @@ struct TraceState {
   // An entry at name:line:column with the trace's text, when the file
   // exists: an error for the first place of a trace, a note for the places
   // after it (and for every one when `note`).
-  bool frame(std::string_view name, int line, int column, const std::string& text, bool note = false);
+  bool frame(std::string_view name, int line, int column, const std::string& text, bool note = false,
+             platform::ColumnUnit unit = platform::ColumnUnit::AsPrinted);
   // After each line: a line that was no frame becomes the last line.
   void endLine(std::string_view s);
 

@@ -175,6 +175,7 @@ class Recogniser : public Places {
       }
     }
     if (make_.line(s)) return;
+    if (clangSummary(s)) return;
     const std::size_t before = entries_.size();
     trace_.frameLine = false;
     bool user = false;
@@ -245,7 +246,22 @@ class Recogniser : public Places {
     return true;
   }
 
+  // clang ends its messages with "2 errors generated." (gcc never does):
+  // the GNU forms' columns since the last such line were clang's, in
+  // bytes, not gcc's cells.
+  bool clangSummary(string_view s) {
+    const string_view t = Trim(s);
+    if (t.empty() || !IsDigit(t.front()) || !t.ends_with(" generated.") ||
+        (t.find(" error") == string_view::npos && t.find(" warning") == string_view::npos))
+      return false;
+    for (std::size_t i = clangFrom_; i < entries_.size(); ++i)
+      if (entries_[i].columnUnit == platform::ColumnUnit::Display) entries_[i].columnUnit = platform::ColumnUnit::Bytes;
+    clangFrom_ = entries_.size();
+    return true;
+  }
+
   std::string runHost_;
+  std::size_t clangFrom_ = 0;
   const std::vector<MessageForm>& userForms_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
   std::vector<Diagnostic> entries_;

@@ -27,7 +27,10 @@ bool PythonTraceback::frame(string_view s) {
   string_view rest = t.substr(pos).starts_with(", ") ? t.substr(pos + 2) : t.substr(pos);
   if (rest.starts_with("characters ")) {
     std::size_t from = 11;
-    if (auto first = Number(rest, from)) d.column = *first + 1;  // OCaml counts from 0
+    if (auto first = Number(rest, from)) {
+      d.column = *first + 1;  // OCaml counts bytes from 0
+      d.columnUnit = platform::ColumnUnit::Bytes;
+    }
   }
   d.text = std::string(Trim(rest));
   pending_.push_back(places_.entries().size());

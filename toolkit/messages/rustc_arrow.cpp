@@ -47,6 +47,7 @@ bool RustcArrow::arrow(string_view s) {
   if (!places_.resolve(place->name, d)) return true;
   d.line = place->line;
   d.column = place->column;
+  d.columnUnit = platform::ColumnUnit::Characters;  // rustc counts characters, a tab one
   places_.add(std::move(d));
   return true;
 }

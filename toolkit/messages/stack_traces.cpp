@@ -50,12 +50,14 @@ void TraceState::endLine(string_view s) {
   }
 }
 
-bool TraceState::frame(string_view name, int line, int column, const std::string& text, bool note) {
+bool TraceState::frame(string_view name, int line, int column, const std::string& text, bool note,
+                       platform::ColumnUnit unit) {
   if (name.starts_with("file://")) name.remove_prefix(7);
   Diagnostic d;
   if (line <= 0 || !places.resolve(name, d)) return false;
   d.line = line;
   d.column = column;
+  d.columnUnit = unit;
   // The first place a trace names is where it went wrong; the frames
   // after it are how it got there.
   d.kind = note || traceHasEntry ? DiagnosticKind::Note : DiagnosticKind::Error;
@@ -106,7 +108,8 @@ bool StackTraces::nodeFrame(string_view s) {
   auto place = PlaceAtEnd(inside);
   if (!place || place->column == 0) return false;
   trace_.frameLine = true;
-  trace_.frame(place->name, place->line, place->column, trace_.lastLine);
+  // V8 counts in the UTF-16 units of JavaScript's strings.
+  trace_.frame(place->name, place->line, place->column, trace_.lastLine, false, platform::ColumnUnit::Utf16);
   return true;
 }
 
@@ -150,7 +153,9 @@ bool StackTraces::sanitizerLine(string_view s) {
     if (start == npos || start < in + 4) break;
     auto place = PlaceAtEnd(t.substr(start + 1));
     if (!place) break;
-    if (trace_.frame(place->name, place->line, place->column, sanitizerHeader_.empty() ? trace_.lastLine : sanitizerHeader_))
+    // The symbolizer reads the debug information's columns: bytes.
+    if (trace_.frame(place->name, place->line, place->column,
+                     sanitizerHeader_.empty() ? trace_.lastLine : sanitizerHeader_, false, platform::ColumnUnit::Bytes))
       break;
   }
   return true;
