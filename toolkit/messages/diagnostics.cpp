@@ -1,5 +1,6 @@
 #include "toolkit/messages/diagnostics.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -84,6 +85,46 @@ void TakeKind(string_view text, Diagnostic& d) {
   d.kind = DiagnosticKind::Error;
   d.kindWord.clear();
   d.text = std::string(Trim(text));
+}
+
+bool LibraryPlace(const Diagnostic& d) {
+  if (d.name.starts_with('/')) return true;
+  static constexpr string_view libraries[] = {
+      "site-packages", "dist-packages", "node_modules", "__pypackages__", ".tox", ".nox", "vendor",
+      ".cargo",        ".rustup",       "rustlib",      ".m2",            ".gradle", "gems", ".bundle",
+  };
+  for (std::size_t at = 0; at < d.name.size();) {
+    std::size_t slash = d.name.find('/', at);
+    if (slash == std::string::npos) break;  // the file's own name
+    const string_view part = string_view(d.name).substr(at, slash - at);
+    for (string_view library : libraries)
+      if (part == library) return true;
+    at = slash + 1;
+  }
+  return false;
+}
+
+void ProjectFramesFirst(std::vector<Diagnostic>& entries, std::size_t from, std::size_t to, bool firstIsError,
+                        const std::vector<int>& ranks) {
+  if (from >= to || to > entries.size()) return;
+  std::vector<std::pair<int, std::size_t>> order;
+  bool project = false;
+  for (std::size_t i = from; i < to; ++i) {
+    const bool library = LibraryPlace(entries[i]);
+    project = project || !library;
+    const std::size_t r = i - from;
+    order.emplace_back(library ? 2 : r < ranks.size() ? ranks[r] : 1, i);
+  }
+  if (!project) return;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Diagnostic> sorted;
+  for (const auto& [rank, i] : order) {
+    sorted.push_back(std::move(entries[i]));
+    if (rank == 2 || (firstIsError && sorted.size() > 1)) sorted.back().kind = DiagnosticKind::Note;
+    else if (firstIsError) sorted.back().kind = DiagnosticKind::Error;
+  }
+  std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 }  // namespace diagnostic_forms
@@ -179,11 +220,11 @@ class Recogniser : public Places {
     const std::size_t before = entries_.size();
     trace_.frameLine = false;
     bool user = false;
-    if (!python_.line(s)) {
+    if (!pytest_.line(s) && !python_.line(s)) {
       // The user's forms see the line as the program printed it.
       FormLine whole(text);
       user = !userForms_.empty() && ApplyForms(userForms_, whole, *this);
-      if (!user && !cmake_.line(s) && !shellcheck_.line(s) && !traces_.line(s) && !rustc_.line(s) &&
+      if (!user && !cmake_.line(s) && !shellcheck_.line(s) && !rustc_.line(s) && !traces_.line(s) &&
           !linkerLine(s)) {
         FormLine line(s);
         ApplyForms(BuiltInMessageForms(), line, *this);
@@ -194,7 +235,11 @@ class Recogniser : public Places {
       entries_.back().kind = *level;
   }
 
-  std::vector<Diagnostic> take() { return std::move(entries_); }
+  std::vector<Diagnostic> take() {
+    trace_.finish();
+    pytest_.finish();
+    return std::move(entries_);
+  }
 
   // A line 0 is no line to go to: the file alone, as without one.
   void add(Diagnostic d) override {
@@ -268,10 +313,11 @@ class Recogniser : public Places {
   MakeDirectories make_{*this, runHost_};
   TraceState trace_{*this};
   PythonTraceback python_{*this};
+  PytestReports pytest_{*this};
   CMakeReports cmake_{trace_};
   ShellcheckNotes shellcheck_{*this};
   StackTraces traces_{trace_};
-  RustcArrow rustc_{*this};
+  RustcArrow rustc_{trace_};
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Python's tracebacks and OCaml's places (diagnostic_forms.h): the frames
-// come first, the line that ends them says what went wrong.
+// come first, the line that ends them says what went wrong. The frames in
+// the project are listed before those in the libraries.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,9 @@ bool PythonTraceback::frame(string_view s) {
     }
   }
   d.text = std::string(Trim(rest));
+  // A place with no function ("File \"x.py\", line 1" of a syntax
+  // error) is the fault itself; "in g" is a call on the way to it.
+  ranks_.push_back(rest.starts_with("in ") ? 1 : 0);
   pending_.push_back(places_.entries().size());
   places_.add(std::move(d));
   return true;
@@ -48,13 +52,19 @@ bool PythonTraceback::end(string_view s) {
   if (Number(s, pos) && s.substr(pos, 3) == " | ") return true;  // OCaml's excerpt of the source
   Diagnostic said;
   TakeKind(s, said);
+  std::vector<Diagnostic>& entries = places_.entries();
   for (std::size_t i : pending_) {
-    Diagnostic& d = places_.entries()[i];
+    Diagnostic& d = entries[i];
     d.kind = said.kind;
     d.kindWord = said.kindWord;
     d.text = said.text;
   }
+  // The project's frames first, the library's after them as notes (when
+  // the frames are the last entries, one after another).
+  if (pending_.back() + 1 == entries.size() && pending_.back() - pending_.front() + 1 == pending_.size())
+    ProjectFramesFirst(entries, pending_.front(), entries.size(), false, ranks_);
   pending_.clear();
+  ranks_.clear();
   return false;  // the line may be an entry of its own
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/cp437.h"
 #include "toolkit/messages/diagnostic_forms.h"
 
 namespace toolkit::diagnostic_forms {
@@ -37,17 +38,46 @@ std::optional<Place> nameLine(string_view s, std::size_t& end) {
 }  // namespace
 
 bool StackTraces::line(string_view s) {
-  return javaFrame(s) || nodeFrame(s) || valgrindLine(s) || sanitizerLine(s) || rubyFrame(s) || perlLine(s) ||
+  return nodeSummary(s) || javaFrame(s) || nodeFrame(s) || valgrindLine(s) || sanitizerLine(s) || rubyFrame(s) || perlLine(s) ||
          phpLine(s);
 }
+
+namespace {
+
+// "TypeError: x", "AssertionError [ERR_ASSERTION]: x": an exception's name
+// and what it says, the line a trace's text is.
+bool errorHeader(string_view t) {
+  std::size_t end = 0;
+  while (end < t.size() && (platform::IsAsciiLetter(t[end]) || IsDigit(t[end]) || t[end] == '_' || t[end] == '.' ||
+                            t[end] == '$'))
+    ++end;
+  const string_view name = t.substr(0, end);
+  return (name.ends_with("Error") || name.ends_with("Exception")) &&
+         (t.substr(end).starts_with(": ") || t.substr(end).starts_with(" ["));
+}
+
+}  // namespace
 
 void TraceState::endLine(string_view s) {
   if (frameLine) return;
   string_view t = Trim(afterPid(s).value_or(s));
   if (!t.empty() || afterPid(s)) {
-    lastLine = std::string(t);
-    traceHasEntry = false;
+    // The lines an exception's message goes on with (node's assertion
+    // errors: "", "2 !== 3") leave its first line the text; a line at
+    // the margin ends the message.
+    const bool header = errorHeader(t);
+    if (header || !haveHeader || (!s.empty() && !IsBlank(s.front()) && !afterPid(s))) {
+      lastLine = std::string(t);
+      haveHeader = header;
+    }
+    finish();
   }
+}
+
+void TraceState::finish() {
+  if (traceHasEntry && traceTo <= places.entries().size())
+    ProjectFramesFirst(places.entries(), traceFrom, traceTo, places.entries()[traceFrom].kind == DiagnosticKind::Error, {});
+  traceHasEntry = false;
 }
 
 bool TraceState::frame(string_view name, int line, int column, const std::string& text, bool note,
@@ -62,8 +92,10 @@ bool TraceState::frame(string_view name, int line, int column, const std::string
   // after it are how it got there.
   d.kind = note || traceHasEntry ? DiagnosticKind::Note : DiagnosticKind::Error;
   d.text = text;
+  if (!traceHasEntry) traceFrom = places.entries().size();
   traceHasEntry = true;
   places.add(std::move(d));
+  traceTo = places.entries().size();
   return true;
 }
 
@@ -92,6 +124,26 @@ bool StackTraces::javaFrame(string_view s) {
     if (std::size_t at = candidate.find('@'); at != std::string::npos) candidate.replace(at, 1, package);
     if (trace_.frame(candidate + name, place->line, 0, trace_.lastLine)) break;
   }
+  return true;
+}
+
+// node --test's reporter ends with the failures it showed, again:
+// "✖ failing tests:", then for each "test at t.test.js:4:1", its name, its
+// error and its frames. Their frames are no second entry; the list ends at
+// a line of another kind that begins at the margin.
+bool StackTraces::nodeSummary(string_view s) {
+  const string_view t = Trim(s);
+  if (t == "\xE2\x9C\x96 failing tests:") {
+    nodeRepeat_ = true;
+    return true;
+  }
+  if (!nodeRepeat_) return false;
+  if (!s.empty() && !IsBlank(s.front()) && !s.starts_with("test at ") && !s.starts_with("\xE2\x9C\x96 ") &&
+      !s.starts_with("\xE2\x96\xB6 ")) {
+    nodeRepeat_ = false;
+    return false;
+  }
+  trace_.frameLine = t.starts_with("at ");
   return true;
 }
 
