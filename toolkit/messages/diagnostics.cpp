@@ -204,7 +204,10 @@ class Recogniser : public Places {
     std::size_t pos = 0;
     if (Number(s, pos) && pos < s.size() && s[pos] == '>') s.remove_prefix(pos + 1);
     std::optional<DiagnosticKind> level;
-    if (string_view t = TrimLeft(s); t.starts_with('[')) {
+    // A task's name, then a level's: "[checkstyle] [ERROR] /src/A.java:12:5: text".
+    for (int words = 0; words < 2; ++words) {
+      string_view t = TrimLeft(s);
+      if (!t.starts_with('[')) break;
       std::size_t close = t.find("] ");
       bool word = close != string_view::npos && close > 1 && close <= 12;
       for (std::size_t i = 1; word && i < close; ++i) word = platform::IsAsciiLetter(t[i]);
@@ -213,6 +216,8 @@ class Recogniser : public Places {
         if (name == "ERROR") level = DiagnosticKind::Error;
         else if (name == "WARNING" || name == "WARN") level = DiagnosticKind::Warning;
         s = t.substr(close + 2);
+      } else {
+        break;
       }
     }
     if (make_.line(s)) return;

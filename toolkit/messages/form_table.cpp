@@ -43,6 +43,15 @@ constexpr Row Rows[] = {
     {Kind::Error, "^%f: line %l: `%m'", NoEntry},
     {Kind::Error, "^%f: line %l: %m"},
     {Kind::Error, "^%f: %l: %m"},
+    // The classic Unix form and its kin: cc and f77 ("x.c", line 32:
+    // error: text), IBM's line.column with a severity letter after its
+    // message number ("x.c", line 19.5: 1506-045 (S) text: S and U are
+    // errors), and "x.c", line 32 pos 1; text.
+    {Kind::Error, "\"%f\", line %l.%c: %* (%t) %m"},
+    {Kind::Error, "\"%f\", line %l.%c: %m"},
+    {Kind::Error, "\"%f\", line %l pos %c; %m"},
+    {Kind::Error, "\"%f\", line %l: %m"},
+    {Kind::Error, "\"%f\", line %l"},
     // Gradle's Kotlin compiler: "e: /src/A.kt: (34, 15): text",
     // "w: file:///src/A.kt:3:5 text".
     {Kind::Error, "^e: file://%f:%l:%c %m"},

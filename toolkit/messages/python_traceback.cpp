@@ -14,14 +14,22 @@ constexpr auto npos = string_view::npos;
 
 // File "x.py", line 3, in g          (Python)
 // File "x.ml", line 65, characters 2-145:   (OCaml)
+// File "x.ml", lines 5-8, characters 20-155:
 bool PythonTraceback::frame(string_view s) {
   string_view t = TrimLeft(s);
   if (!t.starts_with("File \"")) return false;
   std::size_t quote = t.find('"', 6);
-  if (quote == npos || t.substr(quote).find(", line ") != 1) return false;
-  std::size_t pos = quote + 8;
+  if (quote == npos) return false;
+  // OCaml names a range of lines: File "x.ml", lines 5-8, characters 20-155:
+  const string_view after = t.substr(quote + 1);
+  std::size_t pos = after.starts_with(", line ") ? quote + 8 : after.starts_with(", lines ") ? quote + 9 : npos;
+  if (pos == npos) return false;
   auto line = Number(t, pos);
   if (!line) return false;
+  if (after.starts_with(", lines ") && pos < t.size() && t[pos] == '-') {
+    ++pos;
+    if (!Number(t, pos)) return false;  // the range's end line
+  }
   Diagnostic d;
   if (!places_.resolve(t.substr(6, quote - 6), d)) return true;  // <frozen ...>, <string>
   d.line = *line;

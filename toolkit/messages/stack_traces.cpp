@@ -213,18 +213,19 @@ bool StackTraces::sanitizerLine(string_view s) {
   return true;
 }
 
-// from x.rb:3:in 'f'     [x.rb:28:in 'f'
+// from x.rb:3:in 'f'     [x.rb:28:in 'f'     from x.rb:12
 bool StackTraces::rubyFrame(string_view s) {
   string_view t = Trim(s);
-  if (t.starts_with("from ")) t.remove_prefix(5);
+  const bool from = t.starts_with("from ");
+  if (from) t.remove_prefix(5);
   else if (t.starts_with("[")) t.remove_prefix(1);
   else return false;
   std::size_t in = t.find(":in ");
-  if (in == npos) return false;
+  if (in == npos && !from) return false;
   auto place = PlaceAtEnd(t.substr(0, in));
-  if (!place || place->column != 0) return false;
+  if (!place || place->withColumn) return false;
   trace_.frameLine = true;
-  trace_.frame(place->name, place->line, 0, std::string(Trim(t.substr(in + 1))), true);
+  trace_.frame(place->name, place->line, 0, in == npos ? std::string() : std::string(Trim(t.substr(in + 1))), true);
   return true;
 }
 
