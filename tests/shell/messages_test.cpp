@@ -184,25 +184,62 @@ TEST_F(MessagesTest, TheColumnReachesEachEditorInItsOwnUnit) {
     EXPECT_EQ(shell::editorCommand("vim", gcc[0]), "\"+call cursor(1,32)\"" + file);
 }
 
-// The real gcc on the same line, through Debian's editor link to vim.
-TEST_F(MessagesTest, GccsColumnThroughTheEditorLinkLandsOnTheByte) {
-  if (std::system("command -v gcc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc here";
-  dir.write("u.c", "const char *s = \"\xE2\x80\x98" "a\xE2\x80\x99\"; int x = y;\n");
+// Real tools on fixture projects, the editor reached through Debian's
+// link named editor (to vim): the first failure's place, its column in
+// vim's bytes.
+TEST_F(MessagesTest, RealFailuresReachTheEditorLinkAtTheirPlace) {
+  struct Run {
+    const char* probe;
+    std::vector<std::pair<const char*, std::string>> files;
+    const char* program;
+    const char* commandLine;
+    const char* file;       // the first entry's
+    std::string received;   // the place words the editor gets
+  };
+  const std::string quoted = "\"\xE2\x80\x98" "a\xE2\x80\x99\"";
+  const std::vector<Run> runs = {
+      {"gcc --version", {{"u.c", "const char *s = " + quoted + "; int x = y;\n"}}, "gcc", "-c u.c -o u.o", "u.c",
+       "[+call cursor(1,36)]"},
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/signer.py", "def sign(x):\n    return x[\"key\"]\n"},
+        {"tests/test_s.py", "import pkg.signer\n\ndef test_sign():\n    pkg.signer.sign({})\n"}},
+       "/usr/bin/python3", "-m pytest -p no:cacheprovider tests", "tests/test_s.py", "[+4]"},
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/bad.py", "def f():\n    x = (1,\n"}, {"tests/test_b.py", "import pkg.bad\n"}},
+       "/usr/bin/python3", "-m pytest -p no:cacheprovider tests/test_b.py", "pkg/bad.py", "[+2]"},
+      {"cargo --version",
+       {{"Cargo.toml", "[package]\nname = \"k\"\nversion = \"0.1.0\"\nedition = \"2021\"\n"},
+        {"src/lib.rs", "pub fn f() -> i32 { 1 }\n"},
+        {"tests/t.rs", "#[test]\nfn t() {\n    let _s = " + quoted + "; assert_eq!(k::f(), 2);\n}\n"}},
+       "cargo", "test -q --offline", "tests/t.rs", "[+call cursor(3,25)]"},  // rustc: character 21
+  };
   editor("vim.basic");
   std::filesystem::create_symlink("vim.basic", dir.file("bin/editor"));
-  testing_support::ScopedEnv env({{"PATH", dir.file("bin") + ":/usr/bin:/bin"}, {"LC_ALL", "C.UTF-8"}});
+  const std::string path = dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  testing_support::ScopedEnv env({{"PATH", path}, {"LC_ALL", "C.UTF-8"}, {"RUST_BACKTRACE", "0"}});
   projectSettings.editorPath = "editor";
-  const std::string home = platform::GetCurrentDir();
-  ASSERT_EQ(platform::ChangeDir(platform::HostToDos(dir.path())), 0);
-  keys->programEnds();
-  shell::runForMessages("gcc", "-c u.c -o u.o", shell::ToolScreen::DataSwapped, true);
-  ASSERT_EQ(platform::ChangeDir(home), 0);
-  ASSERT_FALSE(shell::lastMessages.empty());
-  EXPECT_EQ(shell::lastMessages[0].column, 32);
-  keys->key(keys::Enter).programEnds();
-  keys->key(keys::Esc);
-  ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
-  EXPECT_EQ(recorded(), "[+call cursor(1,36)]\n[" + dir.file("u.c") + "]\n--\n");
+  for (const Run& run : runs) {
+    if (std::system((std::string(run.probe) + " >/dev/null 2>&1").c_str()) != 0) continue;
+    SCOPED_TRACE(run.commandLine);
+    testing_support::TempDir project;
+    for (const auto& [name, text] : run.files) {
+      std::filesystem::create_directories(std::filesystem::path(project.file(name)).parent_path());
+      project.write(name, text);
+    }
+    std::filesystem::remove(dir.file("bin/editor.out"));
+    const std::string home = platform::GetCurrentDir();
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(project.path())), 0);
+    keys->programEnds();
+    shell::runForMessages(run.program, run.commandLine, shell::ToolScreen::DataSwapped, true);
+    ASSERT_EQ(platform::ChangeDir(home), 0);
+    ASSERT_FALSE(shell::lastMessages.empty());
+    EXPECT_EQ(shell::lastMessages[0].name, run.file);
+    EXPECT_EQ(shell::lastMessages[0].kind, toolkit::DiagnosticKind::Error);
+    keys->key(keys::Enter).programEnds();
+    keys->key(keys::Esc);
+    ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+    EXPECT_EQ(recorded(), run.received + "\n[" + project.file(run.file) + "]\n--\n");
+  }
 }
 
 TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {
