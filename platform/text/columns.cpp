@@ -94,15 +94,18 @@ int ConvertColumn(std::string_view line, int column, ColumnUnit from, ColumnUnit
   if (from == ColumnUnit::AsPrinted || to == ColumnUnit::AsPrinted || column < 1 || from == to) return column;
   // Walk the characters, counting both units, up to the one that holds
   // the column (a character of no width is never the one).
+  // A mark of no width in `to` is at the character it goes on.
   const int wanted = column - 1;
-  int atFrom = 0, atTo = 0;
+  int atFrom = 0, atTo = 0, lastTo = 0;
   for (std::size_t at = 0; at < line.size();) {
     std::size_t bytes = 0;
     const char32_t ch = decode(line, at, bytes);
     const int w = width(from, ch, bytes, atFrom);
-    if (w > 0 && wanted < atFrom + w) return atTo + 1;
+    const int wTo = width(to, ch, bytes, atTo);
+    if (w > 0 && wanted < atFrom + w) return (wTo > 0 ? atTo : lastTo) + 1;
+    if (wTo > 0) lastTo = atTo;
     atFrom += w;
-    atTo += width(to, ch, bytes, atTo);
+    atTo += wTo;
     at += bytes;
   }
   return atTo + (wanted - atFrom) + 1;

@@ -52,6 +52,8 @@ TEST(Columns, UnknownUnitsBadBytesAndMarks) {
   }
   // e and a combining acute take one cell; a CJK letter two.
   EXPECT_EQ(ConvertColumn("e\xCC\x81x", 2, ColumnUnit::Display, ColumnUnit::Bytes), 4);
+  // A column on the mark is the letter's, in a unit where it has no width.
+  EXPECT_EQ(ConvertColumn("e\xCC\x81x", 2, ColumnUnit::Bytes, ColumnUnit::Display), 1);
   EXPECT_EQ(ConvertColumn("\xE4\xB8\xADx", 3, ColumnUnit::Display, ColumnUnit::Characters), 2);
   EXPECT_EQ(platform::CharacterCells(U'a'), 1);
   EXPECT_EQ(platform::CharacterCells(0x1F600), 2);
