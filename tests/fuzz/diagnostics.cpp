@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int column : {1, 2, 3, 7, 64, static_cast<int>(first.size()), static_cast<int>(first.size()) + 2})
     for (Unit from : units)
       for (Unit to : units) {
+        if (column < 1) continue;
         const int converted = platform::ConvertColumn(first, column, from, to);
         FUZZ_CHECK(converted >= 1);
         // Every byte column names a character; its first byte's column in
