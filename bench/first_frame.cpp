@@ -1,5 +1,7 @@
 // The first frame of the real program in a pseudo-terminal
-// (xterm-256color), at 80x25 and at 200x60 side by side: time from the
+// (xterm-256color), at 80x25 and at 200x60 side by side, in a terminal
+// that does not say what it is (no repeats) and in one that answers as
+// xterm does (repeats of any character): time from the
 // start of the process to the arrival of the last byte of the first
 // complete desktop (menu bar, the shaded rows, status line with the
 // directory), the bytes the terminal received up to then, and the peak
@@ -89,8 +91,10 @@ int main(int argc, char** argv) {
   std::string dirText = "C:\\";
   struct Figures {
     int columns, rows;
+    const char* version;
     std::vector<double> ms, bytes, rssKb;
-  } sizes[] = {{80, 25, {}, {}, {}}, {200, 60, {}, {}, {}}};
+  } sizes[] = {{80, 25, "", {}, {}, {}}, {200, 60, "", {}, {}, {}},
+               {80, 25, "XTerm(390)", {}, {}, {}}, {200, 60, "XTerm(390)", {}, {}, {}}};
   std::vector<double> dialogMs, ratios;
   for (int run = 0; run < runs; ++run) {
     for (Figures& f : sizes) {
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
       options.program = program;
       options.columns = f.columns;
       options.rows = f.rows;
+      options.terminalVersion = f.version;
       PtySession s(options);
       if (!Started(s)) return 1;
       if (!s.waitFor([&] { return completeDesktop(s, dirText, f.columns, f.rows); }, 5000)) {
@@ -131,7 +136,8 @@ int main(int argc, char** argv) {
   }
   std::printf("first frame of tarveno, %d runs\n", runs);
   for (const Figures& f : sizes) {
-    std::printf("at %dx%d\n", f.columns, f.rows);
+    std::printf("at %dx%d, %s\n", f.columns, f.rows, *f.version ? "a terminal that answers as xterm (repeats)"
+                                                               : "a terminal that does not say (no repeats)");
     ReportRuns("time to the first complete frame", f.ms, "ms");
     ReportRuns("bytes received for it", f.bytes, "B ");
     ReportRuns("peak resident memory", f.rssKb, "KB");

@@ -2,7 +2,7 @@
 // lines of a compiler's coloured messages (gcc's colours and erases, with
 // source excerpts and carets), through the pseudo-terminal into the tool
 // screen (headless backend, a terminal of the given size) with the capture
-// of every line that every run has and without it; seq also against a bare
+// of every line that every run has and without it; each also against a bare
 // pseudo-terminal reader (the same terminal settings, the output read and
 // thrown away) and against the same command in a detached tmux session of
 // the same size.
@@ -122,21 +122,28 @@ double runBare(Size size, const std::string& command) {
 // Time from creating a detached session of that size running `command`
 // until the command has signalled that it is done (the session's server
 // included). Each session has a server of its own: a server that is still
-// shutting down must not be met by the next one.
+// shutting down must not be met by the next one. The command goes in a
+// script that sh runs, as ours does, so that no quoting of it is needed
+// (the coloured one holds quotes of its own).
 double runTmux(const std::string& dir, Size size, const std::string& command) {
   static int serial = 0;
-  std::string socket = dir + "/tmux" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".sock";
+  const std::string base = dir + "/tmux" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  const std::string socket = base + ".sock", script = base + ".sh";
   // The session stays until it is killed, so the server is still there
   // when the waiting client connects.
-  std::string inner = command + "; tmux -S " + socket + " wait-for -S done; sleep 10";
+  if (FILE* f = std::fopen(script.c_str(), "w")) {
+    std::fprintf(f, "%s\ntmux -S %s wait-for -S done\nsleep 10\n", command.c_str(), socket.c_str());
+    std::fclose(f);
+  }
   std::string cmd = "tmux -S " + socket + " -f /dev/null new-session -d -x " +
-                    std::to_string(size.columns) + " -y " + std::to_string(size.rows) + " '" + inner +
+                    std::to_string(size.columns) + " -y " + std::to_string(size.rows) + " 'sh " + script +
                     "' && tmux -S " + socket + " wait-for done";
   auto start = std::chrono::steady_clock::now();
   int rc = std::system(cmd.c_str());
   double t = SecondsSince(start);
   std::system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str());
   unlink(socket.c_str());
+  unlink(script.c_str());
   if (rc != 0) std::fprintf(stderr, "tmux failed: %d\n", rc);
   return t;
 }
@@ -186,10 +193,10 @@ int main(int argc, char** argv) {
 
   const Size sizes[] = {{80, 25}, {200, 60}};
   struct Row {
-    double ours, captured, colour, colourCaptured, bare, tmux;
+    double ours, captured, colour, colourCaptured, bare, tmux, colourBare, colourTmux;
   } rows[2] = {};
   for (int s = 0; s < 2; ++s) {
-    std::vector<double> ours, captured, colour, colourCaptured, bare, tmux;
+    std::vector<double> ours, captured, colour, colourCaptured, bare, tmux, colourBare, colourTmux;
     // Each kind in turn within a round, so that a slower spell of the
     // machine meets all of them alike.
     for (int i = 0; i < runs; ++i) {
@@ -198,10 +205,15 @@ int main(int argc, char** argv) {
       colour.push_back(runOurs(sizes[s], coloured));
       colourCaptured.push_back(runOurs(sizes[s], coloured, true));
       bare.push_back(runBare(sizes[s], seq));
-      if (tmuxThere) tmux.push_back(runTmux(dir, sizes[s], seq));
+      colourBare.push_back(runBare(sizes[s], coloured));
+      if (tmuxThere) {
+        tmux.push_back(runTmux(dir, sizes[s], seq));
+        colourTmux.push_back(runTmux(dir, sizes[s], coloured));
+      }
     }
-    rows[s] = {Median(ours), Median(captured), Median(colour), Median(colourCaptured), Median(bare),
-               tmuxThere ? Median(tmux) : 0};
+    rows[s] = {Median(ours),   Median(captured),  Median(colour),
+               Median(colourCaptured), Median(bare), tmuxThere ? Median(tmux) : 0,
+               Median(colourBare), tmuxThere ? Median(colourTmux) : 0};
   }
   for (int i = 0; i < 20 && rmdir(dir) != 0; ++i) usleep(50000);  // servers still closing
 
@@ -210,15 +222,19 @@ int main(int argc, char** argv) {
               "bare pty", "tmux", "tarveno/bare", "tarveno/tmux");
   for (int s = 0; s < 2; ++s) {
     const Row& r = rows[s];
-    std::printf("%-8s %-7s %9.3f %9.3f %9.3f %9.3f ", sizeName(sizes[s]).c_str(), "seq", r.ours, r.captured,
-                r.captured / r.ours, r.bare);
-    if (tmuxThere) {
-      std::printf("%9.3f %12.2f %12.2f\n", r.tmux, r.ours / r.bare, r.ours / r.tmux);
-    } else {
-      std::printf("%9s %12.2f %12s\n", "-", r.ours / r.bare, "-");
+    const struct {
+      const char* name;
+      double ours, captured, bare, tmux;
+    } kinds[] = {{"seq", r.ours, r.captured, r.bare, r.tmux}, {"colour", r.colour, r.colourCaptured, r.colourBare, r.colourTmux}};
+    for (const auto& k : kinds) {
+      std::printf("%-8s %-7s %9.3f %9.3f %9.3f %9.3f ", sizeName(sizes[s]).c_str(), k.name, k.ours, k.captured,
+                  k.captured / k.ours, k.bare);
+      if (tmuxThere) {
+        std::printf("%9.3f %12.2f %12.2f\n", k.tmux, k.ours / k.bare, k.ours / k.tmux);
+      } else {
+        std::printf("%9s %12.2f %12s\n", "-", k.ours / k.bare, "-");
+      }
     }
-    std::printf("%-8s %-7s %9.3f %9.3f %9.3f\n", sizeName(sizes[s]).c_str(), "colour", r.colour,
-                r.colourCaptured, r.colourCaptured / r.colour);
   }
   return 0;
 }

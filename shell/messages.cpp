@@ -169,7 +169,9 @@ bool buildAgain() {
   runForMessages(run.path, run.commandLine, run.screen, run.normalCursor);
   returnPause();
   toolkit::ChangeToFileDirectory(saved);
+  // The desktop and its bar again, over what the build wrote.
   drawDesktop();
+  drawMenuBar();
   if (!lastMessages.empty()) return true;
   toolkit::NoticeBoxAndKey("MESSAGES", "The run was clean", "It printed no messages");
   return false;

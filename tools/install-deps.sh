@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs what building and testing Tarveno needs, when it is missing.
 # clang and its runtimes (libclang-rt-dev: libFuzzer and the sanitizers,
-# a package of their own on Debian 12) build the fuzz targets.
+# a package of their own on Debian 12) build the fuzz targets; python3-pyte
+# is the second terminal emulator the tests read Tarveno's output with.
 set -e
 PACKAGES="cmake ninja-build gcc g++ make pkg-config libncurses-dev libvterm-dev libgtest-dev \
   ncurses-base ncurses-term vim-tiny gdb tmux locales \
-  groff-base man-db dpkg-dev file clang libclang-rt-dev"
+  groff-base man-db dpkg-dev file clang libclang-rt-dev python3-pyte"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

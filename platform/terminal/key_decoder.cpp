@@ -108,6 +108,8 @@ void KeyDecoder::byte(unsigned char b, long long nowMs) {
     case State::Csi:
     case State::Ss3: return sequenceByte(b, nowMs);
     case State::Paste: return pasteByte(b);
+    case State::DcsStart:
+    case State::Dcs: return dcsByte(b, nowMs);
     case State::X10:
       seq_ += static_cast<char>(b);
       if (seq_.size() == 6) {
@@ -158,6 +160,13 @@ void KeyDecoder::escape(unsigned char b) {
   if (b == '[' || b == 'O') {
     state_ = b == '[' ? State::Csi : State::Ss3;
     seq_ += static_cast<char>(b);
+    return;
+  }
+  if (b == 'P' && !alt_) {
+    // XTVERSION's answer, ESC P > | ... ESC \; anything else after ESC P
+    // is Alt+P and what follows.
+    state_ = State::DcsStart;
+    seq_ += 'P';
     return;
   }
   if (b == 0x1B) {
@@ -229,6 +238,14 @@ void KeyDecoder::finishSequence(long long nowMs) {
       state_ = State::X10;
       return;
     }
+  }
+  if (csi && final == 'c' && !params.empty() && (params[0] == '?' || params[0] == '>')) {
+    // Device attributes: the terminal's answer to the output's query.
+    alt_ = false;
+    if (params[0] == '?') answers_.primary = true;
+    else answers_.secondary = std::string(params);
+    ++answers_.count;
+    return;
   }
   if (csi && final == '~' && (params == "200" || params == "201")) {
     alt_ = false;
@@ -329,12 +346,54 @@ void KeyDecoder::pastePart(bool closes) {
   emit(std::move(e));
 }
 
+void KeyDecoder::dcsByte(unsigned char b, long long nowMs) {
+  if (state_ == State::DcsStart) {
+    const bool fits = (seq_ == "\033P" && b == '>') || (seq_ == "\033P>" && b == '|');
+    if (!fits) {
+      dcsCutShort();
+      return byte(b, nowMs);
+    }
+    seq_ += static_cast<char>(b);
+    if (b == '|') {
+      state_ = State::Dcs;
+      seq_.clear();
+    }
+    return;
+  }
+  // The text up to the string terminator (ESC \, or BEL as some send it);
+  // one too long for an answer is dropped.
+  if (b == 0x07 || (b == '\\' && !seq_.empty() && seq_.back() == '\033')) {
+    if (b == '\\') seq_.pop_back();
+    state_ = State::Ground;
+    answers_.version = seq_;
+    ++answers_.count;
+    seq_.clear();
+    return;
+  }
+  seq_ += static_cast<char>(b);
+  if (seq_.size() > 256) {
+    state_ = State::Ground;
+    seq_.clear();
+  }
+}
+
+// ESC P and what came after it were no answer: Alt+P, then the rest.
+void KeyDecoder::dcsCutShort() {
+  const std::string rest = seq_.substr(2);
+  state_ = State::Ground;
+  alt_ = true;
+  emit(KeyEvent::Char('P'));
+  for (char c : rest) ground(static_cast<unsigned char>(c));
+}
+
 void KeyDecoder::idle() {
   State was = state_;
   state_ = State::Ground;
   switch (was) {
     case State::Ground: break;
     case State::Paste: state_ = State::Paste; pastePart(false); break;
+    case State::DcsStart: state_ = State::DcsStart; dcsCutShort(); break;
+    case State::Dcs: seq_.clear(); break;  // an answer cut short: dropped
     case State::Utf8: raw(utf8Bytes_); break;
     case State::Escape: emit(KeyEvent::Key(KeyName::Esc)); break;
     case State::X10: alt_ = false; break;  // a mouse report cut short

@@ -10,7 +10,10 @@
 // function keys in the forms xterm, VT220, rxvt and PuTTY send them,
 // xterm's modifier forms among them (ESC [ 1 ; 5 A is Ctrl+Up, ESC [ 15 ; 2 ~
 // Shift+F5); a paste between ESC [ 200 ~ and ESC [ 201 ~; and the mouse
-// reports, once asked to (readMouse). Any other escape sequence is a key
+// reports, once asked to (readMouse). The terminal's answers to the
+// output's query of what it is (device attributes ESC [ ? ... c and
+// ESC [ > ... c, XTVERSION's ESC P > | text ESC \) are no keys: they are
+// kept in answers(). Any other escape sequence is a key
 // of its own bytes: a started program gets it as it came. An Esc still
 // open when the input pauses (idle) is the Esc key. The decoder does no
 // input itself, so it is tested by feeding it bytes.
@@ -27,6 +30,14 @@
 #include "platform/terminal/screen.h"
 
 namespace platform {
+
+// What the terminal said of itself, as far as it has answered.
+struct TerminalAnswers {
+  bool primary = false;    // it answered the primary device attributes
+  std::string secondary;   // the secondary ones' parameters (">41;390;0")
+  std::string version;     // XTVERSION's text ("XTerm(390)", "tmux 3.3a")
+  int count = 0;           // answers taken so far, to notice a new one
+};
 
 class KeyDecoder {
  public:
@@ -55,12 +66,16 @@ class KeyDecoder {
   // it takes).
   bool midSequence() const { return state_ != State::Ground && state_ != State::Paste; }
   void reset();
+  const TerminalAnswers& answers() const { return answers_; }
+  // The terminal may be another one now (continued after a stop): what it
+  // said is forgotten until it answers again.
+  void forgetAnswers() { answers_ = TerminalAnswers{}; }
 
   // A paste longer than this is handed on in parts of this size.
   static constexpr std::size_t PastePart = 64 * 1024;
 
  private:
-  enum class State { Ground, Utf8, Escape, Csi, Ss3, X10, Paste };
+  enum class State { Ground, Utf8, Escape, Csi, Ss3, X10, Paste, DcsStart, Dcs };
   void byte(unsigned char b, long long nowMs);
   void ground(unsigned char b);
   void escape(unsigned char b);
@@ -71,6 +86,8 @@ class KeyDecoder {
   bool xtermKey(KeyEvent* key) const;
   void mouseReport(MouseFormat format, std::string_view body, long long nowMs);
   void pasteByte(unsigned char b);
+  void dcsByte(unsigned char b, long long nowMs);
+  void dcsCutShort();
   void pastePart(bool closes);
   void raw(std::string bytes);
   void emit(KeyEvent key);
@@ -89,6 +106,7 @@ class KeyDecoder {
   MouseReportReader mouseReport_;
   MouseTracker mouseTracker_;
   std::deque<Key> ready_;
+  TerminalAnswers answers_;
 };
 
 }  // namespace platform

@@ -165,7 +165,11 @@ void TerminalResized() {
   int rows, columns;
   if (s.toolScreen) {
     terminalSize(&rows, &columns);
+    if (rows == s.rows && columns == s.columns) return;
     reshape(rows, columns);
+    // A view on the tool screen (the output view) lays itself out again
+    // at once; readers of plain keys pass the notice on.
+    s.resizeNotice = true;
     return;
   }
   OwnScreenSize(&rows, &columns);

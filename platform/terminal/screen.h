@@ -177,7 +177,8 @@ void EndToolScreen();
 bool ToolScreenActive();
 // Called by a backend when its terminal changed size: the tool screen
 // takes the new size, keeping the cells that still fit and the cursor on
-// it; Tarveno's own screen is laid out again (screenResizeHandler).
+// it, and posts the resize notice for a view on it; Tarveno's own screen is
+// laid out again (screenResizeHandler).
 void TerminalResized();
 
 // The cell at (column, row), both from 1; off the image a read gives a

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,34 +142,53 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   // A key typed during an update must not cut the update short.
   typeahead(-1);
 
-  // COLORS is only known once start_color has run.
-  if (has_colors() && start_color() == OK && COLORS >= 8) {
+  // The colours the entry has (no ncurses colour pairs: the frames set
+  // the colours themselves, see emitPen).
+  const int colours = tigetnum("colors");
+  setUpPen();
+  if (colours >= 8 && penCaps_.foreground && penCaps_.background) {
     colour_ = true;
-    // Pair 0 is the terminal's own colours: what lies outside the image
-    // and the end of each update stay in them.
-    use_default_colors();
-    brightColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    palette_ = brightColours_ && COLORS >= 256;
+    brightColours_ = colours >= 16;
+    palette_ = colours >= 256;
   }
   startMode_ = (colour_ ? ColorMode : MonoMode) | (termRows_ > 42 ? TallScreenFlag : 0);
   moveCap_ = TerminfoString("cup");
   clearCap_ = TerminfoString("clear");
   if (tigetflag("bce") > 0) eraseCap_ = TerminfoString("ech");
   repeatCap_ = TerminfoString("rep");
-  // tmux and screen repeat the line-drawing set's byte as the letter it
-  // stands for ("qqqq" for a line) when TERM claims a terminal that has
-  // rep, which a user's TERM often does inside them: there the line-drawing
-  // glyphs go whole, each one sent.
-  const char* tmux = std::getenv("TMUX");
-  const char* screen = std::getenv("STY");
-  const bool multiplexer = (tmux && *tmux) || (screen && *screen);
-  repeatLineDrawing_ = TerminfoString("smacs") && tigetnum("U8") <= 0 && !multiplexer;
+  if (repeatCap_ && std::string_view(repeatCap_).starts_with("%p1%c")) repeatAfterCharacter_ = repeatCap_ + 5;
   lastCellSafe_ = !(tigetflag("am") > 0) || tigetflag("xenl") > 0;
+  if (repeatCap_) askTerminal();
 
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
   setUpRestoreSequence();
   return true;
+}
+
+// Repeats are used only once the terminal has said what it is (see
+// terminal_repeat.h): only an entry with rep asks. The wait is bounded and
+// ends with the answer to the primary device attributes, the query's last
+// part; keys typed meanwhile stay in the decoder, an answer that comes
+// later is taken when it comes.
+void TerminalBackend::askTerminal() {
+  sendSequence(TerminalQuery);
+  const long long deadline = MonotonicMs() + QueryWaitMs;
+  while (!decoder_.answers().primary && !hungUp_) {
+    const long long left = deadline - MonotonicMs();
+    if (left <= 0) break;
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    readAvailable();
+  }
+  takeAnswers();
+}
+
+void TerminalBackend::takeAnswers() {
+  const TerminalAnswers& answers = decoder_.answers();
+  if (answers.count == answersTaken_) return;
+  answersTaken_ = answers.count;
+  repeatTrust_ = RepeatTrustFor(answers);
 }
 
 void TerminalBackend::setUpRestoreSequence() {
@@ -221,6 +241,14 @@ void TerminalBackend::resume() {
   cursorVisible_ = -1;
   shapeSent_ = -1;
   penKnown_ = false;
+  // The job may go on in another terminal (tmux attached elsewhere): no
+  // repeats until this one says what it is; its answer comes with the keys.
+  if (repeatCap_) {
+    decoder_.forgetAnswers();
+    answersTaken_ = 0;
+    repeatTrust_ = RepeatTrust::None;
+    sendSequence(TerminalQuery);
+  }
   // ncurses sets the terminal up again (the alternate screen, the modes of
   // its own) at its first update after endwin; the frame follows in full.
   wnoutrefresh(stdscr);

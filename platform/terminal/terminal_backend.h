@@ -22,12 +22,18 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/mouse_events.h"
 #include "platform/terminal/screen.h"
+#include "platform/terminal/terminal_repeat.h"
 
 namespace platform {
 
 inline constexpr int EscapeDelayMs = 25;
 inline constexpr const char* TooSmallNotice =
     "Please make the window at least 80 columns and 25 rows.";
+
+// How long the start waits for the terminal to say what it is (the answer
+// of a terminal nearby comes within a millisecond or two; a later one is
+// still taken when it comes).
+inline constexpr int QueryWaitMs = 100;
 
 // PC colour order onto the curses colours.
 inline constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -87,13 +93,21 @@ class TerminalBackend : public Backend {
   // The frame's bytes, sent in one write.
   void emit(const char* capability);
   void emitText(const char* text, std::size_t length) { frame_.append(text, length); }
-  void emitPen(attr_t attributes, short pair);
+  // The pen: attributes (A_BOLD, A_BLINK, A_REVERSE, A_UNDERLINE and
+  // A_ALTCHARSET) and the terminal's colour numbers (-1 its default).
+  void emitPen(attr_t attributes, int fg, int bg);
+  int terminalColour(int pc, bool foreground) const;
   void moveTo(int row, int column);
   void emitRun(int row, int column, int count, uint8_t ch, uint8_t attr, bool mono, int lastColumn);
+  void emitCursorVisibility(int visible);
   void sendFrame();
   void prepareGlyph(uint8_t ch);
-  short colourPair(int fg, int bg);
   void setUpKeys();
+  void setUpPen();
+  // The query of what the terminal is, and the trust in its repeats as its
+  // answers tell (they may come late: each read looks at them again).
+  void askTerminal();
+  void takeAnswers();
   // A sequence straight to the terminal, past ncurses.
   void sendSequence(const char* seq) {
     ssize_t ignored = write(fd_, seq, std::strlen(seq));
@@ -117,11 +131,8 @@ class TerminalBackend : public Backend {
   bool colour_ = false;
   bool brightColours_ = false;
   bool palette_ = false;  // 256 colours: the PC colours are palette entries
-  // Colour pairs and glyphs are worked out when a cell first needs them: a
-  // screen shows a handful of the 128 pairs, and setting them all up (and
-  // asking the locale the width of all 256 glyphs) would be most of the
-  // work before the first frame.
-  bool pairReady_[129] = {};
+  // Glyphs are worked out when a cell first needs them: asking the locale
+  // the width of all 256 would be most of the work before the first frame.
   bool glyphReady_[256] = {};
   int startMode_ = ColorMode;
   wchar_t glyph_[256] = {};
@@ -142,27 +153,46 @@ class TerminalBackend : public Backend {
   const char* moveCap_ = nullptr;   // cup
   const char* clearCap_ = nullptr;  // clear
   const char* eraseCap_ = nullptr;  // ech, when the erase takes the background
-  const char* repeatCap_ = nullptr; // rep
-  // A repeat is only of a character of one byte (terminals such as tmux
-  // repeat no other): in UTF-8 a line-drawing glyph and the shading are
-  // repeated as their character of the line-drawing set, where the
-  // terminal has one for them (and does not ask for UTF-8 instead, U8).
-  bool repeatLineDrawing_ = false;
-  char repeatByte_[256] = {};  // the line-drawing set's character, or 0
+  const char* repeatCap_ = nullptr; // rep, used as far as repeatTrust_ allows
+  const char* repeatAfterCharacter_ = nullptr;  // rep past its leading %p1%c
+  RepeatTrust repeatTrust_ = RepeatTrust::None;
+  int answersTaken_ = 0;
   bool lastCellSafe_ = true;        // the bottom-right cell can be written
   std::string frame_;
   std::string glyphBytes_[256];
-  // The colours and attributes the terminal has now, as last sent.
+  // What the pen is made of (terminfo): ending every attribute, setting
+  // each, the colours (setaf/setab, else setf/setb in PC order) and the
+  // terminal's own colours again; whether sgr0 also ends the line-drawing
+  // set and sets the terminal's own colours.
+  struct PenCaps {
+    const char* sgr0 = nullptr;
+    const char* bold = nullptr;
+    const char* blink = nullptr;
+    const char* reverse = nullptr;
+    const char* underline = nullptr;
+    const char* smacs = nullptr;
+    const char* rmacs = nullptr;
+    const char* foreground = nullptr;
+    const char* background = nullptr;
+    const char* defaultColours = nullptr;
+    bool pcOrder = false;
+    bool sgr0EndsAcs = false;
+    bool sgr0DefaultColours = false;
+  } penCaps_;
+  // The one model of what the terminal has set now: exactly what was sent
+  // to it. Unknown (penKnown_ false) after anything else wrote to it
+  // (ncurses at a start or continue, a shell while stopped): the next pen
+  // then starts with sgr0.
   bool penKnown_ = false;
   attr_t penAttr_ = 0;
-  short penPair_ = 0;
+  int penFg_ = -1, penBg_ = -1;
 
   std::vector<uint8_t> last_;  // the image presented last, of this size:
   int lastRows_ = 0, lastColumns_ = 0;
   bool lastValid_ = false;
   bool lastMono_ = false;
   bool noticeShown_ = false;
-  int cursorVisible_ = -1;  // as last set with curs_set
+  int cursorVisible_ = -1;  // as last sent (civis/cnorm), -1 unknown
   int shapeSent_ = -1;      // DECSCUSR parameter last sent
   const char* setShape_ = nullptr;
   const char* resetShape_ = nullptr;

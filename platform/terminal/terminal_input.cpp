@@ -58,6 +58,7 @@ bool TerminalBackend::readAvailable() {
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(r)), MonotonicMs());
   }
   decoder_.idle();
+  takeAnswers();
   return got;
 }
 

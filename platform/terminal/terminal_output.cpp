@@ -1,11 +1,13 @@
 // The terminal backend's output: the image onto the terminal. Each present
 // compares the image with the one presented last and sends, row by row, the
 // part that changed, in one write: a cursor move to where it starts, then
-// runs of one cell, each with at most one change of colours (ncurses, which
-// knows the terminal's attributes, sends that change), blanks erased in
-// their background and longer runs repeated where the terminal can. The
-// screen sent is not ncurses': its own stay 80x25 and unused, so a large
-// terminal costs only the image and its last copy.
+// runs of one cell, each with at most one change of the pen (what of the
+// colours and attributes differs from what the terminal has), blanks erased
+// in their background and longer runs repeated where the terminal is known
+// to repeat right. The screen sent is not ncurses': its own stay 80x25 and
+// unused, so a large terminal costs only the image and its last copy; and
+// nothing of the frames goes through ncurses, so that what the terminal has
+// set is what the pen says.
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -40,37 +42,53 @@ void TerminalBackend::prepareGlyph(uint8_t ch) {
     glyphBytes_[ch].assign(1, static_cast<char>(glyph_[ch]));
     return;
   }
-  // A glyph the terminal would not show one column wide would shift the
-  // rest of its row; it is shown as '?'.
+  // In UTF-8 every glyph goes as itself, frames and shading too: terminals
+  // that ignore the line-drawing switch in UTF-8 (PuTTY's default, several
+  // web terminals) would show its letters. A glyph the terminal would not
+  // show one column wide would shift the rest of its row; it is shown as
+  // '?'.
   wchar_t g = static_cast<wchar_t>(Cp437ToUnicode[ch]);
   glyph_[ch] = wcwidth(g) == 1 ? g : L'?';
-  if (char acs = AcsForCp437(ch); acs && repeatLineDrawing_) {
-    chtype drawn = acs_map[static_cast<unsigned char>(acs)];
-    if ((drawn & A_ALTCHARSET) && (drawn & A_CHARTEXT)) repeatByte_[ch] = static_cast<char>(drawn & A_CHARTEXT);
-  }
-  // In UTF-8 (every glyph is of the Basic Multilingual Plane).
-  const auto u = static_cast<uint32_t>(glyph_[ch]);
   std::string& bytes = glyphBytes_[ch];
   bytes.clear();
-  AppendUtf8(bytes, u);
+  AppendUtf8(bytes, static_cast<uint32_t>(glyph_[ch]));
 }
 
 // With 256 colours the PC colours are the palette entries nearest to them,
 // which no colour theme of the terminal changes: brown stays brown. With 16
-// the bright forms are the terminal's colours 8-15; with 8, bold.
-short TerminalBackend::colourPair(int fg, int bg) {
-  auto pair = static_cast<short>(brightColours_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7));
-  if (pairReady_[pair]) return pair;
-  pairReady_[pair] = true;
-  if (palette_) {
-    init_pair(pair, static_cast<short>(XtermIndexForPcColour(fg)),
-              static_cast<short>(XtermIndexForPcColour(bg)));
-  } else if (brightColours_) {
-    init_pair(pair, static_cast<short>(PcToCurses[fg & 7] + (fg & 8)), PcToCurses[bg]);
-  } else {
-    init_pair(pair, PcToCurses[fg & 7], PcToCurses[bg]);
+// the bright forms are the terminal's colours 8-15; with 8, bold (which
+// emitRun adds). setf/setb number the colours in PC order.
+int TerminalBackend::terminalColour(int pc, bool foreground) const {
+  if (!foreground) pc &= 7;
+  if (palette_) return XtermIndexForPcColour(pc);
+  const int bright = brightColours_ ? (pc & 8) : 0;
+  return (penCaps_.pcOrder ? (pc & 7) : PcToCurses[pc & 7]) + bright;
+}
+
+void TerminalBackend::setUpPen() {
+  PenCaps& p = penCaps_;
+  p.sgr0 = TerminfoString("sgr0");
+  p.bold = TerminfoString("bold");
+  p.blink = TerminfoString("blink");
+  p.reverse = TerminfoString("rev");
+  p.underline = TerminfoString("smul");
+  p.smacs = TerminfoString("smacs");
+  p.rmacs = TerminfoString("rmacs");
+  p.foreground = TerminfoString("setaf");
+  p.background = TerminfoString("setab");
+  if (!p.foreground || !p.background) {
+    p.foreground = TerminfoString("setf");
+    p.background = TerminfoString("setb");
+    p.pcOrder = true;
   }
-  return pair;
+  p.defaultColours = TerminfoString("op");
+  const std::string_view sgr0 = p.sgr0 ? p.sgr0 : "";
+  p.sgr0EndsAcs = p.rmacs && sgr0.find(p.rmacs) != std::string_view::npos;
+  // SGR 0 (ESC [ m, ESC [ 0 m) sets the terminal's own colours again.
+  p.sgr0DefaultColours = sgr0.find("\033[m") != std::string_view::npos ||
+                         sgr0.find("\033[0m") != std::string_view::npos ||
+                         sgr0.find("\033[0;") != std::string_view::npos;
+  penKnown_ = false;
 }
 
 // The frame's bytes go through here (tputs adds any padding the terminal
@@ -89,15 +107,42 @@ void TerminalBackend::emit(const char* capability) {
   tputs(capability, 1, toFrame);
 }
 
-// The colours and attributes from the ones in force: ncurses keeps track of
-// those and sends only what changes.
-void TerminalBackend::emitPen(attr_t attributes, short pair) {
-  if (penKnown_ && attributes == penAttr_ && pair == penPair_) return;
-  frameOut = &frame_;
-  vid_puts(attributes, pair, nullptr, toFrame);
-  penKnown_ = true;
+// The pen from the one in force, sending only what changes: an attribute
+// is ended only by sgr0 (which then ends them all, and may end the
+// line-drawing set and the colours: what it does not end is ended on its
+// own), each attribute and colour is set with its own capability.
+void TerminalBackend::emitPen(attr_t attributes, int fg, int bg) {
+  constexpr attr_t Modes = A_BOLD | A_BLINK | A_REVERSE | A_UNDERLINE;
+  const PenCaps& p = penCaps_;
+  if (penKnown_ && attributes == penAttr_ && fg == penFg_ && bg == penBg_) return;
+  const attr_t modes = attributes & Modes;
+  if (!penKnown_ || (penAttr_ & Modes & ~modes)) {
+    emit(p.sgr0);
+    const bool acsWasOn = !penKnown_ || (penAttr_ & A_ALTCHARSET);
+    if (!p.sgr0EndsAcs && acsWasOn) emit(p.rmacs);
+    // Colours sgr0 leaves are not known: op sets the terminal's own.
+    if (!p.sgr0DefaultColours) emit(p.defaultColours);
+    penAttr_ = 0;
+    penFg_ = penBg_ = -1;
+    penKnown_ = true;
+  }
+  const struct {
+    attr_t bit;
+    const char* cap;
+  } modeCaps[] = {{A_BOLD, p.bold}, {A_BLINK, p.blink}, {A_REVERSE, p.reverse}, {A_UNDERLINE, p.underline}};
+  for (const auto& m : modeCaps)
+    if ((modes & m.bit) && !(penAttr_ & m.bit)) emit(m.cap);
+  if ((attributes & A_ALTCHARSET) != (penAttr_ & A_ALTCHARSET))
+    emit((attributes & A_ALTCHARSET) ? p.smacs : p.rmacs);
   penAttr_ = attributes;
-  penPair_ = pair;
+  if ((fg < 0 && penFg_ >= 0) || (bg < 0 && penBg_ >= 0)) {
+    emit(p.defaultColours);
+    penFg_ = penBg_ = -1;
+  }
+  if (fg >= 0 && fg != penFg_) emit(tiparm(p.foreground, fg));
+  if (bg >= 0 && bg != penBg_) emit(tiparm(p.background, bg));
+  penFg_ = fg;
+  penBg_ = bg;
 }
 
 void TerminalBackend::moveTo(int row, int column) { emit(tiparm(moveCap_, row, column)); }
@@ -129,61 +174,67 @@ void TerminalBackend::emitRun(int row, int column, int count, uint8_t ch, uint8_
                               int lastColumn) {
   if (!glyphReady_[ch]) prepareGlyph(ch);
   attr_t a = glyphAttr_[ch];
-  short pair = 0;
+  int fg = -1, bg = -1;
   bool blink = attr & 0x80;
   const std::string* text = &glyphBytes_[ch];
   static const std::string blank = " ";
   if (mono) {
     // The monochrome adapter: black on black is not shown, black on light
     // grey is reverse, blue foreground is underlined, intensity is bold.
-    int fg = attr & 7, bg = (attr >> 4) & 7;
+    int f = attr & 7, b = (attr >> 4) & 7;
     bool intense = attr & 8;
-    if (fg == 0 && bg == 0) {
+    if (f == 0 && b == 0) {
       text = &blank;
       a = A_NORMAL;
       blink = false;
-    } else if (fg == 0 && bg == 7) {
+    } else if (f == 0 && b == 7) {
       a |= A_REVERSE;
-    } else if (fg == 1) {
+    } else if (f == 1) {
       a |= A_UNDERLINE;
     }
-    if (intense && !(fg == 0 && bg == 0)) a |= A_BOLD;
+    if (intense && !(f == 0 && b == 0)) a |= A_BOLD;
   } else {
-    int fg = attr & 15, bg = (attr >> 4) & 7;
-    pair = colourPair(fg, bg);
-    if (!brightColours_ && (fg & 8)) a |= A_BOLD;
+    fg = terminalColour(attr & 15, true);
+    bg = terminalColour((attr >> 4) & 7, false);
+    if (!brightColours_ && (attr & 8)) a |= A_BOLD;
   }
   if (blink) a |= A_BLINK;
+  emitPen(a, fg, bg);
   const bool isBlank = *text == " " && !(a & (A_ALTCHARSET | A_UNDERLINE | A_REVERSE));
   if (isBlank && eraseCap_ && count > 6) {
-    emitPen(a, pair);
     emit(tiparm(eraseCap_, count));
     if (column + count <= lastColumn) moveTo(row, column + count);
     return;
   }
   // A repeat stops short of the row's last two columns, which are written
   // as they are: some terminals (libvterm's) put a character written after
-  // a repeat that reached the next-to-last column onto the next row. Only a
-  // character of one byte is repeated: another one goes as its character
-  // of the line-drawing set, when it has one.
+  // a repeat that reached the next-to-last column onto the next row. Only
+  // what the terminal repeats right is repeated, never a character of the
+  // line-drawing set.
   const int repeated = std::min(count, termColumns_ - 2 - column);
-  if (repeatCap_ && repeated > 4 && (text->size() == 1 || repeatByte_[ch])) {
-    std::string single = *text;
-    if (single.size() != 1) {
-      a |= A_ALTCHARSET;
-      single.assign(1, repeatByte_[ch]);
-    }
-    // (The pen first: tiparm's result lasts only until its next call.)
-    emitPen(a, pair);
+  const bool repeatable = repeatTrust_ == RepeatTrust::Any ||
+                          (repeatTrust_ == RepeatTrust::Ascii && text->size() == 1 &&
+                           static_cast<unsigned char>((*text)[0]) < 0x80);
+  if (repeatCap_ && repeatable && !(a & A_ALTCHARSET) && repeated > 4) {
+    // rep writes the character and repeats it; a character of more bytes
+    // is written first and repeated by the rest of rep, where rep begins
+    // with writing its character (%p1%c, as it does in every entry).
+    const char* repeat = nullptr;
     int done = 0;
-    if (const char* repeat = tiparm(repeatCap_, single[0], repeated)) {
+    if (text->size() == 1) {
+      repeat = tiparm(repeatCap_, static_cast<int>(static_cast<unsigned char>((*text)[0])), repeated);
+    } else if (repeatAfterCharacter_) {
+      frame_ += *text;
+      done = 1;
+      repeat = tiparm(repeatAfterCharacter_, 0, repeated);
+    }
+    if (repeat) {
       emit(repeat);
       done = repeated;
     }
-    for (int i = done; i < count; ++i) frame_ += single;
+    for (int i = done; i < count; ++i) frame_ += *text;
     return;
   }
-  emitPen(a, pair);
   for (int i = 0; i < count; ++i) frame_ += *text;
 }
 
@@ -202,7 +253,7 @@ void TerminalBackend::drawImage() {
     lastColumns_ = width;
   }
   if (!lastValid_) {
-    emitPen(A_NORMAL, 0);
+    emitPen(A_NORMAL, -1, -1);
     emit(clearCap_);
   }
   const size_t rowBytes = size_t(width) * 2;
@@ -236,16 +287,21 @@ void TerminalBackend::drawImage() {
   lastValid_ = true;
 }
 
+// civis / cnorm into the frame (past ncurses, which would also send
+// colours of its own).
+void TerminalBackend::emitCursorVisibility(int visible) {
+  if (visible == cursorVisible_) return;
+  emit(TerminfoString(visible ? "cnorm" : "civis"));
+  cursorVisible_ = visible;
+}
+
 void TerminalBackend::placeCursor() {
   CursorShape shape = Cursor();
   int visible = shape == CursorShape::Hidden ? 0 : 1;
   // A hidden cursor is left wherever the frame ends.
   if (visible) moveTo(WhereY() - 1, WhereX() - 1);
+  emitCursorVisibility(visible);
   sendFrame();
-  if (visible != cursorVisible_) {
-    curs_set(visible);
-    cursorVisible_ = visible;
-  }
   if (visible && setShape_) {
     // DECSCUSR: 3 blinking underline, 1 blinking block (the PC cursor blinks).
     int param = shape == CursorShape::Underline ? 3 : 1;
@@ -262,16 +318,13 @@ void TerminalBackend::placeCursor() {
 
 void TerminalBackend::showNotice() {
   if (noticeShown_) return;
-  emitPen(A_NORMAL, 0);
+  emitPen(A_NORMAL, -1, -1);
   emit(clearCap_);
   moveTo(0, 0);
   const std::string_view notice(TooSmallNotice);
   emitText(notice.data(), std::min<std::size_t>(notice.size(), static_cast<std::size_t>(termColumns_)));
+  emitCursorVisibility(0);
   sendFrame();
-  if (cursorVisible_ != 0) {
-    curs_set(0);
-    cursorVisible_ = 0;
-  }
   noticeShown_ = true;
   lastValid_ = false;
 }

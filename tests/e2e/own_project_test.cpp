@@ -81,7 +81,10 @@ TEST_F(OwnProjectEndToEnd, TheHostsToolsWorkOnAFreshCProjectWithNoSetUp) {
   PtySession s(inProject({{"EDITOR", "vim -u NONE"}, {"SHELL", dir.file("bin/fish")}}));
   ASSERT_TRUE(WaitForDesktop(s));
 
-  const std::string editor = DosPathOf(dir.file("bin/editor"));
+  // A path longer than its field of 32 shows its start, an arrow at the
+  // field's end saying there is more.
+  std::string editor = DosPathOf(dir.file("bin/editor"));
+  if (editor.size() > 32) editor = editor.substr(0, 31) + "\u25BA";
   const std::vector<std::pair<int, std::string>> shown = {
       {5, "hello.c"},           {6, "hello"},           {7, "hello.h"},
       {13, "C:\\bin\\sh"},      {14, editor},           {15, "C:\\usr\\bin\\make"},

@@ -320,3 +320,48 @@ TEST_F(MessagesTest, F8AtTheBarOpensTheLastListAndNothingWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resized while help is over it, the box is laid out again for the new
+// size once help closes.
+TEST_F(MessagesTest, TheBoxUnderHelpFollowsAResize) {
+  keys->setTerminalSize(25, 120);
+  platform::TerminalResized();
+  shell::drawDesktop();
+  takeLines({"hello.c:4:16: error: 'y' undeclared", "hello.c:5:1: warning: w"});
+  keys->press(keys::F8).press(keys::F1).resize(25, 90).key(keys::Esc);
+  EXPECT_FALSE(testing_support::RunUntilScriptEnds(shell::mainMenuLoop));
+  keys->present();
+  const testing_support::Shot& shot = keys->shots.back();
+  ASSERT_EQ(shot.columns, 90);
+  EXPECT_EQ(shot.row(3, 88, 88), std::string(1, static_cast<char>(toolkit::BorderChar(toolkit::topRight)))) << shot.text;
+  EXPECT_EQ(shot.row(3, 89, 90), "\xB1\xB1");
+}
+
+}  // namespace
+
+namespace {
+
+// F5 in the box builds again; a clean run says so in a box over the
+// desktop and its bar, not over what the build wrote.
+TEST_F(MessagesTest, ACleanRunIsSaidOverTheDesktop) {
+  dir.write("bin/tool", "#!/bin/sh\nif [ -e " + dir.file("bin/clean") + " ]; then echo all fine; exit 0; fi\n"
+                        "echo 'hello.c:1: error: e'\n");
+  chmod(dir.file("bin/tool").c_str(), 0755);
+  keys->programEnds();
+  shell::runForMessages(platform::HostToDos(dir.file("bin/tool")), "", shell::ToolScreen::DataSwapped, true);
+  ASSERT_EQ(shell::lastMessages.size(), 1u);
+  dir.write("bin/clean", "");
+  keys->press(keys::F5).programEnds().type(" ").key(keys::Esc);
+  testing_support::RunUntilScriptEnds(shell::showMessages);
+  const int at = keys->find("The run was clean");
+  ASSERT_GE(at, 0);
+  const testing_support::Shot& shot = keys->shots[static_cast<std::size_t>(at)];
+  EXPECT_TRUE(shot.row(1).starts_with(" File ")) << shot.text;
+  EXPECT_EQ(shot.row(2), std::string(80, '\xB1')) << shot.text;
+  EXPECT_EQ(shot.text.find("all fine"), std::string::npos) << shot.text;
+  EXPECT_TRUE(testing_support::Trimmed(shot.row(25, 2, 8)) == "Tarveno") << shot.text;
+}
+
+}  // namespace

@@ -235,7 +235,10 @@ TEST_F(ProgramEntriesTest, DialogScreen) {
   }
   EXPECT_EQ(RowText(5, 37, 39), "Dir");
   EXPECT_EQ(AttrAt(37, 5), data);
-  EXPECT_EQ(RowText(19, 37, 76), std::string(40, 'c'));
+  // A text longer than the field scrolls within it: its start, and an
+  // arrow on the field's last cell saying there is more.
+  EXPECT_EQ(RowText(19, 37, 68), std::string(31, 'c') + "\x10");
+  EXPECT_EQ(RowText(19, 69, 76).find('c'), std::string::npos);
   EXPECT_EQ(platform::Cursor(), platform::CursorShape::Underline);
 }
 

@@ -311,16 +311,17 @@ TEST_F(ProjectSettingsTest, DialogScreen) {
     int fg = l.highlighted ? colors.menuHighlight : colors.menuForeground;
     EXPECT_EQ(AttrAt(14, l.row), Attr(fg, colors.menuBackground));
     // The field: 32 cells from column 36 in the data colours (the long
-    // debugger path runs on past it).
+    // debugger path stays within it).
     if (l.row != 18) {
       EXPECT_EQ(AttrAt(67, l.row), Attr(0, colors.dataBackground));
-      EXPECT_EQ(AttrAt(68, l.row), box);
     }
+    EXPECT_EQ(AttrAt(68, l.row), box);
   }
   EXPECT_EQ(RowText(12, 13, 68), std::string(56, ' '));
   EXPECT_EQ(RowText(5, 36, 42), "hello.c");
   EXPECT_EQ(AttrAt(36, 5), Attr(colors.dataForeground, colors.dataBackground));
-  EXPECT_EQ(RowText(18, 36, 75), std::string(40, 'd'));
+  EXPECT_EQ(RowText(18, 36, 67), std::string(31, 'd') + "\x10");
+  EXPECT_EQ(AttrAt(67, 18), Attr(colors.dataForeground, colors.dataBackground));
   EXPECT_EQ(platform::Cursor(), platform::CursorShape::Underline);
 }
 

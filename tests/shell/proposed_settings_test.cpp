@@ -83,7 +83,9 @@ TEST_F(ProposedSettingsTest, ShownInTheDialogsAndSavedByF3ExactlyAsShown) {
   ASSERT_TRUE(run(shell::editFileNames));
   const Shot& first = keys_->shots.front();
   EXPECT_EQ(first.row(5, 36, 42), "hello.c");
-  EXPECT_EQ(first.row(14, 36, 35 + static_cast<int>(shown[7].size())), shown[7]);
+  // (A path longer than its field of 32 shows its start and an arrow.)
+  const std::string editorShown = shown[7].size() > 32 ? shown[7].substr(0, 31) + "\x10" : shown[7];
+  EXPECT_EQ(first.row(14, 36, 35 + static_cast<int>(editorShown.size())), editorShown);
   EXPECT_EQ(rowShown(shell::ProposedLine), 20);
   const int column = static_cast<int>(first.row(20).find(shell::ProposedLine)) + 1;
   EXPECT_GT(column, 12);

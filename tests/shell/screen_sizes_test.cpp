@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "temp_dir.h"
 #include "toolkit/screen/drawing.h"
+#include "toolkit/views/output_view.h"
 #include "toolkit/widgets/menu_bar.h"
 #include "toolkit/widgets/pick_list.h"
 #include "toolkit/screen/screen_layout.h"
@@ -368,6 +369,42 @@ TEST_F(ScreenSizesTest, AFixedScreenKeepsTheCorner) {
   EXPECT_EQ(last().text, reference.text);
   EXPECT_EQ(last().attrs, reference.attrs);
   EXPECT_EQ(last().cursorColumn, reference.cursorColumn);
+}
+
+}  // namespace
+
+namespace {
+
+// The output view resized and left with Esc: the desktop is laid out at the
+// new size whatever was opened before it, its bar spread across row 1 and
+// no copy of the old screen anywhere in the shading.
+TEST_F(ScreenSizesTest, TheDesktopAfterTheOutputViewIsLaidOutForTheNewSize) {
+  struct Case {
+    const char* name;
+    std::string before;
+  } cases[] = {{"from the desktop", ""}, {"after the colour screen", "m\x50\r\x1b"},
+               {"after System Info", "m\r\x1b"}, {"after a dialog", "f\r\x1b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(Sizes[0]);
+    toolkit::lastRun = toolkit::LastRun{};
+    toolkit::lastRun.rows = 25;
+    toolkit::lastRun.columns = 80;
+    toolkit::lastRun.screen.assign(80 * 25 * 2, 7);
+    toolkit::lastRun.capture.addLine("done");
+    toolkit::lastRun.kept = true;
+    for (char k : c.before) {
+      if (k == '\x50') keys->press(keys::Down);
+      else keys->key(static_cast<uint8_t>(k));
+    }
+    keys->press(keys::F5).resize(43, 132).key(keys::Esc);
+    run();
+    const Shot& shot = last();
+    ASSERT_EQ(shot.columns, 132);
+    EXPECT_EQ(find(shot, "Quit").row, 1) << shot.text;
+    EXPECT_EQ(find(shot, "Quit").column, 2 + 8 * (132 / 9)) << shot.text;
+    for (int r = 2; r < 43; ++r) ASSERT_EQ(shot.row(r), std::string(132, '\xB1')) << r << "\n" << shot.text;
+  }
 }
 
 }  // namespace

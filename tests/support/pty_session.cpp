@@ -296,6 +296,11 @@ bool PtySession::pump(int timeoutMs) {
       lastOutputMs_ = elapsedMs();
       bytesReceived_ += static_cast<std::size_t>(r);
       if (keepOutput_) received_.append(buffer, static_cast<std::size_t>(r));
+      // libvterm does not answer XTVERSION: a session that plays a
+      // terminal of a name answers it before libvterm's own answers.
+      if (!options_.terminalVersion.empty() &&
+          std::string_view(buffer, static_cast<std::size_t>(r)).find("\x1b[>q") != std::string_view::npos)
+        pendingWrite_ += "\x1bP>|" + options_.terminalVersion + "\x1b\\";
       vterm_input_write(impl_->vt, buffer, static_cast<std::size_t>(r));
       got = true;
       continue;

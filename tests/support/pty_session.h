@@ -62,6 +62,9 @@ struct PtyOptions {
   std::vector<std::pair<std::string, std::string>> env;  // value "" removes
   std::vector<int> ignoredSignals;     // SIG_IGN in the program, as nohup sets SIGHUP
   long long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes; -1 leaves it
+  // The terminal's answer to XTVERSION ("XTerm(390)"); empty: none, as
+  // libvterm gives none.
+  std::string terminalVersion;
 };
 
 enum class PtyKey {

@@ -7,6 +7,7 @@
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/screen/drawing.h"
 #include "toolkit/widgets/help.h"
 #include "toolkit/widgets/pick_list.h"
@@ -162,8 +163,12 @@ void MessagesBox(const std::vector<Diagnostic>& entries, std::size_t droppedLine
     leftOpen = TopLayerId();
     WriteInWindow(0, AlignCentre, colors.menuHighlight, colors.menuBackground,
                   " " + DiagnosticCounts(entries) + " ");
+    // The parting line joins the frame's sides, in the frame's style.
+    const int partY = windowOrigin.top + partRow, left = windowOrigin.textLeft - 1;
     WriteInWindow(partRow, AlignLeft, colors.menuForeground, colors.menuBackground,
                   std::string(static_cast<std::size_t>(box.inner()), static_cast<char>(BorderChar(horizontal))));
+    platform::PutCell(left, partY, BorderChar(leftTee), platform::CellAttr(left, partY));
+    platform::PutCell(left + box.width - 1, partY, BorderChar(rightTee), platform::CellAttr(left + box.width - 1, partY));
     WriteInWindow(bottomRow, 101, colors.menuHighlight, colors.menuBackground, MessagesKeysText);
     if (droppedLines > 0)
       WriteInWindow(bottomRow, AlignRight, colors.menuHighlight, colors.menuBackground,

@@ -257,7 +257,14 @@ void OutputView() {
   for (bool done = false; !done;) {
     draw(v);
     platform::Key input = platform::ReadInput();
-    if (input.resized) continue;  // drawn again at the new size
+    if (input.resized) {
+      // Drawn again at the new size, the first line shown kept where the
+      // lines still fill the rows.
+      v.width = platform::ScreenWidth();
+      v.height = platform::ScreenHeight();
+      v.move(v.top);
+      continue;
+    }
     if (input.mouse == platform::MouseAction::WheelUp || input.mouse == platform::MouseAction::WheelDown) {
       const bool up = input.mouse == platform::MouseAction::WheelUp;
       if (v.onScreen) {

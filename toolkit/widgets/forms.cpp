@@ -18,19 +18,49 @@ namespace {
 
 namespace keys = platform::keys;
 
-// Shows the field: its cells blanked in the data background, the whole text
-// over them (a longer text runs on past the field, but not past the end of
-// the screen row), in the select-bar colours while it is selected, and the
-// cursor at position p.
-void showField(std::string_view text, int column, int row, int length, int p, bool selected = false) {
+// A text longer than its field scrolls within it: the field shows it from
+// an offset on, with a mark on each side that has more (the arrows of code
+// page 437, in the field's colours, on the field's edge cells). The offset
+// moves only as far as keeps the cursor in view and off the marks.
+constexpr uint8_t MoreLeftMark = 0x11, MoreRightMark = 0x10;
+
+int scrolledOffset(int offset, int cursor, int size, int length) {
+  if (size < length || length < 3) return 0;
+  offset = std::clamp(offset, 0, size + 1 - length);
+  const int at = cursor - 1;  // the cursor's place in the text, from 0
+  if (at - offset < (offset > 0 ? 1 : 0)) offset = std::max(0, at - 1);
+  const bool moreRight = offset + length < size;
+  if (at - offset > length - 1 - (moreRight ? 1 : 0))
+    offset = at + 1 >= size ? at - (length - 1) : at - (length - 2);
+  return std::clamp(offset, 0, size + 1 - length);
+}
+
+// The last place the cursor may take: past the text's end up to the
+// field's length, or in a longer text (read from a file) past its end up
+// to its capacity.
+int cursorLimit(std::size_t size, int length, std::size_t capacity) {
+  if (static_cast<int>(size) <= length) return length;
+  return static_cast<int>(std::min(size + 1, capacity));
+}
+
+// Shows the field: its cells blanked in the data background, the part of
+// the text it shows over them (in the select-bar colours while it is
+// selected), the marks, and the cursor at position p.
+void showField(std::string_view text, int column, int row, int length, int p, int offset,
+               bool selected = false) {
   FillCells(column, row, length, ' ', colors.dataBackground);
-  int room = StageRightEdge() - column + 1;
+  const int room = std::min(length, StageRightEdge() - column + 1);
+  const auto from = std::min(text.size(), static_cast<std::size_t>(offset));
   if (room > 0) {
-    WriteAt(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(room))),
-            column, row, selected ? colors.selectBarForeground : colors.dataForeground,
+    WriteAt(text.substr(from, static_cast<std::size_t>(room)), column, row,
+            selected ? colors.selectBarForeground : colors.dataForeground,
             selected ? colors.selectBarBackground : colors.dataBackground);
   }
-  GotoCell(column + p - 1, row);
+  const uint8_t attribute = static_cast<uint8_t>((colors.dataBackground << 4) | (colors.dataForeground & 0x0F));
+  if (offset > 0) platform::PutCell(column, row, MoreLeftMark, attribute);
+  if (static_cast<int>(text.size()) > offset + length)
+    platform::PutCell(column + length - 1, row, MoreRightMark, attribute);
+  GotoCell(column + p - 1 - offset, row);
 }
 
 // Where the fields of the form are on the screen, as each pass shows them,
@@ -51,11 +81,13 @@ int fieldAt(int column, int row) {
   return 0;
 }
 
-// The cursor position of a click in a field: on the character clicked, or
-// just after the text when the click lies beyond its end.
-int cursorForClick(int clickColumn, int column, int length, std::size_t textLength) {
-  int limit = std::min(static_cast<int>(textLength) + 1, length);
-  return std::clamp(clickColumn - column + 1, 1, std::max(limit, 1));
+// The cursor position of a click in a field shown from offset on: on the
+// character clicked, or just after the text when the click lies beyond its
+// end.
+int cursorForClick(int clickColumn, int column, int length, std::size_t textLength, std::size_t capacity,
+                   int offset) {
+  int limit = std::min(static_cast<int>(textLength) + 1, cursorLimit(textLength, length, capacity));
+  return std::clamp(clickColumn - column + 1 + offset, 1, std::max(limit, 1));
 }
 
 void useDataColours() {
@@ -137,7 +169,7 @@ void enterCharacter(FieldType type, char ch, bool byCode, std::string& text,
   } else {
     return;
   }
-  cursor = std::min(cursor + 1, length);
+  cursor = std::min(cursor + 1, cursorLimit(text.size(), length, capacity));
 }
 
 // Ctrl+Y, which clears a field.
@@ -146,19 +178,21 @@ constexpr uint8_t CtrlY = 25;
 // Runs the keys of the focused field until the field is left.
 void editKeys(FieldType type, int length, int up, int down, int left, int right,
               std::string& text, std::size_t capacity, int column, int row) {
-  int cursor = 1;
+  int cursor = 1, offset = 0;
   // A field shown again has its old text selected; a click places the
   // cursor instead.
   bool selected = formSelectOnEntry && !text.empty() && type != FieldType::CheckMark;
   formSelectOnEntry = false;
   if (clickedField == formCurrentField && clickedField != 0) {
-    cursor = cursorForClick(clickedColumn, column, length, text.size());
+    cursor = cursorForClick(clickedColumn, column, length, text.size(), capacity, 0);
     selected = false;
   }
   clickedField = 0;
   auto show = [&] {
-    cursorColumn = static_cast<uint8_t>(cursor);
-    showField(text, column, row, length, cursor, selected);
+    cursor = std::min(cursor, cursorLimit(text.size(), length, capacity));
+    offset = scrolledOffset(offset, cursor, static_cast<int>(text.size()), length);
+    cursorColumn = static_cast<uint8_t>(std::min(cursor, 255));
+    showField(text, column, row, length, cursor, offset, selected);
   };
   show();
   // F1 tells of the field where it has a topic of its own.
@@ -175,7 +209,7 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
       int field = input.isClick() ? fieldAt(input.column, input.row) : 0;
       if (field == 0) continue;
       if (field == formCurrentField) {
-        cursor = cursorForClick(input.column, column, length, text.size());
+        cursor = cursorForClick(input.column, column, length, text.size(), capacity, offset);
         show();
       } else {
         formCurrentField = static_cast<uint8_t>(field);
@@ -249,7 +283,8 @@ void editKeys(FieldType type, int length, int up, int down, int left, int right,
           show();
           break;
         case keys::CtrlRight:
-          if (cursor < static_cast<int>(text.size()) + 1 && cursor < length) ++cursor;
+          if (cursor < static_cast<int>(text.size()) + 1 && cursor < cursorLimit(text.size(), length, capacity))
+            ++cursor;
           show();
           break;
         case keys::F7:
@@ -425,7 +460,7 @@ void EditFieldText(int field, FieldType type, int length, int up, int down, int 
   }
   if (formFirstPass) {
     useDataColours();
-    showField(text, column, row, length, 1);
+    showField(text, column, row, length, 1, 0);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_repeat.h"
 
 namespace platform {
 // For the messages of failed comparisons.
@@ -231,6 +232,41 @@ TEST(KeyDecoder, PiecesAndPauses) {
   EXPECT_EQ(got.events[0].text.size() + got.events[1].text.size() + got.events[2].text.size(),
             text.size());
   EXPECT_EQ(got.pc.size(), text.size());
+}
+
+// The terminal's answers to the output's query are no keys: they are kept,
+// what it is and what it repeats follows from them; ESC P that starts no
+// answer is still Alt+P and what came with it.
+TEST(KeyDecoder, TheTerminalsAnswersAreNoKeys) {
+  KeyDecoder d;
+  expectCases(d, {
+      {"XTVERSION, secondary and primary attributes",
+       "\x1bP>|XTerm(390)\x1b\\\x1b[>41;390;0c\x1b[?64;1;2c", {}, {}},
+      {"Alt+P and Alt+Shift+P then >", "\x1bp\x1bP>x", {chr('p', ModAlt), chr('P', ModAlt), chr('>'), chr('x')},
+       {ext(25), ext(25), ch('>'), ch('x')}},
+  });
+  EXPECT_TRUE(d.answers().primary);
+  EXPECT_EQ(d.answers().secondary, ">41;390;0");
+  EXPECT_EQ(d.answers().version, "XTerm(390)");
+  EXPECT_EQ(platform::RepeatTrustFor(d.answers()), platform::RepeatTrust::Any);
+
+  // An answer in pieces (a terminal far away) is still one; a cut one is
+  // dropped at the pause, and the keys after it are keys.
+  KeyDecoder late;
+  late.feed("\x1bP>|tmux ");
+  late.feed("3.3a\x1b\\");
+  EXPECT_FALSE(late.hasKey());
+  EXPECT_EQ(platform::RepeatTrustFor(late.answers()), platform::RepeatTrust::Ascii);
+  late.feed("\x1bP>|abc");
+  late.idle();
+  late.feed("y");
+  EXPECT_EQ(drain(late).events, std::vector<KeyEvent>{chr('y')});
+  // Names other than the known ones, and no name at all, get no repeats.
+  for (const char* version : {"", "JetBrains-JediTerm", "xterm.js", "XTerm"}) {
+    platform::TerminalAnswers answers;
+    answers.version = version;
+    EXPECT_EQ(platform::RepeatTrustFor(answers), platform::RepeatTrust::None) << version;
+  }
 }
 
 TEST(KeyDecoder, KeyStringsTakePrecedenceAndWaitForTheirEnd) {

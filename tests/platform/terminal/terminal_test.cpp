@@ -25,6 +25,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
 #include "support/scoped_env.h"
+#include "pty_capture.h"
 #include "pty_session.h"
 
 namespace {
@@ -34,69 +35,33 @@ namespace keys = platform::keys;
 
 class TerminalOnPty : public ::testing::Test {
  protected:
-  void open(const char* term, int columns = 80, int rows = 25) {
-    struct winsize ws {};
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
-    struct termios t {};
-    tcgetattr(slave_, &t);
-    t.c_iflag |= IUTF8;
-    tcsetattr(slave_, TCSANOW, &t);
-    tcgetattr(slave_, &before_);
-    reader_ = std::thread([this] { readLoop(); });
+  // The backend on a fresh pseudo-terminal (a second open starts afresh),
+  // which answers the backend's query as the given terminal would (none:
+  // it does not answer).
+  void open(const char* term, int columns = 80, int rows = 25, const char* answer = nullptr) {
+    close();
+    if (answer) pty_.answers = {{"\x1b[c", answer}};
+    ASSERT_TRUE(pty_.open(columns, rows));
+    master_ = pty_.master();
+    slave_ = pty_.slave();
+    before_ = pty_.modesAtOpen();
     std::string error;
     backend_ = platform::OpenTerminalBackend(slave_, term, &error);
     ASSERT_TRUE(backend_) << error;
   }
-
-  void TearDown() override {
+  void close() {
     if (backend_) backend_->shutdown();
     backend_.reset();
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    pty_.close();
+    pty_.answers.clear();
+    master_ = slave_ = -1;
   }
+  void TearDown() override { close(); }
 
-  void readLoop() {
-    char buffer[4096];
-    while (!stop_) {
-      struct pollfd p {master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        output_.append(buffer, static_cast<std::size_t>(n));
-      }
-      arrived_.notify_all();
-    }
-  }
+  // Output of the backend since the last call, all of it (see PtyCapture).
+  std::string takeOutput() { return pty_.take(); }
 
-  // Output of the backend since the last call. The backend writes from this
-  // thread and has finished writing when its call returns, so a marker
-  // written to the terminal after it arrives after all of that output:
-  // reading up to the marker waits for exactly what was sent, however
-  // slowly it comes through.
-  std::string takeOutput() {
-    static constexpr std::string_view Marker = "<end-of-output>";
-    EXPECT_EQ(write(slave_, Marker.data(), Marker.size()), static_cast<ssize_t>(Marker.size()));
-    std::unique_lock<std::mutex> lock(mutex_);
-    std::size_t at = std::string::npos;
-    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
-      at = output_.find(Marker);
-      return at != std::string::npos;
-    });
-    EXPECT_TRUE(arrived) << "the output did not end";
-    std::string out = arrived ? output_.substr(0, at) : output_;
-    output_.erase(0, arrived ? at + Marker.size() : std::string::npos);
-    return out;
-  }
-
-  void send(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void send(const std::string& bytes) { ASSERT_TRUE(pty_.send(bytes)); }
 
   bool nextKey(Key* key, int timeoutMs = 1000) {
     if (!backend_->waitKey(timeoutMs)) return false;
@@ -105,23 +70,20 @@ class TerminalOnPty : public ::testing::Test {
   }
 
   void resize(int columns, int rows) {
-    struct winsize ws {};
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
+    pty_.resize(columns, rows);
     // The pseudo-terminal is not this process's terminal: signal ourselves.
     raise(SIGWINCH);
   }
 
+  testing_support::PtyCapture pty_;
   int master_ = -1, slave_ = -1;
   struct termios before_ {};
   std::unique_ptr<platform::Backend> backend_;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::string output_;
 };
+
+// What terminals answer to the backend's query of what they are.
+constexpr const char* XtermAnswer = "\x1bP>|XTerm(390)\x1b\\\x1b[>41;390;0c\x1b[?64;1;2c";
+constexpr const char* TmuxAnswer = "\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c";
 
 void fillImage(uint8_t character, uint8_t attribute) {
   platform::SetVideoMode(platform::ColorMode);
@@ -269,14 +231,8 @@ TEST_F(TerminalOnPty, LoneEscArrivesSoon) {
 TEST_F(TerminalOnPty, StartModeFollowsTheTerminal) {
   open("xterm-256color");
   EXPECT_EQ(backend_->startMode(), platform::ColorMode);
-  TearDown();
-  stop_ = false;
-  master_ = slave_ = -1;
   open("xterm-mono");
   EXPECT_EQ(backend_->startMode(), platform::MonoMode);
-  TearDown();
-  stop_ = false;
-  master_ = slave_ = -1;
   open("xterm-256color", 80, 50);
   EXPECT_EQ(backend_->startMode(), platform::ColorMode | platform::TallScreenFlag);
 }
@@ -291,18 +247,17 @@ int rowsDrawnWhole(const std::string& out, int rows) {
 }
 
 TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
-  testing_support::ScopedEnv env({{"TMUX", std::nullopt}, {"STY", std::nullopt}});
-  open("xterm-256color");
+  open("xterm-256color", 80, 25, XtermAnswer);
   fillImage(0xB1, 0x1E);
   platform::SetCursor(platform::CursorShape::Hidden);
   backend_->present();
   std::string first = takeOutput();
-  // Every row, each as the shading of the line-drawing set repeated up to
-  // the last two columns (only a character of one byte is repeated), with
-  // one change of colours for the whole screen.
+  // Every row, each as the shading in UTF-8 repeated up to the last two
+  // columns, with one change of colours for the whole screen.
   EXPECT_EQ(rowsDrawnWhole(first, 25), 25);
-  EXPECT_NE(first.find("a\x1b[77baa"), std::string::npos) << testing::PrintToString(first);
-  EXPECT_EQ(first.find("\xE2\x96\x92\x1b["), std::string::npos) << "no repeat of a UTF-8 glyph";
+  EXPECT_NE(first.find("\xE2\x96\x92\x1b[77b\xE2\x96\x92\xE2\x96\x92"), std::string::npos)
+      << testing::PrintToString(first);
+  EXPECT_EQ(first.find("\x1b(0"), std::string::npos) << "no line-drawing set in UTF-8";
   EXPECT_LT(first.size(), 1000u) << testing::PrintToString(first);
 
   backend_->present();
@@ -315,24 +270,58 @@ TEST_F(TerminalOnPty, PresentSendsOnlyWhatChanged) {
   EXPECT_LT(one.size(), 60u) << testing::PrintToString(one);
 }
 
-// Inside tmux or screen a repeat of the line-drawing set shows letters:
-// there the shading goes cell by cell, ASCII is still repeated.
-TEST_F(TerminalOnPty, InsideAMultiplexerTheLineDrawingSetIsNotRepeated) {
-  for (const char* variable : {"TMUX", "STY"}) {
-    SCOPED_TRACE(variable);
-    testing_support::ScopedEnv env({{"TMUX", std::nullopt}, {"STY", std::nullopt}, {variable, "x"}});
-    open("xterm-256color");
+// A repeat only where the terminal said it repeats right: the TERM name
+// alone (inside tmux reached through sudo, a terminal without REP that
+// calls itself xterm) gets none; tmux repeats characters of one byte only;
+// an entry without rep does not ask.
+TEST_F(TerminalOnPty, RepeatsOnlyWhereTheTerminalSaysItRepeatsRight) {
+  const std::string ShadeRepeat = "\xE2\x96\x92\x1b[77b", DashRepeat = "-\x1b[39b";
+  struct Case {
+    const char* term;
+    const char* answer;
+    bool asks, shading, dashes;
+  } cases[] = {
+      {"xterm-256color", nullptr, true, false, false},
+      {"xterm-256color", "\x1b[?62;22c", true, false, false},
+      {"xterm-256color", TmuxAnswer, true, false, true},
+      {"xterm-256color", XtermAnswer, true, true, true},
+      {"xterm", XtermAnswer, true, true, true},
+      {"screen-256color", XtermAnswer, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " answering " + testing::PrintToString(c.answer ? c.answer : "nothing"));
+    open(c.term, 80, 25, c.answer);
+    const std::string start = takeOutput();
+    EXPECT_EQ(start.find("\x1b[>q") != std::string::npos, c.asks) << testing::PrintToString(start);
     fillImage(0xB1, 0x1E);
     for (int col = 1; col <= 40; ++col) platform::PutCell(col, 3, '-', 0x1E);
     platform::SetCursor(platform::CursorShape::Hidden);
     backend_->present();
     const std::string out = takeOutput();
-    EXPECT_EQ(out.find("a\x1b["), std::string::npos) << testing::PrintToString(out);
-    EXPECT_NE(out.find("-\x1b[39b"), std::string::npos) << testing::PrintToString(out);
-    TearDown();
-    stop_ = false;
-    master_ = slave_ = -1;
+    EXPECT_EQ(out.find(ShadeRepeat) != std::string::npos, c.shading);
+    EXPECT_EQ(out.find(DashRepeat) != std::string::npos, c.dashes) << testing::PrintToString(out.substr(0, 300));
+    EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
   }
+}
+
+// The pen is what was sent: a frame that ends in one colour leaves it set,
+// and the next frame's first run in that colour needs no change; after a
+// repaint (the terminal may have lost it) the pen is set again.
+TEST_F(TerminalOnPty, ThePenIsWhatTheTerminalHas) {
+  open("xterm-256color");
+  fillImage(' ', 0x70);
+  platform::SetCursor(platform::CursorShape::Hidden);
+  backend_->present();
+  const std::string first = takeOutput();
+  EXPECT_EQ(first.find("\x1b[39;49m", first.find("48;5;")), std::string::npos)
+      << "no colours reset at the end: " << testing::PrintToString(first);
+  platform::PutCell(5, 5, 'x', 0x70);
+  backend_->present();
+  EXPECT_EQ(takeOutput(), "\x1b[5;5Hx");
+  backend_->repaint();
+  const std::string again = takeOutput();
+  EXPECT_NE(again.find("\x1b(B\x1b[m"), std::string::npos) << testing::PrintToString(again);
+  EXPECT_NE(again.find("\x1b[48;5;248m"), std::string::npos) << testing::PrintToString(again);
 }
 
 TEST_F(TerminalOnPty, TooSmallWindowWaitsForAResize) {
@@ -451,9 +440,6 @@ TEST_F(TerminalOnPty, MouseReportsArriveInOrderWithTheKeys) {
     EXPECT_EQ(k.column, 80);
     EXPECT_EQ(k.row, 25);
     EXPECT_FALSE(nextKey(&k, 100));
-    TearDown();
-    stop_ = false;
-    master_ = slave_ = -1;
   }
 }
 
@@ -478,10 +464,11 @@ TEST_F(TerminalOnPty, RepaintSendsTheWholeScreenAgain) {
 }
 
 // Runs of one cell go as what the terminal offers: blanks erased in their
-// background (bce and ech), others repeated (rep), each run with at most
+// background (bce and ech), others repeated (rep, where the terminal says
+// it repeats right), each run with at most
 // one change of colours; a terminal with neither gets every cell.
 TEST_F(TerminalOnPty, RunsOfOneCellUseTheTerminalsEraseAndRepeat) {
-  open("xterm-256color");
+  open("xterm-256color", 80, 25, XtermAnswer);
   fillImage(' ', 0x1E);
   for (int c = 1; c <= 40; ++c) platform::PutCell(c, 3, 'a', 0x4F);
   platform::SetCursor(platform::CursorShape::Hidden);
@@ -494,9 +481,6 @@ TEST_F(TerminalOnPty, RunsOfOneCellUseTheTerminalsEraseAndRepeat) {
   for (std::size_t at = out.find("38;5;"); at != std::string::npos; at = out.find("38;5;", at + 1))
     ++colourChanges;
   EXPECT_LE(colourChanges, 4u) << testing::PrintToString(out);
-  TearDown();
-  stop_ = false;
-  master_ = slave_ = -1;
   open("vt100");
   fillImage('a', 0x07);
   backend_->present();

@@ -80,7 +80,12 @@ TEST_F(MessagesBoxTest, RowsCountsAndTheKindWordInTheHighlight) {
   EXPECT_EQ(testing_support::Trimmed(RowText(Top + 4, TextColumn, 77)), "cannot find -lfoo");
   // Under the four rows a parting line, the whole text of the entry under
   // the bar, and the bottom frame with the keys.
+  // The parting line joins the frame: a tee on each side, in the frame's
+  // colours, of the frame's style (double lines join as double).
   EXPECT_EQ(platform::CellChar(TextColumn, Top + 5), BorderChar(horizontal));
+  EXPECT_EQ(platform::CellChar(Left, Top + 5), 0xC3);
+  EXPECT_EQ(platform::CellChar(Left + 75, Top + 5), 0xB4);
+  EXPECT_EQ(platform::CellAttr(Left, Top + 5), platform::CellAttr(Left, Top + 4));
   EXPECT_EQ(testing_support::Trimmed(RowText(Top + 6, TextColumn, 77)), "hello.c:4: error: 'y' undeclared");
   EXPECT_EQ(platform::CellChar(Left, Top + 7), BorderChar(bottomLeft));
   EXPECT_NE(RowText(Top + 7).find(MessagesKeysText), std::string::npos) << RowText(Top + 7);
@@ -90,6 +95,13 @@ TEST_F(MessagesBoxTest, RowsCountsAndTheKindWordInTheHighlight) {
   EXPECT_EQ(platform::CellAttr(TextColumn, Top + 1), MakeAttr(colors.selectBarForeground, colors.selectBarBackground));
   EXPECT_EQ(platform::CellAttr(TextColumn + 11, Top + 2), MakeAttr(colors.menuHighlight, colors.menuBackground));
   EXPECT_EQ(platform::CellAttr(TextColumn + 19, Top + 2), MakeAttr(colors.menuForeground, colors.menuBackground));
+
+  colors.borderType = 1;
+  keys_->key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_EQ(platform::CellChar(Left, Top + 5), 0xCC);
+  EXPECT_EQ(platform::CellChar(Left + 75, Top + 5), 0xB9);
+  colors.borderType = 0;
 }
 
 TEST_F(MessagesBoxTest, LongNamesKeepTheirEndAndLongTextsAreCut) {
@@ -227,7 +239,9 @@ TEST_F(MessagesBoxTest, TheBoxUsesTheRoomAndFollowsResizes) {
   auto rowsShown = [](int width, int height) {
     int n = 0;
     for (int r = Top + 1; r < height; ++r)
-      if (platform::CellChar(Left, r) == BorderChar(vertical) && platform::CellChar(width - 2, r) == BorderChar(vertical)) ++n;
+      if ((platform::CellChar(Left, r) == BorderChar(vertical) && platform::CellChar(width - 2, r) == BorderChar(vertical)) ||
+          (platform::CellChar(Left, r) == BorderChar(leftTee) && platform::CellChar(width - 2, r) == BorderChar(rightTee)))
+        ++n;
     return n;
   };
 
@@ -253,6 +267,15 @@ TEST_F(MessagesBoxTest, TheBoxUsesTheRoomAndFollowsResizes) {
   keys_->resize(60, 200).key(keys::Esc);
   MessagesBox(list, 0);
   EXPECT_EQ(rowsShown(200, 60), 54);
+  // Resized while help is over it: laid out again once help closes.
+  keys_->setTerminalSize(25, 120);
+  platform::TerminalResized();
+  keys_->key(keys::Esc);
+  MessagesBox(list, 0);
+  keys_->press(keys::F1).resize(25, 90).key(keys::Esc).key(keys::Esc);
+  MessagesBox(list, 0);
+  EXPECT_EQ(platform::CellChar(88, Top), BorderChar(topRight)) << testing_support::Snapshot();
+  EXPECT_EQ(rowsShown(90, 25), 19);
   // Opened again and again over itself, it stays one box on the screen.
   EXPECT_EQ(LayerCount(), 1);
   keys_->setTerminalSize(25, 80);

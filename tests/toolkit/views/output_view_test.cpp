@@ -208,6 +208,19 @@ TEST_F(OutputViewTest, AtTheTerminalsSize) {
   EXPECT_EQ(testing_support::Snapshot(), before);  // the screen under it again
 }
 
+// A resize lays the view out again at once, without a key: grown, the new
+// rows show lines and the status row is the last; shrunk, the same.
+TEST_F(OutputViewTest, FollowsAResizeAtOnce) {
+  runTestProgram();
+  view([&] { keys_->press(keys::Home).resize(43, 132); });
+  ASSERT_EQ(shot().columns, 132);
+  EXPECT_EQ(row(shot(), 42), "test 42 ok");
+  EXPECT_TRUE(shot().row(43).starts_with(" lines 1-42 of 300 ")) << shot().row(43);
+  view([&] { keys_->press(keys::End).press(keys::Up).resize(25, 80); });
+  ASSERT_EQ(shot().rows, 25);
+  EXPECT_TRUE(shot().row(25).starts_with(" lines 258-281 of 300 ")) << shot().row(25);  // the top line kept
+}
+
 TEST_F(OutputViewTest, CharactersShowAsTheProgramsScreenShowedThem) {
   lastRun.capture.addLine("error: \xE2\x80\x98y\xE2\x80\x99 in caf\xC3\xA9 \xFF!");
   lastRun.rows = 25;

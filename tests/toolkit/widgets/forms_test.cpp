@@ -127,8 +127,10 @@ TEST_F(FormsTest, EditingKeys) {
        [&](auto& k) { ctrlRight(k, 5); k.press(keys::Del); }, "abc"},
       {"Ctrl+Right stops after the last character", FieldType::Text, 10, "ab",
        [&](auto& k) { ctrlRight(k, 5); k.type("Z"); }, "abZ"},
-      {"Ctrl+Right stops at the field length", FieldType::Text, 4, "abcdef",
-       [&](auto& k) { ctrlRight(k, 9); k.press(keys::Ins).type("Z"); }, "abcZef"},
+      {"Ctrl+Right stops at the field length", FieldType::Text, 4, "abcd",
+       [&](auto& k) { ctrlRight(k, 9); k.press(keys::Ins).type("Z"); }, "abcZ"},
+      {"Ctrl+Right goes on through a longer text to its end", FieldType::Text, 4, "abcdef",
+       [&](auto& k) { ctrlRight(k, 9); k.press(keys::Ins).type("Z"); }, "abcdefZ"},
       {"Ctrl+Left stops at position 1", FieldType::Text, 10, "ab",
        [](auto& k) { k.press(keys::CtrlLeft).press(keys::CtrlLeft).type("Z"); }, "Zab"},
       {"Ctrl+Right and back to position 1", FieldType::Text, 10, "ab",
@@ -381,20 +383,64 @@ TEST_F(FormsTest, ReadWholeNumber) {
   }
 }
 
-TEST_F(FormsTest, LongTextIsShownInFullButNotPastTheRow) {
-  PString<255> text(std::string(40, 'x'));
+// A text longer than its field stays within it: it scrolls to keep the
+// cursor in view, an arrow on the edge that has more (in the field's
+// colours), and not one cell past the field changes.
+TEST_F(FormsTest, LongTextScrollsWithinItsField) {
+  const std::string digits = "0123456789012345678901234567890123456789";  // 40
+  const uint8_t fieldAttr = Attr(colors.dataForeground, colors.dataBackground);
+  auto field = [] { return RowText(5, 10, 41); };
   for (int row = 5; row <= 8; ++row) FillCells(1, row, 80, '.', 0);
+  PString<255> text(digits);
   BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, 1, keys::F3);
   EditField(1, FieldType::Text, 32, 0, 0, 0, 0, text, 10, 5);
-  EXPECT_EQ(RowText(5, 10, 49), std::string(40, 'x'));
-  EXPECT_EQ(AttrAt(49, 5), Attr(colors.dataForeground, colors.dataBackground));
-  EXPECT_EQ(platform::CellChar(50, 5), '.');
+  EXPECT_EQ(field(), digits.substr(0, 31) + "\x10");
+  EXPECT_EQ(AttrAt(41, 5), fieldAttr);
+  EXPECT_EQ(platform::CellChar(42, 5), '.');
 
-  // A value longer than the rest of the row ends at column 80.
+  // One editing run; each step's screen is the one shown as the key after
+  // it is read.
+  struct Step {
+    const char* name;
+    std::function<void()> keys;
+    std::string shown;
+    int cursorColumn;
+  } steps[] = {
+      {"to the end: the start is hidden", [&] { for (int i = 0; i < 45; ++i) keys_->press(keys::CtrlRight); },
+       "\x11" + digits.substr(10) + " ", 41},
+      {"typing at the end", [&] { keys_->type("AB"); }, "\x11" + digits.substr(12) + "AB ", 41},
+      {"a click on a shown character", [&] { keys_->click(12, 5).type("Q"); },
+       "\x11" + digits.substr(12, 1) + "Q" + digits.substr(13) + "AB", 13},
+      {"back to the start: more on the right", [&] { for (int i = 0; i < 45; ++i) keys_->press(keys::CtrlLeft); },
+       digits.substr(0, 13) + "Q" + digits.substr(13, 17) + "\x10", 10},
+  };
+  beginEditing(1, 1, 1);
+  std::vector<std::size_t> shotAfter;
+  keys_->shots.clear();
+  for (const Step& step : steps) {
+    step.keys();
+    shotAfter.push_back(keys_->keysLeft());  // keys so far: the shot read before the next
+  }
+  keys_->key(keys::Esc);
+  editOne(FieldType::Text, 32, text);
+  EXPECT_EQ(text.str(), digits.substr(0, 13) + "Q" + digits.substr(13) + "AB");
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    ASSERT_LT(shotAfter[i], keys_->shots.size());
+    const testing_support::Shot& shot = keys_->shots[shotAfter[i]];
+    EXPECT_EQ(shot.row(5, 10, 41), steps[i].shown);
+    EXPECT_EQ(shot.cursorColumn, steps[i].cursorColumn);
+    EXPECT_EQ(shot.attr(10, 5), fieldAttr);
+    EXPECT_EQ(shot.row(5, 9, 9), ".");
+    EXPECT_EQ(shot.row(5, 42, 42), ".");
+  }
+
+  // A value longer than the rest of the row: the same within its field.
   PString<255> longer(std::string(200, 'y'));
+  BeginForm(colors.dataForeground, colors.dataBackground, 1, 1, 1, keys::F3);
   EditField(1, FieldType::Text, 32, 0, 0, 0, 0, longer, 36, 7);
-  EXPECT_EQ(RowText(7, 36, 80), std::string(45, 'y'));
-  EXPECT_EQ(platform::CellChar(1, 8), '.');
+  EXPECT_EQ(RowText(7, 36, 67), std::string(31, 'y') + "\x10");
+  EXPECT_EQ(RowText(7, 68, 80), std::string(13, '.'));
 }
 
 TEST_F(FormsTest, TodayIsMonthDayYear) {
