@@ -180,8 +180,9 @@ TEST_F(MessagesTest, TheColumnReachesEachEditorInItsOwnUnit) {
   }
   // A file that cannot be read passes the column on as printed.
   chmod(dir.file("u.c").c_str(), 0);
-  if (access(dir.file("u.c").c_str(), R_OK) != 0)
+  if (access(dir.file("u.c").c_str(), R_OK) != 0) {
     EXPECT_EQ(shell::editorCommand("vim", gcc[0]), "\"+call cursor(1,32)\"" + file);
+  }
 }
 
 // Real tools on fixture projects, the editor reached through Debian's
