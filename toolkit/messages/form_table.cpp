@@ -145,6 +145,15 @@ const std::vector<MessageForm>& BuiltInMessageForms() {
 }
 
 namespace diagnostic_forms {
+namespace {
+
+bool HasMessage(const MessageForm& form) {
+  for (const auto& step : form.steps)
+    if (step.kind == MessageForm::Step::Message) return true;
+  return false;
+}
+
+}  // namespace
 
 bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& places) {
   for (const MessageForm& form : forms) {
@@ -177,6 +186,10 @@ bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& p
         d.kind = form.kind;
       }
     }
+    // A form without a message of its own (a user's "... at line %l,
+    // col %c") shows the line as printed, so the entry still says what
+    // was wrong.
+    if (d.text.empty() && !HasMessage(form)) d.text = std::string(Trim(line.text()));
     places.add(std::move(d));
     return true;
   }

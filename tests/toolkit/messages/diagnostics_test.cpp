@@ -374,7 +374,7 @@ TEST_F(Diagnostics, TheClassicFormsAndOtherQuotedLines) {
       {"\"ibm.c\", line 7.12: 1506-068 (W) Operation between types \"int*\" and \"int\" is not allowed.",
        "ibm.c:7:12 W [W] Operation between types \"int*\" and \"int\" is not allowed."},
       {"\"pos.c\", line 32 pos 1; undeclared identifier", "pos.c:32:1 E [] undeclared identifier"},
-      {"\"cc.c\", line 40", "cc.c:40:0 E [] "},
+      {"\"cc.c\", line 40", "cc.c:40:0 E [] \"cc.c\", line 40"},
   };
   for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.line), List{sample.expected}) << sample.line;
 }
