@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/files/os_services.h"
+#include "platform/text/columns.h"
 #include "platform/programs/launch_plan.h"
 #include "shell/desktop.h"
 #include "shell/main_menu.h"
@@ -29,33 +30,67 @@ enum class PlaceForm {
   PlusColon,   // +LINE[:COLUMN] (emacs, kak, micro)
 };
 
-PlaceForm placeForm(std::string_view editorPath) {
+// An editor's way of being told the place, and the unit its column counts
+// in (as each of them was seen to take it: vim's cursor() and kak count
+// bytes, vim.tiny's l and micro characters, nano, ne and emacs cells).
+struct EditorPlace {
+  PlaceForm form = PlaceForm::FileAlone;
+  platform::ColumnUnit unit = platform::ColumnUnit::AsPrinted;
+};
+
+EditorPlace editorPlace(std::string_view editorPath) {
+  using Unit = platform::ColumnUnit;
   struct Known {
     const char* name;
     PlaceForm form;
+    Unit unit;
   };
   static constexpr Known known[] = {
-      {"vi", PlaceForm::LineOnly},     {"nvi", PlaceForm::LineOnly},     {"joe", PlaceForm::LineOnly},
-      {"jed", PlaceForm::LineOnly},    {"mcedit", PlaceForm::LineOnly},  {"vim", PlaceForm::Vim},
-      {"nvim", PlaceForm::Vim},        {"vim.tiny", PlaceForm::VimTiny}, {"nano", PlaceForm::PlusComma},
-      {"ne", PlaceForm::PlusComma},    {"emacs", PlaceForm::PlusColon},  {"kak", PlaceForm::PlusColon},
-      {"micro", PlaceForm::PlusColon},
+      {"vi", PlaceForm::LineOnly, Unit::AsPrinted},       {"nvi", PlaceForm::LineOnly, Unit::AsPrinted},
+      {"joe", PlaceForm::LineOnly, Unit::AsPrinted},      {"jed", PlaceForm::LineOnly, Unit::AsPrinted},
+      {"mcedit", PlaceForm::LineOnly, Unit::AsPrinted},   {"vim", PlaceForm::Vim, Unit::Bytes},
+      {"nvim", PlaceForm::Vim, Unit::Bytes},              {"vim.tiny", PlaceForm::VimTiny, Unit::Characters},
+      {"nano", PlaceForm::PlusComma, Unit::Display},      {"ne", PlaceForm::PlusComma, Unit::Display},
+      {"emacs", PlaceForm::PlusColon, Unit::Display},     {"kak", PlaceForm::PlusColon, Unit::Bytes},
+      {"micro", PlaceForm::PlusColon, Unit::Characters},
   };
-  auto formOf = [](std::string base) {
+  auto placeOf = [](std::string base) {
     // Debian's builds of vim carry their kind in the name: vim.basic,
     // vim.gtk3, vim.nox ... (vim.tiny, built without :call, has its own).
     if (base.starts_with("vim.") && base != "vim.tiny") base = "vim";
     for (const Known& k : known)
-      if (base == k.name) return k.form;
-    return PlaceForm::FileAlone;
+      if (base == k.name) return EditorPlace{k.form, k.unit};
+    return EditorPlace{};
   };
   // The program the links end at (editor, vi and the alternatives lead to
   // vim on Debian); the name as configured where that one is not known.
-  const PlaceForm form = formOf(platform::ProgramFileName(editorPath));
-  if (form != PlaceForm::FileAlone) return form;
+  const EditorPlace place = placeOf(platform::ProgramFileName(editorPath));
+  if (place.form != PlaceForm::FileAlone) return place;
   std::string dir, name, ext;
   platform::FSplit(editorPath, dir, name, ext);
-  return formOf(name + ext);
+  return placeOf(name + ext);
+}
+
+// The entry's column in the editor's unit, counted on the entry's line as
+// the file holds it now; as the tool printed it when the line cannot be
+// read (or lies past what is read of a very long file or line).
+int editorColumn(const toolkit::Diagnostic& entry, platform::ColumnUnit unit) {
+  if (entry.column <= 0 || entry.line <= 0 || entry.columnUnit == platform::ColumnUnit::AsPrinted ||
+      unit == platform::ColumnUnit::AsPrinted || entry.columnUnit == unit)
+    return entry.column;
+  constexpr std::size_t LongestLine = 1 << 16;
+  constexpr std::size_t MostRead = 64u << 20;
+  platform::TextReader reader;
+  if (!reader.open(entry.file)) return entry.column;
+  std::string text;
+  std::size_t read = 0;
+  for (int n = 1; n <= entry.line; ++n) {
+    if (!reader.readLine(text, LongestLine) || reader.failed() || (read += text.size() + 1) > MostRead)
+      return entry.column;
+  }
+  // A line cut at the capacity holds the column only well before its cut.
+  if (text.size() == LongestLine && static_cast<std::size_t>(entry.column) * 4 >= LongestLine) return entry.column;
+  return platform::ConvertColumn(text, entry.column, entry.columnUnit, unit);
 }
 
 // The words before the file that put the cursor at the entry's place.
@@ -159,7 +194,11 @@ void runForMessages(std::string_view path, std::string_view commandLine, ToolScr
 }
 
 std::string editorCommand(std::string_view editorPath, const toolkit::Diagnostic& entry) {
-  std::string place = placeWords(placeForm(editorPath), entry.line, entry.column);
+  const EditorPlace editor = editorPlace(editorPath);
+  const int column = editor.form == PlaceForm::FileAlone || editor.form == PlaceForm::LineOnly
+                         ? entry.column
+                         : editorColumn(entry, editor.unit);
+  std::string place = placeWords(editor.form, entry.line, column);
   return (place.empty() ? "" : place + " ") + platform::FileNameWord(entry.file);
 }
 

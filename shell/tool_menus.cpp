@@ -211,14 +211,20 @@ int entryRunning(const platform::ProposedEntry& step) {
 
 // After a build that had nothing to build from yet (no build/ beside
 // CMakeLists.txt, no Makefile beside configure.ac), a box names the Exec
-// entry that makes it, or the command where no entry runs it.
+// entry that makes it, or the command where no entry runs it, or what is
+// missing where no installed tool can make it.
 void sayFirstStep() {
   const platform::ProjectProposal project = platform::RecogniseProject();
-  if (!project.firstStep) return;
+  if (!project.firstStep && project.missingFirst.tool.empty()) return;
   const std::string linker = project.buildCommand.empty()
                                  ? platform::FindHostProgram("make")
                                  : project.buildCommand;
   if (projectSettings.linkerPath.view() != linker) return;  // the user's own build
+  if (!project.firstStep) {
+    toolkit::ErrorBoxAndKey("The build needs " + project.missingFirst.tool + " first:",
+                            "it is not installed (" + project.missingFirst.package + ")");
+    return;
+  }
   const platform::ProposedEntry& step = *project.firstStep;
   const int entry = entryRunning(step);
   std::string what;

@@ -403,9 +403,12 @@ ProjectProposal RecogniseProject() {
     const bool links = buildWith(p, "make", "");
     if (!d.configure) e.add("Autoreconf", "autoreconf", "-fi");
     if (links) p.firstStep = e.last("Autoreconf");
+    // Without configure and without autoreconf to make it, no entry can
+    // run first: what is missing is said instead.
+    if (links && !d.configure && !p.firstStep) p.missingFirst = {"autoreconf", "autoconf"};
     // The project's own script, by its name in the directory.
     e.entries.push_back({"Configure", ".\\configure", ""});
-    if (links && !p.firstStep) p.firstStep = e.entries.back();
+    if (links && !p.firstStep && p.missingFirst.tool.empty()) p.firstStep = e.entries.back();
     e.add("Make", "make", "");
     e.add("Make check", "make", "check");
   }
@@ -433,6 +436,10 @@ ProjectProposal RecogniseProject() {
   }
   if (d.python) {
     if (!language) language = Language::Python;
+    // Python has no build; compiling each module finds its syntax errors,
+    // told as tracebacks at their lines. Directories of installed packages
+    // and of tools (venv, .tox, node_modules, build output) are passed by.
+    buildWith(p, "python3", PythonBuildArguments);
     e.add("Pytest", "python3", "-m pytest");
     if (p.mainFile.empty() && (d.pythonMainDunder || d.pythonMain))
       p.mainFile = d.pythonMainDunder ? "__main__.py" : "main.py";

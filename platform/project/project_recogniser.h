@@ -48,10 +48,21 @@ struct ProjectProposal {
   // The entry the build needs run first, while what it makes is missing
   // (no build/ beside CMakeLists.txt, no Makefile beside configure.ac).
   std::optional<ProposedEntry> firstStep;
+  // A first step that no installed tool can run: the program it needs and
+  // the package that has it ("autoreconf", "autoconf"); empty when none.
+  struct MissingTool {
+    std::string tool, package;
+  } missingFirst;
   std::vector<ProposedSwitch> switches;   // for a C, C++, Rust or Go project
 };
 
 inline constexpr std::size_t RecogniserReadLimit = 64 * 1024;
+
+// What python3 is given to build a Python project: every module compiled,
+// quietly, but those under a dot-directory or a directory of installed
+// packages or build output.
+inline constexpr const char* PythonBuildArguments =
+    "-m compileall -q -x /[.]|/(venv|env|site-packages|dist-packages|node_modules|build|dist)/ .";
 inline constexpr std::size_t SourcesRead = 16;
 
 // What the current directory's files propose.
@@ -72,11 +83,13 @@ inline constexpr std::size_t SourcesRead = 16;
 //  - meson.build: "meson compile -C build" after "meson setup build",
 //    "meson test -C build";
 //  - configure.ac (or configure.in): make, after "autoreconf -fi" when
-//    there is no configure yet and "./configure"; "make check";
+//    there is no configure yet and "./configure"; "make check"; with
+//    neither configure nor autoreconf, missingFirst names autoconf's;
 //  - Cargo.toml: "cargo build"; "cargo run" only for a crate with a
 //    program (src/main.rs, src/bin/ or a [[bin]]); "cargo test";
 //  - go.mod: "go build ./...", go test and vet of ./...;
-//  - pyproject.toml, setup.py or a test_*.py: python3 -m pytest;
+//  - pyproject.toml, setup.py or a test_*.py: "python3 -m compileall"
+//    (PythonBuildArguments) builds, python3 -m pytest tests;
 //  - package.json: the package manager its lock file names (pnpm, yarn,
 //    else npm): install, then "run build" and test where its scripts
 //    hold them; Link runs the build script.

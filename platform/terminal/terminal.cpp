@@ -253,12 +253,13 @@ void TerminalBackend::resume() {
   // its own) at its first update after endwin; the frame follows in full.
   wnoutrefresh(stdscr);
   doupdate();
-  handleResize(true);
   // The keypad mode (ncurses reads no keys, so it would not set it again)
-  // and the modes of our own.
+  // and the modes of our own, before the repaint: a click on what it shows
+  // is reported.
   keypad(stdscr, TRUE);
   sendSequence(PasteOn);
   if (mouseOn_) sendSequence(MouseOn);
+  handleResize(true);
 }
 
 void TerminalBackend::handleEvents() {

@@ -142,15 +142,18 @@ TEST_F(TerminalSizeEndToEnd, ADialogIsCentredAndKeepsItsTextAcrossAResize) {
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(3 + 9, "SET FILE NAMES"); })) << s.screenText();
     s.type("half");
     ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half"); })) << s.screenText();
+    s.waitQuiet(100);  // the whole frame, the cursor's move last
     const int column = s.cursorColumn();
     EXPECT_EQ(s.cursorRow(), 5 + 9);
     s.resize(80, 25);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5, "- half") && s.rowHas(25, "Tarveno"); })) << s.screenText();
+    // The frame puts the cursor last: wait for it before reading it.
+    s.waitFor([&] { return s.rowHas(5, "- half") && s.rowHas(25, "Tarveno") && s.cursorColumn() == column - 26; });
+    ASSERT_TRUE(s.rowHas(5, "- half") && s.rowHas(25, "Tarveno")) << s.screenText();
     EXPECT_EQ(s.cursorColumn(), column - 26);
     EXPECT_EQ(s.cursorRow(), 5);
     s.resize(132, 43);
-    ASSERT_TRUE(s.waitFor([&] { return s.rowHas(5 + 9, "- half") && s.rowHas(43, "Tarveno"); }))
-        << s.screenText();
+    s.waitFor([&] { return s.rowHas(5 + 9, "- half") && s.rowHas(43, "Tarveno") && s.cursorColumn() == column; });
+    ASSERT_TRUE(s.rowHas(5 + 9, "- half") && s.rowHas(43, "Tarveno")) << s.screenText();
     EXPECT_EQ(s.cursorColumn(), column);
     s.press(PtyKey::Esc);
     ASSERT_TRUE(s.waitFor([&] { return DesktopShown(s) && leftOutside(s, 132, 43).empty(); }))

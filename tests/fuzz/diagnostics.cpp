@@ -7,6 +7,9 @@
 //   3. No line gives more than one entry.
 //   4. A built-in one-line form matches a line only with a file name of 1
 //      to 4096 bytes and a message that are parts of the line.
+//   5. A column turned from one unit into another on any line is a column
+//      (1 or more), and a column at a character's start comes back the
+//      same from a unit that counts it as wide.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 
 #include "fuzz_support.h"
 #include "platform/files/os_services.h"
+#include "platform/text/columns.h"
 #include "toolkit/messages/diagnostics.h"
 #include "toolkit/messages/message_forms.h"
 
@@ -25,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::EnterWorkDirectory();
   static bool files = [] {
     mkdir("sub", 0700);
-    for (const char* name : {"a.c", "sub/b.c", "Makefile", "x.py"}) {
+    mkdir("node_modules", 0700);
+    mkdir("tests", 0700);
+    for (const char* name : {"a.c", "sub/b.c", "Makefile", "x.py", "tests/t.rs", "t.js", "node_modules/m.js"}) {
       std::FILE* f = std::fopen(name, "w");
       if (f) std::fclose(f);
     }
@@ -52,6 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FUZZ_CHECK(inside(m->file) && inside(m->message) && inside(m->beforeFile));
     }
   }
+  using Unit = platform::ColumnUnit;
+  constexpr Unit units[] = {Unit::Bytes, Unit::Characters, Unit::CharactersTab8, Unit::Utf16, Unit::Utf16Tab8,
+                            Unit::Display};
+  const std::string& first = lines.front();
+  for (int column : {1, 2, 3, 7, 64, static_cast<int>(first.size()), static_cast<int>(first.size()) + 2})
+    for (Unit from : units)
+      for (Unit to : units) {
+        if (column < 1) continue;
+        const int converted = platform::ConvertColumn(first, column, from, to);
+        FUZZ_CHECK(converted >= 1);
+        // Every byte column names a character; its first byte's column in
+        // a unit comes back as that first byte.
+        if (from == Unit::Bytes) {
+          const int start = platform::ConvertColumn(first, converted, to, Unit::Bytes);
+          FUZZ_CHECK(start <= column);
+          FUZZ_CHECK(platform::ConvertColumn(first, start, Unit::Bytes, to) == converted);
+        }
+      }
   const auto entries = toolkit::RecogniseDiagnostics(lines, platform::GetCurrentDir());
   FUZZ_CHECK(entries.size() <= lines.size());
   for (const toolkit::Diagnostic& d : entries) {

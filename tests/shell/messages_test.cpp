@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -140,6 +143,103 @@ TEST_F(MessagesTest, AnEditorReachedThroughLinksIsJudgedByWhereTheyEnd) {
     keys->key(keys::Esc);
     ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
     EXPECT_EQ(recorded(), c.received);
+  }
+}
+
+// gcc counts cells, clang bytes; each editor is given the column in its
+// own unit, counted on the line the file holds.
+TEST_F(MessagesTest, TheColumnReachesEachEditorInItsOwnUnit) {
+  // y: cell and character 32, byte 36; q (after a tab): cell 17, byte and
+  // character 10.
+  dir.write("u.c", "const char *s = \"\xE2\x80\x98" "a\xE2\x80\x99\"; int x = y;\n\tint z = q;\n");
+  takeLines({"u.c:1:32: error: \xE2\x80\x98y\xE2\x80\x99 undeclared here (not in a function)",
+             "u.c:2:17: error: \xE2\x80\x98q\xE2\x80\x99 undeclared here (not in a function)",
+             "u.c:9:32: error: a line the file does not have"});
+  const std::vector<toolkit::Diagnostic> gcc = shell::lastMessages;
+  takeLines({"u.c:1:36: error: use of undeclared identifier 'y'", "1 error generated."});
+  const toolkit::Diagnostic clang = shell::lastMessages.at(0);
+  ASSERT_EQ(gcc.size(), 3u);
+  testing_support::ScopedEnv env({{"PATH", dir.file("sub dir")}});
+  const std::string file = " " + platform::FileNameWord(gcc[0].file);
+  struct Case {
+    const char* editor;
+    std::string y, q, pastTheEnd;
+  } cases[] = {
+      {"vim", "\"+call cursor(1,36)\"", "\"+call cursor(2,10)\"", "\"+call cursor(9,32)\""},
+      {"vim.tiny", "+1 \"+normal! 031l\"", "+2 \"+normal! 09l\"", "+9 \"+normal! 031l\""},
+      {"nano", "+1,32", "+2,17", "+9,32"},
+      {"emacs", "+1:32", "+2:17", "+9:32"},
+      {"kak", "+1:36", "+2:10", "+9:32"},
+      {"micro", "+1:32", "+2:10", "+9:32"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[0]), c.y + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[1]), c.q + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, gcc[2]), c.pastTheEnd + file) << c.editor;
+    EXPECT_EQ(shell::editorCommand(c.editor, clang), c.y + file) << c.editor;
+  }
+  // A file that cannot be read passes the column on as printed.
+  chmod(dir.file("u.c").c_str(), 0);
+  if (access(dir.file("u.c").c_str(), R_OK) != 0) {
+    EXPECT_EQ(shell::editorCommand("vim", gcc[0]), "\"+call cursor(1,32)\"" + file);
+  }
+}
+
+// Real tools on fixture projects, the editor reached through Debian's
+// link named editor (to vim): the first failure's place, its column in
+// vim's bytes.
+TEST_F(MessagesTest, RealFailuresReachTheEditorLinkAtTheirPlace) {
+  struct Run {
+    const char* probe;
+    std::vector<std::pair<const char*, std::string>> files;
+    const char* program;
+    const char* commandLine;
+    const char* file;       // the first entry's
+    std::string received;   // the place words the editor gets
+  };
+  const std::string quoted = "\"\xE2\x80\x98" "a\xE2\x80\x99\"";
+  const std::vector<Run> runs = {
+      {"gcc --version", {{"u.c", "const char *s = " + quoted + "; int x = y;\n"}}, "gcc", "-c u.c -o u.o", "u.c",
+       "[+call cursor(1,36)]"},
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/signer.py", "def sign(x):\n    return x[\"key\"]\n"},
+        {"tests/test_s.py", "import pkg.signer\n\ndef test_sign():\n    pkg.signer.sign({})\n"}},
+       "/usr/bin/python3", "-m pytest -p no:cacheprovider tests", "tests/test_s.py", "[+4]"},
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/bad.py", "def f():\n    x = (1,\n"}, {"tests/test_b.py", "import pkg.bad\n"}},
+       "/usr/bin/python3", "-m pytest -p no:cacheprovider tests/test_b.py", "pkg/bad.py", "[+2]"},
+      {"cargo --version",
+       {{"Cargo.toml", "[package]\nname = \"k\"\nversion = \"0.1.0\"\nedition = \"2021\"\n"},
+        {"src/lib.rs", "pub fn f() -> i32 { 1 }\n"},
+        {"tests/t.rs", "#[test]\nfn t() {\n    let _s = " + quoted + "; assert_eq!(k::f(), 2);\n}\n"}},
+       "cargo", "test -q --offline", "tests/t.rs", "[+call cursor(3,25)]"},  // rustc: character 21
+  };
+  editor("vim.basic");
+  std::filesystem::create_symlink("vim.basic", dir.file("bin/editor"));
+  const std::string path = dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  testing_support::ScopedEnv env({{"PATH", path}, {"LC_ALL", "C.UTF-8"}, {"RUST_BACKTRACE", "0"}});
+  projectSettings.editorPath = "editor";
+  for (const Run& run : runs) {
+    if (std::system((std::string(run.probe) + " >/dev/null 2>&1").c_str()) != 0) continue;
+    SCOPED_TRACE(run.commandLine);
+    testing_support::TempDir project;
+    for (const auto& [name, text] : run.files) {
+      std::filesystem::create_directories(std::filesystem::path(project.file(name)).parent_path());
+      project.write(name, text);
+    }
+    std::filesystem::remove(dir.file("bin/editor.out"));
+    const std::string home = platform::GetCurrentDir();
+    ASSERT_EQ(platform::ChangeDir(platform::HostToDos(project.path())), 0);
+    keys->programEnds();
+    shell::runForMessages(run.program, run.commandLine, shell::ToolScreen::DataSwapped, true);
+    ASSERT_EQ(platform::ChangeDir(home), 0);
+    ASSERT_FALSE(shell::lastMessages.empty());
+    EXPECT_EQ(shell::lastMessages[0].name, run.file);
+    EXPECT_EQ(shell::lastMessages[0].kind, toolkit::DiagnosticKind::Error);
+    keys->key(keys::Enter).programEnds();
+    keys->key(keys::Esc);
+    ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+    EXPECT_EQ(recorded(), run.received + "\n[" + project.file(run.file) + "]\n--\n");
   }
 }
 

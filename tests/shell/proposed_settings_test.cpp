@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/os_services.h"
+#include "platform/project/project_recogniser.h"
 #include "platform/terminal/keyboard.h"
 #include "scoped_env.h"
 #include "screen_recorder.h"
@@ -202,7 +203,10 @@ TEST_F(ProposedSettingsTest, EachKindOfProjectBuildsFromLink) {
        tool("make"), tool("cc"), ".c", tool("gdb"), {"Autoreconf", "Configure", "Make", "Make check"}, "",
        "Exec  4  Autoreconf"},
       {"Python", {{"pyproject.toml", "\n"}, {"test_x.py", "\n"}},
-       tool("make"), tool("python3"), ".py", tool("python3") + " -m pdb", {"Pytest"}, "", ""},
+       tool("python3") + " " + platform::PythonBuildArguments, tool("python3"), ".py", tool("python3") + " -m pdb",
+       {"Pytest"},
+       "python3\n[-m]\n[compileall]\n[-q]\n[-x]\n[/[.]|/(venv|env|site-packages|dist-packages|node_modules|build|dist)/]\n[.]\n",
+       ""},
       {"npm with a pnpm lock file",
        {{"package.json", "{\"scripts\": {\"build\": \"tsc\", \"test\": \"vitest\"}}"}, {"pnpm-lock.yaml", ""}},
        tool("pnpm") + " run build", tool("node"), ".js", tool("node") + " inspect",
@@ -236,6 +240,21 @@ TEST_F(ProposedSettingsTest, EachKindOfProjectBuildsFromLink) {
       EXPECT_TRUE(keys_->wasShown(c.firstStep));
     }
   }
+}
+
+// autotools without configure and without autoreconf: Link's box says
+// what is missing, and no entry is proposed that cannot run.
+TEST_F(ProposedSettingsTest, AutotoolsWithoutAutoreconfSaysWhatIsMissing) {
+  testing_support::TempDir project;
+  project.write("configure.ac", "AC_INIT([x], [1])\n");
+  project.write("Makefile.am", "bin_PROGRAMS = x\n");
+  shell::loadSettings();
+  for (const auto& entry : programEntries) EXPECT_NE(entry.menuName.str(), "Autoreconf");
+  keys_->key(keys::Enter).programEnds().type(" ").type(" ");
+  ASSERT_TRUE(run(shell::linkMenu));
+  EXPECT_TRUE(keys_->wasShown("The build needs autoreconf first:"));
+  EXPECT_TRUE(keys_->wasShown("it is not installed (autoconf)"));
+  EXPECT_FALSE(keys_->wasShown("The build needs a step first: run"));
 }
 
 // Where the user's own pro.cnf has no entry for the step, the box names

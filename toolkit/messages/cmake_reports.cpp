@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/cp437.h"
 #include "toolkit/messages/diagnostic_forms.h"
 
 namespace toolkit::diagnostic_forms {
@@ -50,14 +51,21 @@ bool CMakeReports::line(string_view s) {
     trace_.places.entries()[entry_].text = text_;
     return true;
   }
-  // A call-stack line: "  file:19 (include)".
+  // A call-stack line: "  file:19 (include)". Out of a report (its lines
+  // quoted on their own) only with a command's name in the brackets.
   std::size_t open = t.rfind(" (");
-  if (text_.empty() || open == npos || !t.ends_with(')')) return false;
+  if (open == npos || !t.ends_with(')')) return false;
+  if (text_.empty()) {
+    const string_view command = t.substr(open + 2, t.size() - open - 3);
+    bool name = !command.empty() && !IsDigit(command.front());
+    for (char c : command) name = name && (platform::IsAsciiLetter(c) || IsDigit(c) || c == '_');
+    if (!name) return false;
+  }
   auto place = PlaceAtEnd(t.substr(0, open));
   if (!place || place->column != 0) return false;
   trace_.frameLine = true;
-  trace_.frame(place->name, place->line, 0, text_, true);
-  return true;
+  return trace_.frame(place->name, place->line, 0, text_.empty() ? std::string(t.substr(open + 2, t.size() - open - 3)) : text_, true) ||
+         !text_.empty();
 }
 
 }  // namespace toolkit::diagnostic_forms

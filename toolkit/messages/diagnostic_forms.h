@@ -76,6 +76,20 @@ std::optional<std::pair<std::string_view, std::string_view>> ProgramWord(std::st
 // The host path with "." and "name/.." taken out by the text.
 std::string Normalised(std::string_view path);
 
+// Whether an entry's file lies outside the project (the run directory) or
+// in a directory of installed libraries inside it (site-packages,
+// node_modules, vendor, .cargo ...).
+bool LibraryPlace(const Diagnostic& d);
+
+// A trace's entries, entries[from, to): the frames in the project come
+// first, each as `rank` orders them (lower first; 0 for a frame that is
+// the fault itself, 1 for the others; none given: all 1), and the
+// library's frames after
+// them as notes. With `firstIsError`, the first of them is an error and
+// the rest notes. Nothing changes when no frame is the project's.
+void ProjectFramesFirst(std::vector<Diagnostic>& entries, std::size_t from, std::size_t to, bool firstIsError,
+                        const std::vector<int>& ranks);
+
 // --- the table of one-line forms ---------------------------------------
 
 // A line as the forms see it: where it starts after its leading blanks and
@@ -123,20 +137,6 @@ class MakeDirectories {
   std::vector<std::string> dirs_;
 };
 
-// rustc and cargo: "error[E0425]: text", then " --> src/main.rs:3:5".
-class RustcArrow {
- public:
-  explicit RustcArrow(Places& places) : places_(places) {}
-  bool line(std::string_view s);
-
- private:
-  bool header(std::string_view s);
-  bool arrow(std::string_view s);
-  Places& places_;
-  Diagnostic header_;
-  bool haveHeader_ = false;
-};
-
 // What the stack traces share: the last line that was no frame (what the
 // frames after it say), and whether the trace has given an entry yet.
 struct TraceState {
@@ -144,14 +144,44 @@ struct TraceState {
   // An entry at name:line:column with the trace's text, when the file
   // exists: an error for the first place of a trace, a note for the places
   // after it (and for every one when `note`).
-  bool frame(std::string_view name, int line, int column, const std::string& text, bool note = false);
-  // After each line: a line that was no frame becomes the last line.
+  bool frame(std::string_view name, int line, int column, const std::string& text, bool note = false,
+             platform::ColumnUnit unit = platform::ColumnUnit::AsPrinted);
+  // After each line: a line that was no frame becomes the last line, and
+  // ends the trace before it (its project's frames first).
   void endLine(std::string_view s);
+  // The end of the output: the last trace ends.
+  void finish();
 
   Places& places;
   std::string lastLine;
+  bool haveHeader = false;     // the last line is an exception's first
   bool frameLine = false;      // the line is a frame of a trace
   bool traceHasEntry = false;  // the trace has given an entry
+  std::size_t traceFrom = 0, traceTo = 0;  // its entries
+};
+
+// rustc and cargo: "error[E0425]: text", then " --> src/main.rs:3:5";
+// a panic, "thread 'x' panicked at src/x.rs:16:1:" with its message on
+// the next line (before Rust 1.73: "thread 'x' panicked at 'msg',
+// src/x.rs:16:1"), and the frames of its backtrace ("at ./src/x.rs:3:5"),
+// a trace whose project frames come first.
+class RustcArrow {
+ public:
+  explicit RustcArrow(TraceState& trace) : trace_(trace), places_(trace.places) {}
+  bool line(std::string_view s);
+
+ private:
+  bool header(std::string_view s);
+  bool arrow(std::string_view s);
+  bool panic(std::string_view s);
+  bool inPanic(std::string_view s);
+  TraceState& trace_;
+  Places& places_;
+  Diagnostic header_;
+  bool haveHeader_ = false;
+  bool inPanic_ = false;      // the lines of a panic's message and backtrace
+  bool panicText_ = false;    // its entry waits for the message's first line
+  std::size_t panicEntry_ = 0;
 };
 
 // Python's File "x.py", line 3, in g (the exception line that ends the
@@ -167,6 +197,29 @@ class PythonTraceback {
   bool end(std::string_view s);
   Places& places_;
   std::vector<std::size_t> pending_;  // the frames waiting for their text
+  std::vector<int> ranks_;            // theirs in ProjectFramesFirst
+};
+
+// pytest's reports of failures: under a "____ test_x ____" header, the
+// frames "tests/test_x.py:7: in f", the E lines with the exception (a
+// syntax error's place among them as "E     File \"x.py\", line 3"),
+// ended by the next header or a banner. Each frame takes the exception's
+// text; the project's frames come first.
+class PytestReports {
+ public:
+  explicit PytestReports(Places& places) : places_(places) {}
+  bool line(std::string_view s);
+  // The end of the output, or of the report.
+  void finish();
+
+ private:
+  bool eLine(std::string_view s);
+  Places& places_;
+  bool inReport_ = false;
+  std::size_t from_ = 0;    // the report's first entry
+  std::vector<int> ranks_;  // its entries' in ProjectFramesFirst
+  std::string text_;        // the exception
+  int excerptIndent_ = -1;  // inside an E File's excerpt: the File line's indent
 };
 
 // CMake Error at CMakeLists.txt:23 (cmd): with the first line of its
@@ -211,8 +264,10 @@ class StackTraces {
   bool rubyFrame(std::string_view s);
   bool perlLine(std::string_view s);
   bool phpLine(std::string_view s);
+  bool nodeSummary(std::string_view s);
   TraceState& trace_;
   std::string sanitizerHeader_;  // ==N==ERROR: AddressSanitizer: ...
+  bool nodeRepeat_ = false;      // in node --test's list of the failures again
 };
 
 }  // namespace toolkit::diagnostic_forms

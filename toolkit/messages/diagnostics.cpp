@@ -1,5 +1,6 @@
 #include "toolkit/messages/diagnostics.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -86,6 +87,46 @@ void TakeKind(string_view text, Diagnostic& d) {
   d.text = std::string(Trim(text));
 }
 
+bool LibraryPlace(const Diagnostic& d) {
+  if (d.name.starts_with('/')) return true;
+  static constexpr string_view libraries[] = {
+      "site-packages", "dist-packages", "node_modules", "__pypackages__", ".tox", ".nox", "vendor",
+      ".cargo",        ".rustup",       "rustlib",      ".m2",            ".gradle", "gems", ".bundle",
+  };
+  for (std::size_t at = 0; at < d.name.size();) {
+    std::size_t slash = d.name.find('/', at);
+    if (slash == std::string::npos) break;  // the file's own name
+    const string_view part = string_view(d.name).substr(at, slash - at);
+    for (string_view library : libraries)
+      if (part == library) return true;
+    at = slash + 1;
+  }
+  return false;
+}
+
+void ProjectFramesFirst(std::vector<Diagnostic>& entries, std::size_t from, std::size_t to, bool firstIsError,
+                        const std::vector<int>& ranks) {
+  if (from >= to || to > entries.size()) return;
+  std::vector<std::pair<int, std::size_t>> order;
+  bool project = false;
+  for (std::size_t i = from; i < to; ++i) {
+    const bool library = LibraryPlace(entries[i]);
+    project = project || !library;
+    const std::size_t r = i - from;
+    order.emplace_back(library ? 2 : r < ranks.size() ? ranks[r] : 1, i);
+  }
+  if (!project) return;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Diagnostic> sorted;
+  for (const auto& [rank, i] : order) {
+    sorted.push_back(std::move(entries[i]));
+    if (rank == 2 || (firstIsError && sorted.size() > 1)) sorted.back().kind = DiagnosticKind::Note;
+    else if (firstIsError) sorted.back().kind = DiagnosticKind::Error;
+  }
+  std::move(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
 }  // namespace diagnostic_forms
 
 namespace {
@@ -163,7 +204,10 @@ class Recogniser : public Places {
     std::size_t pos = 0;
     if (Number(s, pos) && pos < s.size() && s[pos] == '>') s.remove_prefix(pos + 1);
     std::optional<DiagnosticKind> level;
-    if (string_view t = TrimLeft(s); t.starts_with('[')) {
+    // A task's name, then a level's: "[checkstyle] [ERROR] /src/A.java:12:5: text".
+    for (int words = 0; words < 2; ++words) {
+      string_view t = TrimLeft(s);
+      if (!t.starts_with('[')) break;
       std::size_t close = t.find("] ");
       bool word = close != string_view::npos && close > 1 && close <= 12;
       for (std::size_t i = 1; word && i < close; ++i) word = platform::IsAsciiLetter(t[i]);
@@ -172,17 +216,20 @@ class Recogniser : public Places {
         if (name == "ERROR") level = DiagnosticKind::Error;
         else if (name == "WARNING" || name == "WARN") level = DiagnosticKind::Warning;
         s = t.substr(close + 2);
+      } else {
+        break;
       }
     }
     if (make_.line(s)) return;
+    if (clangSummary(s)) return;
     const std::size_t before = entries_.size();
     trace_.frameLine = false;
     bool user = false;
-    if (!python_.line(s)) {
+    if (!pytest_.line(s) && !python_.line(s)) {
       // The user's forms see the line as the program printed it.
       FormLine whole(text);
       user = !userForms_.empty() && ApplyForms(userForms_, whole, *this);
-      if (!user && !cmake_.line(s) && !shellcheck_.line(s) && !traces_.line(s) && !rustc_.line(s) &&
+      if (!user && !cmake_.line(s) && !shellcheck_.line(s) && !rustc_.line(s) && !traces_.line(s) &&
           !linkerLine(s)) {
         FormLine line(s);
         ApplyForms(BuiltInMessageForms(), line, *this);
@@ -193,7 +240,11 @@ class Recogniser : public Places {
       entries_.back().kind = *level;
   }
 
-  std::vector<Diagnostic> take() { return std::move(entries_); }
+  std::vector<Diagnostic> take() {
+    trace_.finish();
+    pytest_.finish();
+    return std::move(entries_);
+  }
 
   // A line 0 is no line to go to: the file alone, as without one.
   void add(Diagnostic d) override {
@@ -245,17 +296,33 @@ class Recogniser : public Places {
     return true;
   }
 
+  // clang ends its messages with "2 errors generated." (gcc never does):
+  // the GNU forms' columns since the last such line were clang's, in
+  // bytes, not gcc's cells.
+  bool clangSummary(string_view s) {
+    const string_view t = Trim(s);
+    if (t.empty() || !IsDigit(t.front()) || !t.ends_with(" generated.") ||
+        (t.find(" error") == string_view::npos && t.find(" warning") == string_view::npos))
+      return false;
+    for (std::size_t i = clangFrom_; i < entries_.size(); ++i)
+      if (entries_[i].columnUnit == platform::ColumnUnit::Display) entries_[i].columnUnit = platform::ColumnUnit::Bytes;
+    clangFrom_ = entries_.size();
+    return true;
+  }
+
   std::string runHost_;
+  std::size_t clangFrom_ = 0;
   const std::vector<MessageForm>& userForms_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
   std::vector<Diagnostic> entries_;
   MakeDirectories make_{*this, runHost_};
   TraceState trace_{*this};
   PythonTraceback python_{*this};
+  PytestReports pytest_{*this};
   CMakeReports cmake_{trace_};
   ShellcheckNotes shellcheck_{*this};
   StackTraces traces_{trace_};
-  RustcArrow rustc_{*this};
+  RustcArrow rustc_{trace_};
 };
 
 }  // namespace

@@ -65,6 +65,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/columns.h"
+
 namespace toolkit {
 
 enum class DiagnosticKind { Error, Warning, Note };
@@ -75,6 +77,8 @@ struct Diagnostic {
                          // directory when inside it, else its full host path
   int line = 0;          // 0 when the message names no line
   int column = 0;        // 0 when it names no column
+  platform::ColumnUnit columnUnit = platform::ColumnUnit::AsPrinted;
+                         // how the tool counted the column
   DiagnosticKind kind = DiagnosticKind::Error;
   std::string kindWord;  // as the tool wrote it ("error", "fatal error",
                          // "Warning"); empty when it wrote none

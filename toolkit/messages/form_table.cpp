@@ -20,8 +20,19 @@ struct Row {
   FormTraits traits = {};
 };
 
+using Unit = platform::ColumnUnit;
+
 constexpr FormTraits KindBeforePlace{.kindBeforePlace = true};
 constexpr FormTraits NoEntry{.noEntry = true};
+// The GNU forms: columns as the GNU coding standards and gcc count them,
+// in cells (clang's, in bytes, are told by its summary line, and the
+// files of other languages by their tools' units).
+constexpr FormTraits Gnu{.columns = Unit::Display, .columnsOfFile = true};
+// Microsoft's, Free Pascal's and tsc's plain form: not known but for tsc.
+constexpr FormTraits Parens{.columnsOfFile = true};
+constexpr FormTraits TypeScript{.columns = Unit::Utf16};
+// Maven names javac's columns (and the Kotlin compiler's, not known).
+constexpr FormTraits Maven{.columnsOfFile = true};
 
 // Tried in this order; the first that matches a line and names a file that
 // exists gives the entry. A form that a longer one would shadow comes
@@ -32,6 +43,15 @@ constexpr Row Rows[] = {
     {Kind::Error, "^%f: line %l: `%m'", NoEntry},
     {Kind::Error, "^%f: line %l: %m"},
     {Kind::Error, "^%f: %l: %m"},
+    // The classic Unix form and its kin: cc and f77 ("x.c", line 32:
+    // error: text), IBM's line.column with a severity letter after its
+    // message number ("x.c", line 19.5: 1506-045 (S) text: S and U are
+    // errors), and "x.c", line 32 pos 1; text.
+    {Kind::Error, "\"%f\", line %l.%c: %* (%t) %m"},
+    {Kind::Error, "\"%f\", line %l.%c: %m"},
+    {Kind::Error, "\"%f\", line %l pos %c; %m"},
+    {Kind::Error, "\"%f\", line %l: %m"},
+    {Kind::Error, "\"%f\", line %l"},
     // Gradle's Kotlin compiler: "e: /src/A.kt: (34, 15): text",
     // "w: file:///src/A.kt:3:5 text".
     {Kind::Error, "^e: file://%f:%l:%c %m"},
@@ -50,12 +70,12 @@ constexpr Row Rows[] = {
     {Kind::Error, "^Fatal %f %l: %m", KindBeforePlace},
     // Microsoft's compilers (MSBuild's "1>" taken off before), Free Pascal:
     // "hello.c(3): error C2065: text", "p.pas(3,11) Error: text".
-    {Kind::Error, "%f(%l,%c): %m"},
-    {Kind::Error, "%f(%l,%c) %m"},
+    {Kind::Error, "%f(%l,%c): %m", Parens},
+    {Kind::Error, "%f(%l,%c) %m", Parens},
     {Kind::Error, "%f(%l): %m"},
     {Kind::Error, "%f(%l) %m"},
-    {Kind::Error, "%f(%l,%c):"},
-    {Kind::Error, "%f(%l,%c)"},
+    {Kind::Error, "%f(%l,%c):", Parens},
+    {Kind::Error, "%f(%l,%c)", Parens},
     {Kind::Error, "%f(%l):"},
     {Kind::Error, "%f(%l)"},
     // The linker: a section in place of a line, "a.c:(.text+0x1a): text".
@@ -63,28 +83,50 @@ constexpr Row Rows[] = {
     // GCC, Clang, Go, javac and the GNU forms: "file:line:col: text",
     // "file:8.23:" (line.column), "file:8-23:" and "file:8.5-9.2:" (ranges:
     // their start), the kind word or letter ("E:") in the text.
-    {Kind::Error, "%f:%l:%c:%m"},
-    {Kind::Error, "%f:%l.%c:%m"},
-    {Kind::Error, "%f:%l:%c-%e:%m"},
-    {Kind::Error, "%f:%l:%c-%e.%e:%m"},
-    {Kind::Error, "%f:%l.%c-%e:%m"},
-    {Kind::Error, "%f:%l.%c-%e.%e:%m"},
+    {Kind::Error, "%f:%l:%c:%m", Gnu},
+    {Kind::Error, "%f:%l.%c:%m", Gnu},
+    {Kind::Error, "%f:%l:%c-%e:%m", Gnu},
+    {Kind::Error, "%f:%l:%c-%e.%e:%m", Gnu},
+    {Kind::Error, "%f:%l.%c-%e:%m", Gnu},
+    {Kind::Error, "%f:%l.%c-%e.%e:%m", Gnu},
     {Kind::Error, "%f:%l-%e:%m"},
     {Kind::Error, "%f:%l-%e.%e:%m"},
     // TypeScript: "src/app.ts:3:5 - error TS2322: text".
-    {Kind::Error, "%f:%l:%c - %m"},
-    {Kind::Error, "%f:%l.%c - %m"},
+    {Kind::Error, "%f:%l:%c - %m", TypeScript},
+    {Kind::Error, "%f:%l.%c - %m", TypeScript},
     // Maven (its "[ERROR]" taken off before): "/src/A.java:[651,96] text".
-    {Kind::Error, "%f:[%l,%c] %m"},
-    {Kind::Error, "%f:[%l,%c]"},
+    {Kind::Error, "%f:[%l,%c] %m", Maven},
+    {Kind::Error, "%f:[%l,%c]", Maven},
     // A program's name before the file: "lint:x.c:133:17:E: text",
     // "/usr/bin/ld:script.ld:2: text".
-    {Kind::Error, "%*:%f:%l:%c:%m"},
+    {Kind::Error, "%*:%f:%l:%c:%m", Gnu},
     {Kind::Error, "%*:%f:%l:%m"},
     {Kind::Error, "%f:%l:%m"},
 };
 
+// The units of the tools of a language, where they agree.
+struct FileUnit {
+  const char* extension;
+  Unit unit;
+};
+constexpr FileUnit FileUnits[] = {
+    {".go", Unit::Bytes},       // go/token: "column (byte count)"
+    {".rs", Unit::Characters},  // rustc --error-format=short
+    {".java", Unit::Utf16Tab8}, // javac -XDrawDiagnostics, Maven
+    {".sh", Unit::Characters},  {".bash", Unit::Characters},  // shellcheck -f gcc
+    {".ml", Unit::Bytes},       {".mli", Unit::Bytes},        // OCaml's positions
+    {".py", Unit::AsPrinted},   {".pyi", Unit::AsPrinted},    // bytes in pyflakes, characters in pycodestyle
+    {".js", Unit::Utf16},       {".mjs", Unit::Utf16},  {".cjs", Unit::Utf16}, {".jsx", Unit::Utf16},
+    {".ts", Unit::Utf16},       {".tsx", Unit::Utf16},  {".mts", Unit::Utf16}, {".cts", Unit::Utf16},
+};
+
 }  // namespace
+
+platform::ColumnUnit ColumnUnitOfFile(std::string_view name, platform::ColumnUnit otherwise) {
+  for (const FileUnit& f : FileUnits)
+    if (name.ends_with(f.extension)) return f.unit;
+  return otherwise;
+}
 
 const std::vector<MessageForm>& BuiltInMessageForms() {
   static const std::vector<MessageForm> forms = [] {
@@ -103,6 +145,15 @@ const std::vector<MessageForm>& BuiltInMessageForms() {
 }
 
 namespace diagnostic_forms {
+namespace {
+
+bool HasMessage(const MessageForm& form) {
+  for (const auto& step : form.steps)
+    if (step.kind == MessageForm::Step::Message) return true;
+  return false;
+}
+
+}  // namespace
 
 bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& places) {
   for (const MessageForm& form : forms) {
@@ -112,6 +163,7 @@ bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& p
     if (form.traits.noEntry) return true;
     d.line = m->line;
     d.column = m->column;
+    d.columnUnit = form.traits.columnsOfFile ? ColumnUnitOfFile(m->file, form.traits.columns) : form.traits.columns;
     if (m->kindLetter) {
       d.kind = m->kindLetter == 'e' || m->kindLetter == 'E'   ? Kind::Error
                : m->kindLetter == 'w' || m->kindLetter == 'W' ? Kind::Warning
@@ -134,6 +186,10 @@ bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& p
         d.kind = form.kind;
       }
     }
+    // A form without a message of its own (a user's "... at line %l,
+    // col %c") shows the line as printed, so the entry still says what
+    // was wrong.
+    if (d.text.empty() && !HasMessage(form)) d.text = std::string(Trim(line.text()));
     places.add(std::move(d));
     return true;
   }

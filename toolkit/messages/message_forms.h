@@ -39,13 +39,25 @@
 
 namespace toolkit {
 
-// What a built-in form says beyond its pattern and kind.
+// What a built-in form says beyond its pattern and kind. A user's form
+// has none of these: its column is passed on as printed.
 struct FormTraits {
   bool kindBeforePlace = false;  // the words before %f are the kind word
                                  // ("Error E2010 ping.c 15: text")
   bool noEntry = false;          // a line of this form is taken and gives
                                  // no entry
+  // How the tools that print this form count its column; a form many
+  // tools share takes the unit of the file's kind where its tools agree
+  // on one (ColumnUnitOfFile) and this one otherwise.
+  platform::ColumnUnit columns = platform::ColumnUnit::AsPrinted;
+  bool columnsOfFile = false;
 };
+
+// The unit the tools that name a file of this kind count columns in
+// ("x.go": bytes, "x.rs": characters, "x.ts": UTF-16 units; "x.py":
+// AsPrinted, its tools count in different units), `otherwise` for a kind
+// not known here.
+platform::ColumnUnit ColumnUnitOfFile(std::string_view name, platform::ColumnUnit otherwise);
 
 // A parsed pattern. Built by ParseMessageForm; `steps` is its own
 // business.

@@ -38,7 +38,10 @@ bool ShellcheckNotes::line(string_view s) {
   if (!t.starts_with("^") || code == npos || kindOpen == npos || kindClose == npos)
     return true;  // the line of the script it shows
   Diagnostic d = place_;
+  // The caret stands under the line shown, whose tabs shellcheck expands
+  // to stops of 8; each character is one column.
   d.column = static_cast<int>(s.size() - t.size()) + 1;
+  d.columnUnit = platform::ColumnUnit::CharactersTab8;
   d.kindWord = std::string(t.substr(kindOpen + 2, kindClose - kindOpen - 2));
   d.kind = d.kindWord == "error" ? DiagnosticKind::Error
            : d.kindWord == "warning" ? DiagnosticKind::Warning : DiagnosticKind::Note;

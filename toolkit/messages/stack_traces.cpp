@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/cp437.h"
 #include "toolkit/messages/diagnostic_forms.h"
 
 namespace toolkit::diagnostic_forms {
@@ -37,31 +38,64 @@ std::optional<Place> nameLine(string_view s, std::size_t& end) {
 }  // namespace
 
 bool StackTraces::line(string_view s) {
-  return javaFrame(s) || nodeFrame(s) || valgrindLine(s) || sanitizerLine(s) || rubyFrame(s) || perlLine(s) ||
+  return nodeSummary(s) || javaFrame(s) || nodeFrame(s) || valgrindLine(s) || sanitizerLine(s) || rubyFrame(s) || perlLine(s) ||
          phpLine(s);
 }
+
+namespace {
+
+// "TypeError: x", "AssertionError [ERR_ASSERTION]: x": an exception's name
+// and what it says, the line a trace's text is.
+bool errorHeader(string_view t) {
+  std::size_t end = 0;
+  while (end < t.size() && (platform::IsAsciiLetter(t[end]) || IsDigit(t[end]) || t[end] == '_' || t[end] == '.' ||
+                            t[end] == '$'))
+    ++end;
+  const string_view name = t.substr(0, end);
+  return (name.ends_with("Error") || name.ends_with("Exception")) &&
+         (t.substr(end).starts_with(": ") || t.substr(end).starts_with(" ["));
+}
+
+}  // namespace
 
 void TraceState::endLine(string_view s) {
   if (frameLine) return;
   string_view t = Trim(afterPid(s).value_or(s));
   if (!t.empty() || afterPid(s)) {
-    lastLine = std::string(t);
-    traceHasEntry = false;
+    // The lines an exception's message goes on with (node's assertion
+    // errors: "", "2 !== 3") leave its first line the text; a line at
+    // the margin ends the message.
+    const bool header = errorHeader(t);
+    if (header || !haveHeader || (!s.empty() && !IsBlank(s.front()) && !afterPid(s))) {
+      lastLine = std::string(t);
+      haveHeader = header;
+    }
+    finish();
   }
 }
 
-bool TraceState::frame(string_view name, int line, int column, const std::string& text, bool note) {
+void TraceState::finish() {
+  if (traceHasEntry && traceTo <= places.entries().size())
+    ProjectFramesFirst(places.entries(), traceFrom, traceTo, places.entries()[traceFrom].kind == DiagnosticKind::Error, {});
+  traceHasEntry = false;
+}
+
+bool TraceState::frame(string_view name, int line, int column, const std::string& text, bool note,
+                       platform::ColumnUnit unit) {
   if (name.starts_with("file://")) name.remove_prefix(7);
   Diagnostic d;
   if (line <= 0 || !places.resolve(name, d)) return false;
   d.line = line;
   d.column = column;
+  d.columnUnit = unit;
   // The first place a trace names is where it went wrong; the frames
   // after it are how it got there.
   d.kind = note || traceHasEntry ? DiagnosticKind::Note : DiagnosticKind::Error;
   d.text = text;
+  if (!traceHasEntry) traceFrom = places.entries().size();
   traceHasEntry = true;
   places.add(std::move(d));
+  traceTo = places.entries().size();
   return true;
 }
 
@@ -93,6 +127,26 @@ bool StackTraces::javaFrame(string_view s) {
   return true;
 }
 
+// node --test's reporter ends with the failures it showed, again:
+// "✖ failing tests:", then for each "test at t.test.js:4:1", its name, its
+// error and its frames. Their frames are no second entry; the list ends at
+// a line of another kind that begins at the margin.
+bool StackTraces::nodeSummary(string_view s) {
+  const string_view t = Trim(s);
+  if (t == "\xE2\x9C\x96 failing tests:") {
+    nodeRepeat_ = true;
+    return true;
+  }
+  if (!nodeRepeat_) return false;
+  if (!s.empty() && !IsBlank(s.front()) && !s.starts_with("test at ") && !s.starts_with("\xE2\x9C\x96 ") &&
+      !s.starts_with("\xE2\x96\xB6 ")) {
+    nodeRepeat_ = false;
+    return false;
+  }
+  trace_.frameLine = t.starts_with("at ");
+  return true;
+}
+
 // at f (/src/app.js:3:5), at /src/app.js:3:5, at async f (file:///x.mjs:3:5)
 bool StackTraces::nodeFrame(string_view s) {
   string_view t = Trim(s);
@@ -106,7 +160,8 @@ bool StackTraces::nodeFrame(string_view s) {
   auto place = PlaceAtEnd(inside);
   if (!place || place->column == 0) return false;
   trace_.frameLine = true;
-  trace_.frame(place->name, place->line, place->column, trace_.lastLine);
+  // V8 counts in the UTF-16 units of JavaScript's strings.
+  trace_.frame(place->name, place->line, place->column, trace_.lastLine, false, platform::ColumnUnit::Utf16);
   return true;
 }
 
@@ -150,24 +205,27 @@ bool StackTraces::sanitizerLine(string_view s) {
     if (start == npos || start < in + 4) break;
     auto place = PlaceAtEnd(t.substr(start + 1));
     if (!place) break;
-    if (trace_.frame(place->name, place->line, place->column, sanitizerHeader_.empty() ? trace_.lastLine : sanitizerHeader_))
+    // The symbolizer reads the debug information's columns: bytes.
+    if (trace_.frame(place->name, place->line, place->column,
+                     sanitizerHeader_.empty() ? trace_.lastLine : sanitizerHeader_, false, platform::ColumnUnit::Bytes))
       break;
   }
   return true;
 }
 
-// from x.rb:3:in 'f'     [x.rb:28:in 'f'
+// from x.rb:3:in 'f'     [x.rb:28:in 'f'     from x.rb:12
 bool StackTraces::rubyFrame(string_view s) {
   string_view t = Trim(s);
-  if (t.starts_with("from ")) t.remove_prefix(5);
+  const bool from = t.starts_with("from ");
+  if (from) t.remove_prefix(5);
   else if (t.starts_with("[")) t.remove_prefix(1);
   else return false;
   std::size_t in = t.find(":in ");
-  if (in == npos) return false;
+  if (in == npos && !from) return false;
   auto place = PlaceAtEnd(t.substr(0, in));
-  if (!place || place->column != 0) return false;
+  if (!place || place->withColumn) return false;
   trace_.frameLine = true;
-  trace_.frame(place->name, place->line, 0, std::string(Trim(t.substr(in + 1))), true);
+  trace_.frame(place->name, place->line, 0, in == npos ? std::string() : std::string(Trim(t.substr(in + 1))), true);
   return true;
 }
 

@@ -168,6 +168,7 @@ TEST_F(ProjectRecogniserTest, KindsOfProject) {
                                         entry("CMake build", "cmake", "--build build"),
                                         entry("CTest", "ctest", "--test-dir build")};
   const ProposedEntry configure{"Configure", ".\\configure", ""};
+  const std::string python = dos("tools/python3") + " " + platform::PythonBuildArguments;
   const Case cases[] = {
       {"C with a Makefile and headers",
        {{"Makefile", "hello: hello.c\n"},
@@ -235,8 +236,8 @@ TEST_F(ProjectRecogniserTest, KindsOfProject) {
         entry("Go vet", "go", "vet ./...")},
        "", {"build on", "-v off"}},
       {"Python with pyproject.toml", {{"pyproject.toml", "\n"}, {"main.py", "\n"}, {"__main__.py", "\n"}},
-       "__main__.py", "", {}, ".py", Language::Python, "", {entry("Pytest", "python3", "-m pytest")}, "", {}},
-      {"Python tests alone", {{"test_parse.py", "\n"}}, "", "", {}, ".py", Language::Python, "",
+       "__main__.py", "", {}, ".py", Language::Python, python, {entry("Pytest", "python3", "-m pytest")}, "", {}},
+      {"Python tests alone", {{"test_parse.py", "\n"}}, "", "", {}, ".py", Language::Python, python,
        {entry("Pytest", "python3", "-m pytest")}, "", {}},
       {"npm scripts: install first",
        {{"package.json",

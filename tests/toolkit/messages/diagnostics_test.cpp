@@ -346,6 +346,231 @@ TEST_F(Diagnostics, TheFormsOfOtherToolsWithTheirPlaces) {
   for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.output), sample.expected) << sample.output;
 }
 
+// The classic "x.c", line 32 family and the other forms quoted on their
+// own, one sample each.
+TEST_F(Diagnostics, TheClassicFormsAndOtherQuotedLines) {
+  for (const char* name : {"x.ml", "x.rb", "cmake/x.cmake", "src/A.java", "cc.c", "f.f", "ibm.c", "pos.c"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
+    dir_.write(name, "\n");
+  }
+  const std::string d = dir_.path();
+  struct Sample {
+    std::string line;
+    std::string expected;
+  };
+  const std::vector<Sample> samples = {
+      {"File \"x.ml\", lines 5-8, characters 20-155:\nError: Some record fields are undefined: b",
+       "x.ml:5:21 E [Error] Some record fields are undefined: b"},
+      {"\tfrom x.rb:12", "x.rb:12:0 N [] "},
+      {"  cmake/x.cmake:19 (include)", "cmake/x.cmake:19:0 N [] include"},
+      {"    [checkstyle] [ERROR] " + d + "/src/A.java:12:5: Missing a Javadoc comment. [MissingJavadocMethod]",
+       "src/A.java:12:5 E [] Missing a Javadoc comment. [MissingJavadocMethod]"},
+      {"\"cc.c\", line 32: error: undefined symbol: y", "cc.c:32:0 E [error] undefined symbol: y"},
+      {"\"cc.c\", line 3: warning: implicit function declaration: f",
+       "cc.c:3:0 W [warning] implicit function declaration: f"},
+      {"\"f.f\", line 5: Error: Declaration error for x", "f.f:5:0 E [Error] Declaration error for x"},
+      {"\"ibm.c\", line 19.5: 1506-045 (S) Undeclared identifier y.",
+       "ibm.c:19:5 E [] 1506-045 (S) Undeclared identifier y."},
+      {"\"ibm.c\", line 7.12: 1506-068 (W) Operation between types \"int*\" and \"int\" is not allowed.",
+       "ibm.c:7:12 W [W] Operation between types \"int*\" and \"int\" is not allowed."},
+      {"\"pos.c\", line 32 pos 1; undeclared identifier", "pos.c:32:1 E [] undeclared identifier"},
+      {"\"cc.c\", line 40", "cc.c:40:0 E [] \"cc.c\", line 40"},
+  };
+  for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.line), List{sample.expected}) << sample.line;
+}
+
+// Each tool's column in the unit it counts: gcc's cells, clang's bytes
+// (told by its summary), Go's bytes, rustc's characters, javac's UTF-16
+// units with tabs to 8, Node's and TypeScript's UTF-16 units,
+// shellcheck's caret; a form whose tools disagree leaves it as printed.
+TEST_F(Diagnostics, EachToolsColumnsAreInItsUnit) {
+  for (const char* name : {"src/app.ts", "app.js", "a.sh", "x.ml", "K.java", "s.py"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
+    dir_.write(name, "\n");
+  }
+  using Unit = platform::ColumnUnit;
+  struct Sample {
+    std::string output;
+    Unit unit;
+  } samples[] = {
+      {"hello.c:4:16: error: 'y' undeclared", Unit::Display},
+      {"hello.c:4:20: error: use of undeclared identifier 'y'\n1 error generated.", Unit::Bytes},
+      {"./x.go:3:5: undefined: y", Unit::Bytes},
+      {"error[E0425]: cannot find value `y`\n --> src/main.rs:3:20", Unit::Characters},
+      {"src/main.rs:3:20: error[E0425]: cannot find value `y`", Unit::Characters},
+      {"K.java:2:28: compiler.err.cant.resolve.location: kindname.variable, y", Unit::Utf16Tab8},
+      {"src/app.ts:3:5 - error TS2322: Type 'string' is not assignable", Unit::Utf16},
+      {"src/app.ts(3,5): error TS2322: Type 'string' is not assignable", Unit::Utf16},
+      {"TypeError: x\n    at f (" + dir_.path() + "/app.js:3:5)", Unit::Utf16},
+      {"In a.sh line 2:\n\techo $y\n        ^-- SC2086 (info): Double quote", Unit::CharactersTab8},
+      {"a.sh:2:7: note: Double quote to prevent globbing [SC2086]", Unit::Characters},
+      {"File \"x.ml\", line 3, characters 2-5:\nError: Unbound value z", Unit::Bytes},
+      {"p.pas(3,11) Error: Identifier not found", Unit::AsPrinted},
+      {"s.py:3:5: E231 missing whitespace after ','", Unit::AsPrinted},
+  };
+  for (const Sample& sample : samples) {
+    const auto entries = recognise(sample.output);
+    ASSERT_EQ(entries.size(), 1u) << sample.output;
+    EXPECT_EQ(entries[0].columnUnit, sample.unit) << sample.output;
+  }
+}
+
+// Test runners and tracebacks: the failure at its place, once; the
+// project's frames first, the libraries' after them as notes.
+TEST_F(Diagnostics, TestFailuresAtTheirPlaceWithTheProjectsFramesFirst) {
+  for (const char* name : {"tests/test_s.py", "pkg/signer.py", "pkg/bad.py", "tests/test.rs", "src/x.rs",
+                           "t.test.js", ".venv/lib/python3.11/site-packages/lib.py", "node_modules/lib/index.js",
+                           "src/app.js"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
+    dir_.write(name, "\n");
+  }
+  const std::string d = dir_.path();
+  const std::string lib = d + "/.venv/lib/python3.11/site-packages/lib.py";
+  struct Sample {
+    const char* tool;
+    std::string output;
+    List expected;
+  };
+  const std::vector<Sample> samples = {
+      {"pytest",
+       "=================================== FAILURES ===================================\n"
+       "__________________________________ test_raise __________________________________\n"
+       "\n"
+       "    def test_raise():\n"
+       ">       pkg.signer.sign({})\n"
+       "\n"
+       "tests/test_s.py:7: \n"
+       "_ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ \n"
+       + lib + ":346: in loads\n"
+       "    return _default_decoder.decode(s)\n"
+       "pkg/signer.py:2: in sign\n"
+       "    return helper(x)\n"
+       "E       KeyError: 'key'\n"
+       "E        +  where x = {}\n"
+       "\n"
+       "pkg/signer.py:5: KeyError\n"
+       "______________________ ERROR collecting tests/test_s.py ______________________\n"
+       + lib + ":618: in _importtestmodule\n"
+       "    mod = import_path(self.path, mode=importmode, root=self.config.rootpath)\n"
+       "<frozen importlib._bootstrap>:1206: in _gcd_import\n"
+       "    ???\n"
+       "tests/test_s.py:1: in <module>\n"
+       "    import pkg.bad\n"
+       "E     File \"" + d + "/pkg/bad.py\", line 2\n"
+       "E       x = (1,\n"
+       "E           ^\n"
+       "E   SyntaxError: '(' was never closed\n"
+       "=========================== short test summary info ============================\n"
+       "FAILED tests/test_s.py::test_raise - KeyError: 'key'\n",
+       {"tests/test_s.py:7:0 E [] KeyError: 'key'", "pkg/signer.py:2:0 E [] KeyError: 'key'",
+        "pkg/signer.py:5:0 E [] KeyError: 'key'",
+        ".venv/lib/python3.11/site-packages/lib.py:346:0 N [] KeyError: 'key'",
+        "pkg/bad.py:2:0 E [] SyntaxError: '(' was never closed",
+        "tests/test_s.py:1:0 E [] SyntaxError: '(' was never closed",
+        ".venv/lib/python3.11/site-packages/lib.py:618:0 N [] SyntaxError: '(' was never closed"}},
+      {"python, a library's frame between",
+       "Traceback (most recent call last):\n"
+       "  File \"" + lib + "\", line 9, in run\n"
+       "  File \"" + d + "/pkg/signer.py\", line 5, in helper\n"
+       "KeyError: 'key'\n",
+       {"pkg/signer.py:5:0 E [] KeyError: 'key'", ".venv/lib/python3.11/site-packages/lib.py:9:0 N [] KeyError: 'key'"}},
+      {"cargo test, Rust 1.95",
+       "---- t stdout ----\n"
+       "\n"
+       "thread 't' (13900) panicked at tests/test.rs:1:15:\n"
+       "assertion `left == right` failed: boom\n"
+       "  left: 1\n"
+       " right: 2\n"
+       "stack backtrace:\n"
+       "   0: __rustc::rust_begin_unwind\n"
+       "             at /rustc/59807616e1fa/library/std/src/panicking.rs:689:5\n"
+       "   4: test::helper\n"
+       "             at ./tests/test.rs:1:15\n"
+       "   5: test::t\n"
+       "             at ./tests/test.rs:4:5\n"
+       "note: Some details are omitted, run with `RUST_BACKTRACE=full` for a verbose backtrace.\n",
+       {"tests/test.rs:1:15 E [] assertion `left == right` failed: boom",
+        "tests/test.rs:4:5 N [] assertion `left == right` failed: boom"}},
+      {"Rust before 1.73, and the main thread",
+       "thread 'main' panicked at 'index out of bounds', src/x.rs:16:1\n"
+       "thread 'main' panicked at src/x.rs:3:5:\n"
+       "called `Option::unwrap()` on a `None` value\n",
+       {"src/x.rs:16:1 E [] index out of bounds", "src/x.rs:3:5 E [] called `Option::unwrap()` on a `None` value"}},
+      {"node --test",
+       "\xE2\x9C\x96 adds (2.5ms)\n"
+       "  AssertionError [ERR_ASSERTION]: Expected values to be strictly equal:\n"
+       "  \n"
+       "  2 !== 3\n"
+       "  \n"
+       "      at TestContext.<anonymous> (" + d + "/t.test.js:5:10)\n"
+       "      at Test.runInAsyncScope (node:async_hooks:206:9)\n"
+       "\xE2\x84\xB9 fail 1\n"
+       "\n"
+       "\xE2\x9C\x96 failing tests:\n"
+       "\n"
+       "test at t.test.js:4:1\n"
+       "\xE2\x9C\x96 adds (2.5ms)\n"
+       "  AssertionError [ERR_ASSERTION]: Expected values to be strictly equal:\n"
+       "      at TestContext.<anonymous> (" + d + "/t.test.js:5:10)\n",
+       {"t.test.js:5:10 E [] AssertionError [ERR_ASSERTION]: Expected values to be strictly equal:"}},
+      {"node, a package's frame first",
+       "TypeError: x is not a function\n"
+       "    at f (" + d + "/node_modules/lib/index.js:3:5)\n"
+       "    at g (" + d + "/src/app.js:4:1)\n",
+       {"src/app.js:4:1 E [] TypeError: x is not a function",
+        "node_modules/lib/index.js:3:5 N [] TypeError: x is not a function"}},
+  };
+  for (const Sample& sample : samples) EXPECT_EQ(briefs(sample.output), sample.expected) << sample.tool;
+}
+
+// The test runners this host has, on a project with a failing test: the
+// first entry is the project's file at the failure.
+TEST_F(Diagnostics, TestRunnersOnThisHost) {
+  struct Run {
+    const char* probe;  // the runner is there when this succeeds
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* command;
+    const char* entry;
+  };
+  const std::vector<Run> runs = {
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/signer.py", "def sign(x):\n    return x[\"key\"]\n"},
+        {"tests/test_s.py", "import pkg.signer\n\ndef test_sign():\n    pkg.signer.sign({})\n"}},
+       "/usr/bin/python3 -m pytest -p no:cacheprovider", "tests/test_s.py:4:0"},
+      {"/usr/bin/python3 -m pytest --version",
+       {{"pkg/__init__.py", ""}, {"pkg/bad.py", "def f():\n    x = (1,\n"}, {"tests/test_b.py", "import pkg.bad\n"}},
+       "/usr/bin/python3 -m pytest -p no:cacheprovider tests/test_b.py", "pkg/bad.py:2:0"},
+      {"python3 --version",
+       {{"t.py", "import unittest, json\nclass T(unittest.TestCase):\n    def test_a(self):\n"
+                 "        json.loads('{bad')\n"}},
+       "python3 -m unittest t", "t.py:4:0"},
+      {"cargo --version",
+       {{"Cargo.toml", "[package]\nname = \"k\"\nversion = \"0.1.0\"\nedition = \"2021\"\n"},
+        {"src/lib.rs", "pub fn f() -> i32 { 1 }\n"},
+        {"tests/t.rs", "#[test]\nfn t() {\n    assert_eq!(k::f(), 2);\n}\n"}},
+       "rm -f src/main.rs && RUST_BACKTRACE=1 CARGO_TARGET_DIR=target cargo test -q --offline", "tests/t.rs:3:5"},
+      {"node --version",
+       {{"t.test.js", "const test = require('node:test');\nconst assert = require('node:assert');\n"
+                      "test('adds', () => {\n  assert.strictEqual(1 + 1, 3);\n});\n"}},
+       "node --test --test-reporter=spec", "t.test.js:4:10"},
+  };
+  for (const Run& run : runs) {
+    if (std::system((std::string(run.probe) + " >/dev/null 2>&1").c_str()) != 0) continue;
+    for (const auto& [name, text] : run.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir_.file(name)).parent_path());
+      dir_.write(name, text);
+    }
+    std::system(("cd '" + dir_.path() + "' && (" + run.command + ") > run.out 2>&1 < /dev/null").c_str());
+    const std::string output = dir_.read("run.out");
+    const auto entries = recognise(output);
+    ASSERT_FALSE(entries.empty()) << run.command << ":\n" << output;
+    const Diagnostic& first = entries.front();
+    EXPECT_EQ(first.name + ":" + std::to_string(first.line) + ":" + std::to_string(first.column), run.entry)
+        << run.command << "\n" << output;
+    EXPECT_EQ(first.kind, DiagnosticKind::Error) << run.command;
+  }
+}
+
 // The tools this host has, run for real on small faulty files: each run's
 // output gives the entry at the place of the fault.
 TEST_F(Diagnostics, RealRunsOfTheToolsOnThisHost) {

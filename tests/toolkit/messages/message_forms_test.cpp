@@ -160,6 +160,10 @@ TEST_F(UserForms, TheCheckerOfTheReadme) {
   EXPECT_TRUE(toolkit::messageFormProblems.empty());
   EXPECT_EQ(entry("checker: unused value in src/x.c at line 12, col 4"), "error src/x.c:12:4 unused value");
   EXPECT_EQ(entry("checker: warning: slow loop in src/y.c at line 3, col 9"), "warning src/y.c:3:9 slow loop");
+  // A form without %m: the entry's text is the line as printed.
+  dir_.write("tarveno.forms", "error lint: trouble in %f at line %l\n");
+  toolkit::LoadMessageForms();
+  EXPECT_EQ(entry("  lint: trouble in src/x.c at line 7"), "error src/x.c:7:0 lint: trouble in src/x.c at line 7");
 }
 
 TEST_F(UserForms, TheUsersFileIsUnderHomeWithoutTheVariable) {
