@@ -214,7 +214,9 @@ void showMessages() {
         if (!lastMessages[static_cast<std::size_t>(bar)].file.empty()) openEntry(bar);
         break;
       case MessagesAction::Previous: openNeighbour(bar, -1); break;
-      case MessagesAction::Next: openNeighbour(bar, 1); break;
+      // Before any entry was opened the first is the one under the bar, as
+      // from the desktop the first is the first of the list.
+      case MessagesAction::Next: openNeighbour(lastOpened < 0 ? bar - 1 : bar, 1); break;
       case MessagesAction::BuildAgain:
         if (messagesRun.known && !buildAgain()) return;
         break;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/programs/child_screen.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
@@ -43,8 +44,13 @@ constexpr int64_t QuietAfterExitMs = 150;
 constexpr int64_t DrainLimitMs = 500;
 // Bytes read from the terminal before they are given to the emulator.
 constexpr size_t ReadChunk = 256 * 1024;
-// Keys not yet taken by the program beyond this are dropped.
+// What is queued for the program and not yet taken by it: keys are read
+// from the terminal only while the queue has room for one more whole
+// (a paste's part, or the terminal's answer to a query); until then
+// Tarveno reads nothing of the terminal, and the user's terminal waits.
 constexpr size_t MaxQueuedInput = 1 << 20;
+constexpr size_t KeyRoom = 64 * 1024 + 256;
+static_assert(KeyRoom >= KeyDecoder::PastePart + 64);
 
 int dosCodeForErrno(int err) {
   switch (err) {
@@ -246,20 +252,40 @@ bool ended(pid_t pid) {
   return info.si_pid == pid;
 }
 
-// Writes what is queued for the program without blocking.
-void flushInput(int master, std::string& queue) {
-  while (!queue.empty()) {
-    ssize_t n = ::write(master, queue.data(), queue.size());
-    if (n > 0) {
-      queue.erase(0, size_t(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n < 0 && errno != EAGAIN) queue.clear();  // the terminal is gone
-      return;
-    }
+// The keys queued for the program: bytes from `sent` on are still to be
+// written. The string's room is reserved once; nothing of it is moved but
+// to make room for a key (roomForKey).
+struct InputQueue {
+  std::string bytes;
+  size_t sent = 0;
+
+  bool empty() const { return sent == bytes.size(); }
+  void clear() {
+    bytes.clear();
+    sent = 0;
   }
-}
+  bool roomForKey() {
+    if (bytes.capacity() - bytes.size() >= KeyRoom) return true;
+    bytes.erase(0, sent);
+    sent = 0;
+    return bytes.capacity() - bytes.size() >= KeyRoom;
+  }
+  // Writes what is queued without blocking.
+  void flush(int master) {
+    while (!empty()) {
+      ssize_t n = ::write(master, bytes.data() + sent, bytes.size() - sent);
+      if (n > 0) {
+        sent += size_t(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0 && errno != EAGAIN) clear();  // the terminal is gone
+        return;
+      }
+    }
+    clear();
+  }
+};
 
 // Follows the child's working directory through /proc/<pid>/cwd. The
 // buffers are taken before the child starts, so reading allocates nothing.
@@ -297,10 +323,10 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   ChildExec plan;
   buildExec(launch, plan);
 
-  std::string input;
-  input.reserve(MaxQueuedInput);
+  InputQueue input;
+  input.bytes.reserve(MaxQueuedInput);
   std::string buffer(ReadChunk, '\0');
-  ChildScreen screen(&input);
+  ChildScreen screen(&input.bytes);
   if (!screen.open()) {
     *hostErrno = ENOMEM;
     return ErrNotEnoughMemory;
@@ -388,8 +414,8 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
   for (;;) {
     if (!childDone && backend) {
       bool sent = false;
-      while (backend->keysForProgram() && backend->waitKey(0)) {
-        Key k = backend->takeKey();
+      while (input.roomForKey() && backend->keysForProgram() && backend->waitKey(0)) {
+        Key k = backend->takeWholeKey();
         // Ctrl+L is the program's key, and draws our terminal afresh too.
         if (k.isPcKey() && !k.extended && k.code == RepaintKey) backend->repaint();
         screen.key(k);
@@ -398,7 +424,7 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
       if (sent) directory.read();
     }
     followSize();
-    if (terminalOpen) flushInput(master.fd, input);
+    if (terminalOpen) input.flush(master.fd);
 
     if (!childDone) {
       if (ended(pid)) {
@@ -422,7 +448,8 @@ int RunInTerminal(const LaunchPlan& launch, int* hostErrno, std::string* childDi
     }
     int keyFd = backend && !keyboardGone ? backend->keyDescriptor() : -1;
     int keyIndex = -1;
-    if (!childDone && keyFd >= 0) {
+    // A full queue: the keyboard waits (see KeyRoom).
+    if (!childDone && keyFd >= 0 && input.roomForKey()) {
       keyIndex = int(count);
       fds[count++] = {keyFd, POLLIN, 0};
     }

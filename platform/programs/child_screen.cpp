@@ -304,6 +304,7 @@ bool ChildScreen::followImageSize() {
   rows_ = ScreenHeight();
   columns_ = ScreenWidth();
   vterm_set_size(vt_, rows_, columns_);
+  vtInput_.resized(rows_, columns_);
   if (capture_) capture_->resized(rows_, columns_);
   vterm_screen_flush_damage(screen_);
   // The image kept what fitted of the old size; the terminal's cells are

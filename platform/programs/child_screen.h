@@ -36,8 +36,10 @@ namespace platform {
 class ChildScreen : private OutputCapture::Terminal {
  public:
   // Keys and the terminal's answers to the program's queries are appended
-  // to *input, but only into the room it has reserved: what does not fit
-  // is dropped, so nothing allocates while libvterm calls back.
+  // to *input, but only into the room it has reserved, so that nothing
+  // allocates while libvterm calls back: the caller gives a key only when
+  // there is room for it (a paste's part and its brackets), and an answer
+  // that finds none is dropped.
   explicit ChildScreen(std::string* input) : input_(input) {}
   ~ChildScreen();
   ChildScreen(const ChildScreen&) = delete;

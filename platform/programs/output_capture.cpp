@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -114,9 +116,10 @@ void OutputCapture::control(char c) {
 // after; nearer the margin they go one at a time.
 void OutputCapture::text(std::size_t from, std::size_t end) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+  // A character as the terminal is given it (vterm_guards.h): whole, or
+  // what of it is no character.
   const auto characterEnd = [&](std::size_t i) {
-    for (++i; i < end && (byte(i) & 0xC0) == 0x80;) ++i;
-    return i;
+    return i + DecodeUtf8(std::string_view(bytes_ + i, end - i)).length;
   };
   for (std::size_t i = from; i < end;) {
     if (byte(i) < 0x80) {
@@ -186,7 +189,7 @@ void OutputCapture::endLine(std::string_view text, bool continues) noexcept {
     return;
   }
   try {
-    if (pending_.size() < RunCapture::LineBytes)
+    if (pending_.size() <= RunCapture::LineBytes)  // past it: cut by addLine
       pending_.append(continues ? text : trimmedRight(text));
     if (continues) return;
     capture_.addLine(std::move(pending_));
@@ -247,16 +250,9 @@ std::size_t PlainTextEnd(const OutputTokens& tokens, OutputTokens::Token token, 
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) continue;
         // A character of PlainNarrow, whole in this piece.
-        const std::size_t size = c >= 0xE0 ? 3 : 2;
-        if (c < 0xC2 || c >= 0xF0 || i + size > token.end) return i;
-        char32_t code = c & (size == 3 ? 0x0F : 0x1F);
-        for (std::size_t k = 1; k < size; ++k) {
-          const auto more = static_cast<unsigned char>(bytes[i + k]);
-          if ((more & 0xC0) != 0x80) return i;
-          code = (code << 6) | (more & 0x3F);
-        }
-        if (!PlainNarrow(code) || (size == 3 && code < 0x800)) return i;
-        i += size - 1;
+        const Utf8Char ch = DecodeUtf8(std::string_view(bytes + i, token.end - i));
+        if (ch.status != Utf8Status::Valid || !PlainNarrow(ch.ch)) return i;
+        i += ch.length - 1;
       }
       return token.end;
     case OutputTokens::Kind::Control: {
@@ -325,7 +321,7 @@ std::size_t OutputCapture::plainText(const char* bytes, std::size_t length) noex
 void OutputCapture::plainRun(const char* bytes, std::size_t n) {
   if (lineLost_) return;  // the rest of a line memory was lacking for
   std::size_t cells = 0;
-  for (std::size_t i = 0; i < n; ++i) cells += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < n; ++i) cells += !IsUtf8Continuation(bytes[i]);
   if (partialColumn_ == partialCells_ && partial_.size() + n <= RunCapture::LineBytes) {
     partial_.append(bytes, n);  // the common case: text at the end of the line
     partialColumn_ += cells;
@@ -335,8 +331,8 @@ void OutputCapture::plainRun(const char* bytes, std::size_t n) {
   }
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
-    while (end < n && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
-    if (partial_.size() < RunCapture::LineBytes) {
+    while (end < n && IsUtf8Continuation(bytes[end])) ++end;
+    if (partial_.size() <= RunCapture::LineBytes) {
       putCell(partialColumn_, std::string_view(bytes + i, end - i));
       ++partialColumn_;
     }
@@ -349,7 +345,7 @@ std::size_t OutputCapture::byteOfCell(std::size_t cell) const {
   if (!multibyte_) return std::min(cell, partial_.size());
   std::size_t i = 0;
   for (std::size_t n = 0; i < partial_.size(); ++i)
-    if ((static_cast<unsigned char>(partial_[i]) & 0xC0) != 0x80 && n++ == cell) break;
+    if (!IsUtf8Continuation(partial_[i]) && n++ == cell) break;
   return i;
 }
 
@@ -386,7 +382,7 @@ void OutputCapture::plainCharacter(char c) {
     else partialColumn_ -= partialColumn_ % columns;
   } else if (c == '\b') {
     if (partialColumn_ % columns != 0) --partialColumn_;
-  } else if (c == '\t' && partial_.size() < RunCapture::LineBytes) {
+  } else if (c == '\t' && partial_.size() <= RunCapture::LineBytes) {
     std::size_t rowStart = partialColumn_ - partialColumn_ % columns;
     std::size_t next = std::min(partialColumn_ + TabWidth - partialColumn_ % TabWidth, rowStart + columns - 1);
     if (partialCells_ < next) {

@@ -18,6 +18,7 @@ void OutputTokens::startCsi() {
 }
 
 OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std::size_t length) {
+  endedString_ = false;
   for (std::size_t i = from; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     const bool inString = state_ == State::String || state_ == State::StringEscape;
@@ -35,6 +36,7 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
     }
     // What ends or restarts a sequence, wherever it is.
     if (c == Can || c == Sub) {
+      endedString_ = inString;
       state_ = State::Ground;
       return {Kind::Cancelled, i + 1};
     }
@@ -44,6 +46,7 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
       } else {
         state_ = State::Escape;
         intermediate_ = false;
+        sequenceStart_ = i;
       }
       continue;
     }
@@ -58,9 +61,9 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
         if (c >= 0x20 && c <= 0x2F) {
           intermediate_ = true;
         } else if (c >= 0x30 && c < Del) {
-          if (!intermediate_ && c == '[') {
+          if (c == '[') {
             startCsi();
-          } else if (!intermediate_ && (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')) {
+          } else if (c == ']' || c == 'P' || (!intermediate_ && (c == 'X' || c == '^' || c == '_'))) {
             state_ = State::String;
           } else {
             state_ = State::Ground;
@@ -109,10 +112,12 @@ OutputTokens::Token OutputTokens::next(const char* bytes, std::size_t from, std:
       case State::String:
         if (c == Bel) {
           state_ = State::Ground;
+          endedString_ = true;
           return {Kind::String, i + 1};
         }
         break;
       case State::StringEscape:
+        endedString_ = true;
         if (c == '\\') {
           state_ = State::Ground;
           return {Kind::String, i + 1};

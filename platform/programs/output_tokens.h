@@ -11,8 +11,9 @@
 //    string sequence it may be the start of ST, ESC \);
 //  - CAN and SUB end any sequence, and are nothing themselves;
 //  - an escape sequence: ESC, intermediates (0x20-0x2F), a final byte
-//    (0x30-0x7E); ESC [ starts a CSI sequence and ESC ], P, X, ^, _ a
-//    string sequence;
+//    (0x30-0x7E); ESC [ starts a CSI sequence and ESC ] and ESC P a string
+//    sequence, after intermediates too (as libvterm reads them), and ESC X,
+//    ^, _ without intermediates a string sequence;
 //  - a CSI sequence: leader bytes (0x3C-0x3F) first, arguments (digits,
 //    ";" and ":"), intermediates, a final byte (0x40-0x7E); any other byte
 //    ends it unfinished and is itself nothing;
@@ -55,6 +56,14 @@ class OutputTokens {
 
   bool inSequence() const { return state_ != State::Ground; }
   bool inCsi() const { return state_ == State::CsiLeader || state_ == State::CsiArguments; }
+  bool inString() const { return state_ == State::String || state_ == State::StringEscape; }
+  // The last token ended a string sequence (a String token, or a string
+  // cancelled by CAN or SUB).
+  bool endedString() const { return endedString_; }
+  // Where the last ESC that started an escape sequence was in the bytes
+  // read since forgetSequenceStart() (0 when none was).
+  std::size_t sequenceStart() const { return sequenceStart_; }
+  void forgetSequenceStart() { sequenceStart_ = 0; }
   // Of the last Escape or Csi token (and of the CSI sequence under way).
   char final() const { return final_; }
   char leader() const { return leader_; }
@@ -75,7 +84,9 @@ class OutputTokens {
   char final_ = 0, leader_ = 0;
   bool intermediate_ = false;
   bool tooMany_ = false;
+  bool endedString_ = false;
   int arguments_ = 0;
+  std::size_t sequenceStart_ = 0;
   std::array<int32_t, MaxArguments> values_{};
 };
 

@@ -15,11 +15,15 @@
 #include "platform/programs/launch_plan.h"
 #include "platform/files/os_services.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
 void RunCapture::addLine(std::string line) {
-  if (line.size() > LineBytes) line.resize(LineBytes);
+  if (line.size() > LineBytes) {
+    line.resize(Utf8CompleteLength(std::string_view(line).substr(0, LineBytes)));
+    line += CutMark;
+  }
   while (!lines.empty() && (lines.size() >= LineLimit || textBytes + line.size() > TextBytes)) {
     textBytes -= lines.front().size();
     lines.pop_front();

@@ -30,18 +30,23 @@ namespace platform {
 // with a line the screen wrapped joined back into one, as the host's text
 // (UTF-8) without escape sequences. Only the last lines are kept, at most
 // LineLimit of them and at most TextBytes of text; droppedLines counts the
-// ones before them. A line is cut at LineBytes bytes. runDirectory is the
-// DOS path of the directory the program started in.
+// ones before them. A line is kept whole, however long, up to LineBytes:
+// one longer than that (which alone would fill what is kept) is cut there,
+// between two characters, and ends in CutMark instead, so that whoever
+// reads it (the output view, its saved file) sees that it was cut.
+// runDirectory is the DOS path of the directory the program started in.
 struct RunCapture {
   static constexpr std::size_t LineLimit = 10000;
   static constexpr std::size_t TextBytes = 8u << 20;
-  static constexpr std::size_t LineBytes = 4096;
+  static constexpr std::string_view CutMark = " [... the rest of this line is not kept]";
+  static constexpr std::size_t LineBytes = TextBytes - CutMark.size();
   std::deque<std::string> lines;
   std::size_t droppedLines = 0;
   std::size_t textBytes = 0;  // of the lines kept
   std::string runDirectory;
 
-  // Adds a finished line, dropping the oldest beyond the bounds.
+  // Adds a finished line (cut when longer than LineBytes), dropping the
+  // oldest beyond the bounds.
   void addLine(std::string line);
   // Empties it for a new run.
   void clear();

@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/terminal/keyboard.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
@@ -80,9 +81,55 @@ void KeyDecoder::addKeyString(std::string_view sequence, const KeyEvent& key) {
   keyStrings_[std::string(sequence)] = key;
 }
 
-Key KeyDecoder::next() {
+void KeyDecoder::push(Key key) {
+  queuedBytes_ += 1 + key.event.text.size();
+  ready_.push_back(std::move(key));
+}
+
+Key KeyDecoder::pop() {
+  queuedBytes_ -= 1 + ready_.front().event.text.size();
   Key k = std::move(ready_.front());
   ready_.pop_front();
+  pasteAt_ = 0;
+  return k;
+}
+
+void KeyDecoder::dropPaste() {
+  for (std::size_t i = 0; i < ready_.size();) {
+    if (ready_[i].event.kind != KeyEvent::Kind::Paste) {
+      ++i;
+      continue;
+    }
+    queuedBytes_ -= 1 + ready_[i].event.text.size();
+    ready_.erase(ready_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == 0) pasteAt_ = 0;
+  }
+  if (state_ != State::Paste) return;
+  paste_.clear();
+  pasteDropped_ = true;
+}
+
+Key KeyDecoder::next() {
+  if (pasteInFront()) {
+    Key k;
+    if (NextPasteKey(ready_.front().event.text, &pasteAt_, &k)) return k;
+  }
+  return pop();
+}
+
+Key KeyDecoder::peek() const {
+  if (pasteInFront()) {
+    std::size_t at = pasteAt_;
+    Key k;
+    if (NextPasteKey(ready_.front().event.text, &at, &k)) return k;
+  }
+  return ready_.front();
+}
+
+Key KeyDecoder::nextWhole() {
+  const std::size_t taken = pasteInFront() ? pasteAt_ : 0;
+  Key k = pop();
+  k.event.text.erase(0, taken);
   return k;
 }
 
@@ -90,15 +137,55 @@ void KeyDecoder::reset() {
   state_ = State::Ground;
   alt_ = false;
   seq_.clear();
-  utf8Left_ = 0;
+  utf8Bytes_.clear();
   paste_.clear();
   pasteOpened_ = false;
   mouseReport_.reset();
   ready_.clear();
+  queuedBytes_ = pasteAt_ = 0;
+  pasteDry_ = pasteDropped_ = false;
+}
+
+// Whether input that begins after a pause in an open paste is a key: a
+// lone Esc, or a key's whole escape sequence (or the paste's end) at its
+// start. A terminal sends a key in one piece; a pasted text does not
+// begin a piece with one.
+bool KeyDecoder::startsWithKey(std::string_view bytes) const {
+  if (bytes == "\033") return true;
+  if (bytes.size() < 3 || bytes[0] != '\033' || (bytes[1] != '[' && bytes[1] != 'O')) return false;
+  std::size_t end = 2;
+  if (bytes[1] == '[')
+    while (end < bytes.size() && end < MaxSequence && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+           !isFinal(static_cast<unsigned char>(bytes[end])))
+      ++end;
+  if (end >= bytes.size() || !isFinal(static_cast<unsigned char>(bytes[end]))) return false;
+  const std::string_view seq = bytes.substr(0, end + 1);
+  KeyEvent key;
+  return seq == PasteEnd || keyStrings_.find(seq) != keyStrings_.end() || xtermKey(seq, &key);
 }
 
 void KeyDecoder::feed(std::string_view bytes, long long nowMs) {
-  for (char c : bytes) byte(static_cast<unsigned char>(c), nowMs);
+  // A paste whose end was lost is over when a key comes after a pause.
+  if (state_ == State::Paste && pasteDry_ && startsWithKey(bytes)) {
+    state_ = State::Ground;
+    pastePart(true);
+  }
+  pasteDry_ = false;
+  lastFeedMs_ = nowMs;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (state_ == State::Paste && paste_.size() < PastePart && !endMayFollow()) {
+      // A paste's text goes in as runs up to a byte that may start its end.
+      const std::size_t esc = bytes.find('\033', i);
+      const std::size_t end = esc == std::string_view::npos ? bytes.size() : esc;
+      if (end > i) {
+        const std::size_t n = std::min(end - i, PastePart - paste_.size());
+        paste_.append(bytes.data() + i, n);
+        i += n - 1;
+        continue;
+      }
+    }
+    byte(static_cast<unsigned char>(bytes[i]), nowMs);
+  }
 }
 
 void KeyDecoder::byte(unsigned char b, long long nowMs) {
@@ -117,23 +204,19 @@ void KeyDecoder::byte(unsigned char b, long long nowMs) {
         mouseReport(MouseFormat::X10, std::string_view(seq_).substr(3), nowMs);
       }
       return;
-    case State::Utf8:
-      if ((b & 0xC0) != 0x80) {
-        state_ = State::Ground;
-        raw(utf8Bytes_);
-        return byte(b, nowMs);
-      }
+    case State::Utf8: {
       utf8Bytes_ += static_cast<char>(b);
-      utf8_ = utf8_ << 6 | (b & 0x3F);
-      if (--utf8Left_ > 0) return;
+      const Utf8Char c = DecodeUtf8(utf8Bytes_);
+      if (c.status == Utf8Status::Incomplete) return;
       state_ = State::Ground;
-      {
-        static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        bool valid = utf8_ >= least[utf8Bytes_.size()] && utf8_ <= 0x10FFFF &&
-                     (utf8_ < 0xD800 || utf8_ > 0xDFFF);
-        if (valid) return emit(KeyEvent::Char(utf8_));
-        return raw(utf8Bytes_);
-      }
+      if (c.status == Utf8Status::Valid) return emit(KeyEvent::Char(c.ch));
+      // The bytes before the one that broke it are no character; that
+      // one is read afresh.
+      raw(utf8Bytes_.substr(0, c.length));
+      const std::string rest = utf8Bytes_.substr(c.length);
+      for (char r : rest) byte(static_cast<unsigned char>(r), nowMs);
+      return;
+    }
   }
 }
 
@@ -148,12 +231,11 @@ void KeyDecoder::ground(unsigned char b) {
     char32_t c = byteCharset_[b - 0x80];
     return c ? emit(KeyEvent::Char(c)) : raw(std::string(1, static_cast<char>(b)));
   }
-  int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-  if (more == 0) return raw(std::string(1, static_cast<char>(b)));
+  const char start = static_cast<char>(b);
+  if (DecodeUtf8(std::string_view(&start, 1)).status != Utf8Status::Incomplete)
+    return raw(std::string(1, start));
   state_ = State::Utf8;
-  utf8Left_ = more;
-  utf8_ = b & (0x3F >> more);
-  utf8Bytes_.assign(1, static_cast<char>(b));
+  utf8Bytes_.assign(1, start);
 }
 
 void KeyDecoder::escape(unsigned char b) {
@@ -257,17 +339,17 @@ void KeyDecoder::finishSequence(long long nowMs) {
     return;  // an end without a start: nothing
   }
   KeyEvent key;
-  if (xtermKey(&key)) return emit(key);
+  if (xtermKey(seq_, &key)) return emit(key);
   raw(seq_);
 }
 
-bool KeyDecoder::xtermKey(KeyEvent* key) const {
-  std::string_view params = std::string_view(seq_).substr(2, seq_.size() - 3);
-  char final = seq_.back();
+bool KeyDecoder::xtermKey(std::string_view seq, KeyEvent* key) const {
+  std::string_view params = seq.substr(2, seq.size() - 3);
+  char final = seq.back();
   int n = 0, m = 0;
   if (!numbers(params, &n, &m)) return false;
   uint8_t mods = 0;
-  if (seq_[1] == 'O') {
+  if (seq[1] == 'O') {
     // ESC O X, ESC O m X (old xterm's modified keys), keypad Enter, and
     // rxvt's Ctrl+cursor keys ESC O a-d.
     if (params.find(';') != std::string_view::npos || !modifiers(n, &mods)) return false;
@@ -298,10 +380,16 @@ void KeyDecoder::mouseReport(MouseFormat format, std::string_view body, long lon
   for (char c : body) {
     if (!mouseReport_.feed(static_cast<unsigned char>(c), &r)) continue;
     Key k = mouseTracker_.report(r.button, r.pressed, r.column, r.row, nowMs);
-    if (k.isMouse()) ready_.push_back(k);
+    if (k.isMouse()) push(k);
     break;
   }
   mouseReport_.reset();
+}
+
+// The paste's text so far ends in what may be the start of its end.
+bool KeyDecoder::endMayFollow() const {
+  const std::size_t from = paste_.size() > PasteEnd.size() ? paste_.size() - PasteEnd.size() : 0;
+  return paste_.find('\033', from) != std::string::npos;
 }
 
 void KeyDecoder::pasteByte(unsigned char b) {
@@ -327,14 +415,14 @@ void KeyDecoder::pastePart(bool closes) {
         break;
       }
     }
-    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-      auto c = static_cast<unsigned char>(paste_[n - back]);
-      if ((c & 0xC0) == 0x80) continue;
-      std::size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (size > back) n -= back;
-      break;
-    }
+    n = Utf8CompleteLength(std::string_view(paste_).substr(0, n));
     if (n == 0) return;
+  }
+  if (pasteDropped_) {
+    paste_.erase(0, n);
+    pasteDropped_ = !closes;
+    pasteOpened_ = !closes && pasteOpened_;
+    return;
   }
   KeyEvent e;
   e.kind = KeyEvent::Kind::Paste;
@@ -386,12 +474,21 @@ void KeyDecoder::dcsCutShort() {
   for (char c : rest) ground(static_cast<unsigned char>(c));
 }
 
-void KeyDecoder::idle() {
+void KeyDecoder::idle(long long nowMs) {
+  const long long pasteEnds = pasteDeadline();
   State was = state_;
   state_ = State::Ground;
   switch (was) {
     case State::Ground: break;
-    case State::Paste: state_ = State::Paste; pastePart(false); break;
+    case State::Paste:
+      if (nowMs >= 0 && nowMs >= pasteEnds) {
+        pastePart(true);  // its end was lost: taken as ended
+        break;
+      }
+      state_ = State::Paste;
+      pastePart(false);
+      pasteDry_ = true;
+      break;
     case State::DcsStart: state_ = State::DcsStart; dcsCutShort(); break;
     case State::Dcs: seq_.clear(); break;  // an answer cut short: dropped
     case State::Utf8: raw(utf8Bytes_); break;
@@ -418,14 +515,21 @@ void KeyDecoder::raw(std::string bytes) {
   e.kind = KeyEvent::Kind::Sequence;
   e.text = alt_ ? "\033" + bytes : std::move(bytes);
   alt_ = false;
-  for (Key& k : PcKeysFor(e)) ready_.push_back(std::move(k));
+  for (Key& k : PcKeysFor(e)) push(std::move(k));
 }
 
 void KeyDecoder::emit(KeyEvent key) {
   if (alt_ && (key.kind == KeyEvent::Kind::Character || key.kind == KeyEvent::Kind::Named))
     key.mods |= ModAlt;
   alt_ = false;
-  for (Key& k : PcKeysFor(key)) ready_.push_back(std::move(k));
+  if (key.kind == KeyEvent::Kind::Paste) {
+    // Its characters are taken as they are read (next).
+    Key k;
+    k.pc = false;
+    k.event = std::move(key);
+    return push(std::move(k));
+  }
+  for (Key& k : PcKeysFor(key)) push(std::move(k));
 }
 
 }  // namespace platform

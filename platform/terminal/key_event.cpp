@@ -104,30 +104,6 @@ void namedKeys(const KeyEvent& e, std::vector<Key>* out) {
   }
 }
 
-// The characters of a part of a paste, each as if typed.
-void pasteKeys(const std::string& text, std::vector<Key>* out) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    std::size_t size = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (size == 0 || i + size > text.size()) {
-      ++i;
-      continue;
-    }
-    char32_t c = size == 1 ? b : b & (0x7F >> size);
-    bool valid = true;
-    for (std::size_t j = 1; j < size; ++j) {
-      auto next = static_cast<unsigned char>(text[i + j]);
-      valid = valid && (next & 0xC0) == 0x80;
-      c = c << 6 | (next & 0x3F);
-    }
-    i += valid ? size : 1;
-    if (!valid) continue;
-    // The event of the whole part rides on the last key (PcKeysFor).
-    for (const Key& k : PcKeysFor(EventForCharacter(c)))
-      if (k.pc) out->push_back(Key{k.extended, k.code});
-  }
-}
-
 }  // namespace
 
 KeyEvent EventForCharacter(char32_t c) {
@@ -144,12 +120,36 @@ KeyEvent EventForCharacter(char32_t c) {
   return KeyEvent::Char(c);
 }
 
+bool NextPasteKey(std::string_view text, std::size_t* at, Key* key) {
+  while (*at < text.size()) {
+    const Utf8Char c = DecodeUtf8(text.substr(*at));
+    *at += c.length;
+    if (c.status != Utf8Status::Valid) continue;
+    char32_t ch = c.ch;
+    if (ch == '\r' && *at < text.size() && text[*at] == '\n') ++*at;  // CR LF: one line end
+    // Line ends and tabs are blanks between words; other controls are
+    // no text at all.
+    if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+    if (ch < 0x20 || ch == 0x7F || IsC1Control(ch)) continue;
+    Key k;
+    if (!pcCharacter(ch, false, &k)) continue;  // no character of code page 437
+    *key = k;
+    return true;
+  }
+  return false;
+}
+
 std::vector<Key> PcKeysFor(const KeyEvent& event) {
   std::vector<Key> out;
   switch (event.kind) {
     case KeyEvent::Kind::Character: characterKeys(event, &out); break;
     case KeyEvent::Kind::Named: namedKeys(event, &out); break;
-    case KeyEvent::Kind::Paste: pasteKeys(event.text, &out); break;
+    case KeyEvent::Kind::Paste:
+      for (std::size_t at = 0; at < event.text.size();) {
+        Key k;
+        if (NextPasteKey(event.text, &at, &k)) out.push_back(k);
+      }
+      break;
     case KeyEvent::Kind::None:
     case KeyEvent::Kind::Sequence: break;
   }

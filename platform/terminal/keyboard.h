@@ -2,7 +2,9 @@
 // followed on the next read by the extended code of a function or cursor key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/screen.h"
@@ -61,6 +63,11 @@ void DiscardPendingExtended();
 // the PC keyboard has none (a character outside code page 437, Ctrl+Space,
 // Ctrl+Up, an unknown sequence). The event rides on the last of them.
 std::vector<Key> PcKeysFor(const KeyEvent& event);
+// The PC key of the next character of a paste's text from *at on (which
+// it moves past it), typed as text: a character of code page 437, a blank
+// for a line end (CR, LF or CR LF) or a tab; other controls (an Esc too)
+// and characters 437 lacks are passed over. False at the end of the text.
+bool NextPasteKey(std::string_view text, std::size_t* at, Key* key);
 // What a terminal sends for a PC key, for keys scripted as PC keys (the
 // headless backend); Kind::None for a code no key has.
 KeyEvent EventForPcKey(bool extended, uint8_t code);

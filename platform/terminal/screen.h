@@ -99,6 +99,9 @@ class Backend {
   virtual bool waitKey(int timeoutMs) = 0;
   // Takes the next key; only called after waitKey returned true.
   virtual Key takeKey() = 0;
+  // The same for a started program: a paste's part comes whole, as one key
+  // (not as the keys of its characters).
+  virtual Key takeWholeKey() { return takeKey(); }
   // The key takeKey would give, left in place; false when the backend
   // cannot tell (only called after waitKey returned true).
   virtual bool peekKey(Key*) { return false; }

@@ -61,6 +61,9 @@ class TerminalBackend : public Backend {
   void present() override;
   bool waitKey(int timeoutMs) override;
   Key takeKey() override;
+  Key takeWholeKey() override;
+  // What was pasted for the program and not taken is not for our screens.
+  void programEnded() override { decoder_.dropPaste(); }
   void shutdown() override;
   int keyDescriptor() override { return fd_; }
   // Hang-ups end the program through the SIGHUP handler.

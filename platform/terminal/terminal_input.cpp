@@ -35,11 +35,15 @@ void TerminalBackend::setUpKeys() {
 
 // True when anything came. Once the bytes there are read, an escape
 // sequence still open waits the escape delay for the rest. A read that
-// gives end of file or fails with EIO is a hang-up.
+// gives end of file or fails with EIO is a hang-up. While the decoder is
+// full nothing more is read: the terminal's input waits in the kernel,
+// and a terminal that writes more waits there too (flow control), until
+// the keys queued are taken.
 bool TerminalBackend::readAvailable() {
   bool got = false;
   char buffer[4096];
   for (;;) {
+    if (decoder_.full()) return got;
     struct pollfd p = {fd_, POLLIN, 0};
     int n = poll(&p, 1, decoder_.midSequence() ? EscapeDelayMs : 0);
     if (n < 0 && errno == EINTR) continue;
@@ -57,7 +61,7 @@ bool TerminalBackend::readAvailable() {
     got = true;
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(r)), MonotonicMs());
   }
-  decoder_.idle();
+  decoder_.idle(MonotonicMs());
   takeAnswers();
   return got;
 }
@@ -89,6 +93,11 @@ bool TerminalBackend::waitKey(int timeoutMs) {
       long long left = deadline - MonotonicMs();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
+    // A paste left open wakes the wait when it is to be taken as ended.
+    if (long long pasteEnds = decoder_.pasteDeadline(); pasteEnds >= 0) {
+      long long left = std::max(0LL, pasteEnds - MonotonicMs()) + 1;
+      if (wait < 0 || left < wait) wait = static_cast<int>(left);
+    }
     if (hungUp_) {
       // The terminal is gone; nothing will arrive.
       poll(nullptr, 0, wait < 0 || wait > 100 ? 100 : wait);
@@ -112,6 +121,11 @@ bool TerminalBackend::waitKey(int timeoutMs) {
 Key TerminalBackend::takeKey() {
   if (!decoder_.hasKey()) return Key{false, keys::Esc};
   return decoder_.next();
+}
+
+Key TerminalBackend::takeWholeKey() {
+  if (!decoder_.hasKey()) return Key{false, keys::Esc};
+  return decoder_.nextWhole();
 }
 
 }  // namespace platform

@@ -61,37 +61,11 @@ bool allAscii(std::string_view s) {
 }
 
 // The length of the valid UTF-8 sequence that starts at s[i] (1 for an
-// ASCII byte), with its character in ch; 0 when none starts there
-// (overlong forms, surrogates and values past U+10FFFF are not valid).
+// ASCII byte), with its character in ch; 0 when none starts there.
 std::size_t sequenceAt(std::string_view s, std::size_t i, char32_t& ch) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t extra;
-  if (b < 0x80) {
-    ch = b;
-    return 1;
-  }
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1;
-    ch = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2;
-    ch = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3;
-    ch = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + extra >= s.size()) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (c & 0x3F);
-  }
-  if ((extra == 2 && ch < 0x800) || (extra == 3 && (ch < 0x10000 || ch > 0x10FFFF)) ||
-      (ch >= 0xD800 && ch <= 0xDFFF))
-    return 0;
-  return extra + 1;
+  const Utf8Char c = DecodeUtf8(s.substr(i));
+  ch = c.ch;
+  return c.status == Utf8Status::Valid ? c.length : 0;
 }
 
 // Decodes the UTF-8 text into characters; false when it is not valid UTF-8.
@@ -126,24 +100,6 @@ int upperHalfByte(char32_t ch) {
 }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 std::string HostNameToText(std::string_view hostName) {
   if (allAscii(hostName)) return std::string(hostName);
@@ -225,6 +181,33 @@ uint8_t Cp437CellFor(char32_t ch) {
     default:
       return '?';
   }
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) out += c;
+    else AppendUtf8(out, Cp437ToUnicode[b]);
+  }
+  return out;
+}
+
+std::string Utf8ToCp437Cells(std::string_view text) {
+  std::string cells;
+  cells.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      cells += text[i++];
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    const bool valid = c.status == Utf8Status::Valid;
+    cells += static_cast<char>(valid ? Cp437CellFor(c.ch) : '?');
+    i += valid ? c.length : 1;
+  }
+  return cells;
 }
 
 }  // namespace platform

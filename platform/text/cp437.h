@@ -1,5 +1,6 @@
 // platform/text: the character set and the strings every layer uses.
-// Its interface: cp437.h (code page 437 and Unicode), pstring.h (PString<N>).
+// Its interface: cp437.h (code page 437 and Unicode, the one place where
+// the two meet), utf8.h (reading and writing UTF-8), pstring.h (PString<N>).
 // May include: nothing else of the platform.
 //
 // Code page 437, the character set of every text inside Tarveno, and its
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 
 // The glyph each byte shows: 0x01-0x1F and 0x7F are the PC's pictures
@@ -20,9 +23,6 @@ extern const char32_t Cp437ToUnicode[256];
 
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
-
-// Appends a character as UTF-8.
-void AppendUtf8(std::string& out, char32_t ch);
 
 // The byte that shows a character of a started program's output in one
 // cell: its own byte where code page 437 has it, else the plain form of
@@ -33,6 +33,16 @@ void AppendUtf8(std::string& out, char32_t ch);
 // the program starts on is given to it as these same characters, so
 // every cell of code page 437 comes back as it went in.
 uint8_t Cp437CellFor(char32_t ch);
+
+// A text of code page 437 (what the user typed) as UTF-8: each byte the
+// character it shows, so that it can be found in text from the host.
+// Control bytes stay as they are.
+std::string Cp437ToUtf8(std::string_view text);
+
+// UTF-8 text from the host (a program's output) as the cells that show
+// it, one byte each: Cp437CellFor of each character, '?' for a byte that
+// is no UTF-8.
+std::string Utf8ToCp437Cells(std::string_view text);
 
 // --- host names --------------------------------------------------------
 //

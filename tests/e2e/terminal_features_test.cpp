@@ -201,7 +201,9 @@ TEST_F(TerminalEndToEnd, AProgramGetsTheKeysAndPastesAsTheTerminalSentThem) {
     s.press(PtyKey::F1);
     s.type("\x0c\r\x04");
     ASSERT_TRUE(s.waitFor([&] { return s.shows("^[OP^L"); })) << s.screenText();
-    // A multi-line paste reaches cat whole.
+    // A multi-line paste reaches cat whole (in a file the first mode's run
+    // has not left behind, which the wait below would take for this one).
+    std::filesystem::remove(dir.file("pasted.txt"));
     s.type("cat > pasted.txt\r");
     s.paste("line one \u20ac\rline two \u6f22\r");
     s.type("\x04");

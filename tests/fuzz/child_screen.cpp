@@ -3,7 +3,7 @@
 // the plain-text skipping never read or write outside their buffers, and
 // after each copy the image and the terminal have one size with the cursor
 // on the image. The output is captured, as every run's is (its lines within
-// their bounds), unless the first size byte is odd.
+// their bounds, as valid UTF-8), unless the first size byte is odd.
 //
 // The input: two bytes of the first size (rows 1-64, columns 1-255), then
 // steps, each a tag byte and its operands:
@@ -20,6 +20,7 @@
 #include "platform/programs/process.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(capture.lines.size() <= platform::RunCapture::LineLimit);
     std::size_t bytes = 0;
     for (const std::string& line : capture.lines) {
-      FUZZ_CHECK(line.size() <= platform::RunCapture::LineBytes);
+      FUZZ_CHECK(line.size() <= platform::RunCapture::TextBytes);
+      FUZZ_CHECK(platform::IsValidUtf8(line));
       bytes += line.size();
     }
     FUZZ_CHECK(bytes == capture.textBytes);

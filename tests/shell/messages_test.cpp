@@ -261,6 +261,19 @@ TEST_F(MessagesTest, EnterOpensEachEntryAndTheBoxComesBackOnIt) {
   EXPECT_FALSE(testing_support::OnScreen("2 errors, 1 warning"));
 }
 
+// F9 in the box opens the entry under the bar when none was opened yet,
+// the one after the last opened from then on.
+TEST_F(MessagesTest, F9InTheBoxOpensTheEntryUnderTheBarFirst) {
+  takeLines({"hello.c:4:16: error: 'y' undeclared", "hello.c:5:1: warning: unused variable 'z'"});
+  ASSERT_EQ(shell::lastMessages.size(), 2u);
+  keys->press(keys::F9).programEnds();
+  keys->press(keys::F9).programEnds();
+  keys->key(keys::Esc);
+  ASSERT_TRUE(testing_support::RunUntilScriptEnds(shell::showMessages));
+  EXPECT_EQ(recorded(), "[+call cursor(4,16)]\n[" + dir.file("hello.c") + "]\n--\n[+call cursor(5,1)]\n[" +
+                            dir.file("hello.c") + "]\n--\n");
+}
+
 // The name in the box is shown once: l-stroke (no 437) keeps the name's
 // UTF-8 bytes; shown, box-drawing and e-acute are two 437 bytes that would
 // read as one UTF-8 letter if shown again.

@@ -22,25 +22,7 @@ bool sameLetter(char a, char b) { return platform::SameIgnoringCase(a, b); }
 
 // A line as cells: each character shown as the program's screen showed it
 // (Cp437CellFor), a byte that is no UTF-8 as '?'.
-std::string cellsOf(std::string_view text) {
-  std::string cells;
-  cells.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    char32_t code = size == 4 ? c & 0x07 : size == 3 ? c & 0x0F : c & 0x1F;
-    bool whole = size > 0 && i + size <= text.size();
-    for (std::size_t k = 1; whole && k < size; ++k) {
-      const auto more = static_cast<unsigned char>(text[i + k]);
-      whole = (more & 0xC0) == 0x80;
-      code = (code << 6) | (more & 0x3F);
-    }
-    if (size == 1) cells += static_cast<char>(c);
-    else cells += static_cast<char>(whole ? platform::Cp437CellFor(code) : '?');
-    i += whole ? size : 1;
-  }
-  return cells;
-}
+std::string cellsOf(std::string_view text) { return platform::Utf8ToCp437Cells(text); }
 
 // Where `text` is in `line` from `from` on (a-z in either case), or npos.
 std::size_t findIn(std::string_view line, std::string_view text, std::size_t from = 0) {
@@ -56,7 +38,8 @@ struct View {
   int width = 0, height = 0;  // of the terminal now
   bool onScreen = true;       // the last screen, not the lines
   long top = 0;               // the first line shown
-  std::string search;         // the text searched for last
+  std::string search;         // the text searched for last, as typed
+  std::string needle;         // the same as the lines hold it (UTF-8)
   long hit = -1;              // the line it was found in
 
   long count() const { return static_cast<long>(run.capture.lines.size()); }
@@ -146,9 +129,9 @@ void drawLines(const View& v) {
     const std::string cells = v.shown(line);
     std::vector<bool> marked(cells.size(), false);
     if (line == v.hit) {
-      for (std::size_t at = findIn(raw, v.search); at != std::string::npos; at = findIn(raw, v.search, at + 1)) {
+      for (std::size_t at = findIn(raw, v.needle); at != std::string::npos; at = findIn(raw, v.needle, at + 1)) {
         const std::size_t start = cellsOf(std::string_view(raw).substr(0, at)).size();
-        const std::size_t length = cellsOf(std::string_view(raw).substr(at, v.search.size())).size();
+        const std::size_t length = cellsOf(std::string_view(raw).substr(at, v.needle.size())).size();
         for (std::size_t i = start; i < std::min(start + length, cells.size()); ++i) marked[i] = true;
       }
     }
@@ -185,9 +168,10 @@ void find(View& v, long from, bool forwards, bool ask) {
     if (escapePressed || text.empty()) return;
     if (text.str() == v.search && v.hit >= 0) from = v.hit + 1;
     v.search = text.str();
+    v.needle = platform::Cp437ToUtf8(v.search);
   }
   if (v.search.empty()) return;
-  const long line = FindLine(v.run.capture, v.search, from, forwards);
+  const long line = FindLine(v.run.capture, v.needle, from, forwards);
   if (line < 0) {
     ErrorBoxAndKey("The text was not found", "\"" + CutFromLeft(v.search, CentredBoxText - 2) + "\"");
     return;
@@ -250,7 +234,7 @@ void OutputView() {
   platform::SetCursor(platform::CursorShape::Hidden);
 
   HelpPlace help("Output View");
-  View v{lastRun, 0, 0, true, 0, {}, -1};
+  View v{lastRun, 0, 0, true, 0, {}, {}, -1};
   v.width = platform::ScreenWidth();
   v.height = platform::ScreenHeight();
   v.top = v.lastTop();

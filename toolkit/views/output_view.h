@@ -56,8 +56,9 @@ void KeepRunScreen();
 void OutputView();
 
 // The search of the view: the index of the next line from `from` on that
-// holds `text` (a-z in either case), forwards or backwards, going round
-// the ends; -1 when no line holds it.
+// holds `text` (UTF-8, as the lines are: what the user typed goes through
+// Cp437ToUtf8; a-z in either case), forwards or backwards, going round the
+// ends; -1 when no line holds it.
 long FindLine(const platform::RunCapture& capture, std::string_view text, long from, bool forwards);
 
 // Writes every kept line of the capture to the file, each ending in LF, as

@@ -154,6 +154,42 @@ TEST_F(OutputCaptureTest, KeepsTheLastTenThousandLinesAndCountsTheRest) {
   EXPECT_EQ(capture.droppedLines, 2500u);
 }
 
+// A line is kept whole however long it is, as plain text and through the
+// emulator (after a cursor movement), in characters of one byte or more.
+TEST_F(OutputCaptureTest, LongLinesAreKeptWhole) {
+  std::string e3000;
+  for (int i = 0; i < 3000; ++i) e3000 += "\xc3\xa9";
+  const std::string x5000(5000, 'x');
+  const std::string lines = "printf '%5000s\\n' '' | tr ' ' x; i=0; while [ $i -lt 3000 ]; do printf '\\303\\251'; i=$((i+1)); done; echo\n";
+  for (const std::string& before : {std::string(), std::string("printf '\\033[H\\033[2Jstart\\n'\n")}) {
+    SCOPED_TRACE(before);
+    const std::vector<std::string> got = run(before + lines);
+    ASSERT_EQ(got.size(), before.empty() ? 2u : 3u);
+    // Compared whole, but not printed: they are long.
+    EXPECT_TRUE(got[got.size() - 2] == x5000) << got[got.size() - 2].size() << " bytes";
+    EXPECT_TRUE(got.back() == e3000) << got.back().size() << " bytes";
+  }
+}
+
+// Only a line that alone would pass what is kept is cut: between two
+// characters, and it says so.
+TEST(RunCaptureTest, ALineLongerThanWhatIsKeptIsCutBetweenCharactersAndSaysSo) {
+  platform::RunCapture capture;
+  capture.addLine("first");
+  std::string huge = "a";
+  while (huge.size() < platform::RunCapture::LineBytes + 10) huge += "\xe2\x82\xac";
+  capture.addLine(huge);
+  ASSERT_EQ(capture.lines.size(), 1u);
+  EXPECT_EQ(capture.droppedLines, 1u);
+  const std::string& kept = capture.lines.back();
+  EXPECT_TRUE(kept.ends_with(platform::RunCapture::CutMark));
+  EXPECT_LE(kept.size(), platform::RunCapture::TextBytes);
+  const std::string text = kept.substr(0, kept.size() - platform::RunCapture::CutMark.size());
+  EXPECT_EQ(text.size() % 3, 1u);  // "a" and whole characters
+  EXPECT_EQ(text, huge.substr(0, text.size()));
+  EXPECT_EQ(capture.textBytes, kept.size());
+}
+
 TEST_F(OutputCaptureTest, AProgramThatDidNotStartLeavesNothing) {
   capture.lines = {"old"};
   capture.droppedLines = 3;

@@ -180,10 +180,14 @@ TEST(KeyDecoder, BytesToKeys) {
        {ch(13)}},
       {"mouse report when not reading the mouse", "\x1b[<0;3;4M", {sequence("\x1b[<0;3;4M")}, {}},
       {"bad UTF-8", "\xff\xc3(", {sequence("\xff"), sequence("\xc3"), chr('(')}, {ch('(')}},
-      {"surrogate in UTF-8", "\xed\xa0\x80", {sequence("\xed\xa0\x80")}, {}},
-      // A paste: its text whole for a program, its characters as typed keys.
+      // A surrogate: no byte of it starts a character.
+      {"surrogate in UTF-8", "\xed\xa0\x80", {sequence("\xed"), sequence("\xa0"), sequence("\x80")}, {}},
+      // A paste: its text whole for a program, its characters as typed
+      // text (a line end or a tab a blank, an Esc or other control nothing).
       {"paste", "\x1b[200~h\xc3\xa9\r\n\xe2\x82\xac\x1b[201~",
-       {paste("h\xc3\xa9\r\n\xe2\x82\xac", true, true)}, {ch('h'), ch(0x82), ch(13), ch(13)}},
+       {paste("h\xc3\xa9\r\n\xe2\x82\xac", true, true)}, {ch('h'), ch(0x82), ch(' ')}},
+      {"paste of keys' bytes", "\x1b[200~a\x1b[Db\tc\x08\x1b[201~",
+       {paste("a\x1b[Db\tc\x08", true, true)}, {ch('a'), ch('['), ch('D'), ch('b'), ch(' '), ch('c')}},
       {"paste end alone", "\x1b[201~", {}, {}},
   };
   KeyDecoder d;
@@ -232,6 +236,85 @@ TEST(KeyDecoder, PiecesAndPauses) {
   EXPECT_EQ(got.events[0].text.size() + got.events[1].text.size() + got.events[2].text.size(),
             text.size());
   EXPECT_EQ(got.pc.size(), text.size());
+}
+
+// A paste whose end never comes is taken as ended once the input has been
+// quiet for PasteQuietMs, or when a key begins the input after a pause:
+// the keys after it are keys again.
+TEST(KeyDecoder, APasteLeftOpenEndsAfterAQuietSpellOrAtAKey) {
+  KeyDecoder d;
+  d.feed("\x1b[200~ab", 1000);
+  d.idle(1500);
+  EXPECT_EQ(d.pasteDeadline(), 1000 + KeyDecoder::PasteQuietMs);
+  d.feed("c", 1600);  // still the paste: input came before the spell was over
+  d.idle(1600 + KeyDecoder::PasteQuietMs);
+  EXPECT_EQ(d.pasteDeadline(), -1);
+  d.feed("\x1b[D", 3000);
+  d.idle(3000);
+  Decoded got = drain(d);
+  EXPECT_EQ(got.events, (std::vector<KeyEvent>{paste("ab", true, false), paste("c", false, true),
+                                                named(KeyName::Left)}))
+      << describe(got.events);
+  EXPECT_EQ(got.pc, (std::vector<Pc>{ch('a'), ch('b'), ch('c'), ext(keys::Left)}));
+
+  // Sooner when, after a pause, a key comes: a terminal sends a key in one
+  // piece, and no piece of a paste begins with a key's sequence. Text and
+  // the paste's own end after a pause are the paste's.
+  d.feed("\x1b[200~ab", 5000);
+  d.idle(5000);
+  d.feed("\x1b[Dc", 5100);
+  d.idle(5100);
+  d.feed("\x1b[200~d", 6000);
+  d.idle(6000);
+  d.feed("e\x1b[A", 6100);
+  d.idle(6100);
+  d.feed("\x1b[201~", 6200);
+  got = drain(d);
+  EXPECT_EQ(got.events, (std::vector<KeyEvent>{paste("ab", true, false), paste("", false, true),
+                                                named(KeyName::Left), chr('c'), paste("d", true, false),
+                                                paste("e\x1b[A", false, false), paste("", false, true)}))
+      << describe(got.events);
+}
+
+// What is queued is bounded: the decoder says when it is full, and a
+// paste's characters are made keys only as they are read (its part whole
+// for a program, what is left of it where some were read already).
+TEST(KeyDecoder, APasteIsQueuedAsItsPartsAndFillsTheQueue) {
+  KeyDecoder d;
+  d.feed("\x1b[200~");
+  std::size_t fed = 0;
+  while (!d.full()) {
+    d.feed(std::string(4096, 'x'));
+    fed += 4096;
+    ASSERT_LE(fed, KeyDecoder::QueueLimit + KeyDecoder::PastePart + 4096);
+  }
+  EXPECT_GE(fed, KeyDecoder::QueueLimit);
+  ASSERT_TRUE(d.hasKey());
+  EXPECT_EQ(d.peek().code, 'x');
+  EXPECT_EQ(d.next().code, 'x');
+  Key whole = d.nextWhole();
+  EXPECT_EQ(whole.event.kind, KeyEvent::Kind::Paste);
+  EXPECT_EQ(whole.event.text.size(), KeyDecoder::PastePart - 1);
+  EXPECT_TRUE(whole.event.pasteOpens);
+  // What is taken makes room again.
+  while (d.hasKey()) d.nextWhole();
+  EXPECT_FALSE(d.full());
+  d.feed(std::string(4096, 'y'));
+  EXPECT_FALSE(d.full());
+}
+
+// The rest of a paste for a program that ended is dropped, what is queued
+// and what is still to come up to its end; the keys around it stay.
+TEST(KeyDecoder, ThePasteOfAnEndedProgramIsDropped) {
+  KeyDecoder d;
+  d.feed("a\x1b[200~" + std::string(KeyDecoder::PastePart + 10, 'p'));
+  d.dropPaste();
+  d.feed("qq\x1b[201~b");
+  Decoded got = drain(d);
+  EXPECT_EQ(got.events, (std::vector<KeyEvent>{chr('a'), chr('b')})) << describe(got.events);
+  EXPECT_FALSE(d.full());
+  d.feed("\x1b[200~c\x1b[201~");  // the next paste is typed again
+  EXPECT_EQ(drain(d).events, std::vector<KeyEvent>{paste("c", true, true)});
 }
 
 // The terminal's answers to the output's query are no keys: they are kept,

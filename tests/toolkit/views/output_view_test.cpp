@@ -231,6 +231,27 @@ TEST_F(OutputViewTest, CharactersShowAsTheProgramsScreenShowedThem) {
   EXPECT_EQ(row(shot(), 1), "error: 'y' in caf\x82 ?!");
 }
 
+// What is typed (code page 437) is found in the lines (UTF-8), whatever
+// its letters, and highlighted cell for cell.
+TEST_F(OutputViewTest, FindsTextBeyondAscii) {
+  lastRun.capture.addLine("plain line");
+  lastRun.capture.addLine("\xE2\x80\x98y\xE2\x80\x99 in caf\xC3\xA9 here");
+  lastRun.rows = 25;
+  lastRun.columns = 80;
+  lastRun.screen.assign(80 * 25 * 2, 0);
+  lastRun.kept = true;
+  view([&] { keys_->type("/caf\x82").key(keys::Enter); });
+  EXPECT_LT(keys_->find("not found"), 0);
+  const auto& last = shot();
+  ASSERT_EQ(row(last, 2), "'y' in caf\x82 here");
+  const uint8_t bar = Attr(colors.selectBarForeground, colors.selectBarBackground);
+  EXPECT_EQ(last.attr(8, 2), bar);
+  EXPECT_EQ(last.attr(11, 2), bar);
+  EXPECT_NE(last.attr(12, 2), bar);
+  EXPECT_NE(last.attr(7, 2), bar);
+  EXPECT_EQ(FindLine(lastRun.capture, "\xE2\x80\x99 in", 0, true), 1);
+}
+
 TEST_F(OutputViewTest, NothingBeforeAProgramRan) {
   keys_->shots.clear();
   ASSERT_TRUE(testing_support::RunUntilScriptEnds([] { OutputView(); }));
