@@ -1,4 +1,5 @@
 #include "platform/text/columns.h"
+#include "platform/text/utf8.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -49,23 +50,15 @@ bool within(const Range (&ranges)[N], char32_t ch) {
 }
 
 // The character at line[at]: its value and its length in bytes (a byte
-// that begins no UTF-8 character is one character of its own).
+// that begins no whole UTF-8 character is one character of its own).
 char32_t decode(std::string_view line, std::size_t at, std::size_t& length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(line[i]); };
-  const unsigned char b = byte(at);
-  length = 1;
-  if (b < 0x80) return b;
-  const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b < 0xF0 ? 3 : 0) : b >= 0xC2 ? 2 : 0;
-  if (n == 0 || at + n > line.size()) return b;
-  char32_t ch = b & (0xFF >> (n + 1));
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return b;
-    ch = (ch << 6) | (byte(at + i) & 0x3F);
+  const Utf8Char c = DecodeUtf8(line.substr(at));
+  if (c.status == Utf8Status::Valid) {
+    length = c.length;
+    return c.ch;
   }
-  const bool overlong = (n == 3 && ch < 0x800) || (n == 4 && ch < 0x10000);
-  if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return b;
-  length = n;
-  return ch;
+  length = 1;
+  return static_cast<unsigned char>(line[at]);
 }
 
 // The columns a character takes in a unit, starting at column `at` (0
