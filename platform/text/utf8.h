@@ -1,6 +1,6 @@
 // UTF-8, the one reading of it: the host's names, the terminal's keys and
-// pastes, a started program's output and its captured lines are all
-// decoded here, by one set of rules.
+// pastes, a started program's output and its captured lines, and the
+// columns of a message's line are all decoded here, by one set of rules.
 #pragma once
 
 #include <cstddef>
