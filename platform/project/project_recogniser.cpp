@@ -381,21 +381,34 @@ ProjectProposal RecogniseProject() {
   if (d.ninja) buildWith(p, "ninja", "");
   // A build into build/ needs its set-up first where no build/ is there.
   const bool noBuildDirectory = !isDirectory("build");
-  if (d.cmake) {
-    if (!language) language = namesCpp("CMakeLists.txt") ? Language::Cpp : Language::C;
-    const bool links = buildWith(p, "cmake", "--build build");
-    e.add("CMake configure", "cmake", "-S . -B build");
-    if (links && noBuildDirectory) p.firstStep = e.last("CMake configure");
-    e.add("CMake build", "cmake", "--build build");
-    e.add("CTest", "ctest", "--test-dir build");
-  }
-  if (d.meson) {
-    if (!language) language = namesCpp("meson.build") ? Language::Cpp : Language::C;
-    const bool links = buildWith(p, "meson", "compile -C build");
-    e.add("Meson setup", "meson", "setup build");
-    if (links && noBuildDirectory) p.firstStep = e.last("Meson setup");
-    e.add("Meson compile", "meson", "compile -C build");
-    e.add("Meson test", "meson", "test -C build");
+  // The build systems that build into build/: set up, build, test.
+  struct Entry {
+    const char* name;
+    const char* tool;
+    const char* arguments;
+  };
+  struct BuildDirectorySystem {
+    bool found;
+    const char* buildFile;
+    const char* tool;
+    const char* build;
+    Entry setUp, compile, test;
+  };
+  const BuildDirectorySystem buildDirectorySystems[] = {
+      {d.cmake, "CMakeLists.txt", "cmake", "--build build",
+       {"CMake configure", "cmake", "-S . -B build"}, {"CMake build", "cmake", "--build build"},
+       {"CTest", "ctest", "--test-dir build"}},
+      {d.meson, "meson.build", "meson", "compile -C build",
+       {"Meson setup", "meson", "setup build"}, {"Meson compile", "meson", "compile -C build"},
+       {"Meson test", "meson", "test -C build"}},
+  };
+  for (const BuildDirectorySystem& system : buildDirectorySystems) {
+    if (!system.found) continue;
+    if (!language) language = namesCpp(system.buildFile) ? Language::Cpp : Language::C;
+    const bool links = buildWith(p, system.tool, system.build);
+    e.add(system.setUp.name, system.setUp.tool, system.setUp.arguments);
+    if (links && noBuildDirectory) p.firstStep = e.last(system.setUp.name);
+    for (const Entry* entry : {&system.compile, &system.test}) e.add(entry->name, entry->tool, entry->arguments);
   }
   if (d.autotools) {
     if (!language) language = Language::C;
