@@ -158,12 +158,10 @@ bool VTermInput::switchesColumnMode() const {
   return false;
 }
 
-void VTermInput::input(const char* bytes, size_t length) { deliver(bytes, length); }
-
 // libvterm reads two bytes past the end of what it is given when that ends
 // in a string sequence closed by ESC, a control and "\\": the last bytes
 // are given from a copy with room after it.
-void VTermInput::deliver(const char* bytes, size_t length) {
+void VTermInput::input(const char* bytes, size_t length) {
   if (length == 0) return;
   if (length > InputTail) {
     // Cut before a character, not inside one: libvterm decodes a
