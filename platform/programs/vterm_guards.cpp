@@ -75,16 +75,11 @@ void VTermInput::feed(const char* bytes, size_t length) {
           input(bytes + start, token.end - 1 - start);
           input(&Cancel, 1);
           start = token.end;
-        } else if ((tokens_.final() == 'h' || tokens_.final() == 'l') && tokens_.leader() == '?' &&
-                   !tokens_.intermediate() && switchesColumnMode()) {
-          input(bytes + start, token.end - start);
-          start = token.end;
-          columnModeSwitched();
         } else if ((tokens_.final() == 'h' || tokens_.final() == 'l') && tokens_.leader() == '?') {
-          // 1048 and 1049 restore the cursor too
           input(bytes + start, token.end - start);
           start = token.end;
-          keepCursorOnScreen();
+          if (!tokens_.intermediate() && switchesColumnMode()) columnModeSwitched();
+          else keepCursorOnScreen();  // 1048 and 1049 restore the cursor too
         }
         break;
       default:
