@@ -110,15 +110,7 @@ std::string HostNameToText(std::string_view hostName) {
 
 std::string TextToHostName(std::string_view text) {
   if (allAscii(text) || holdsUtf8Character(text)) return std::string(text);
-  std::string host;
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-      host += c;
-    else
-      AppendUtf8(host, Cp437ToUnicode[b]);
-  }
-  return host;
+  return Cp437ToUtf8(text);
 }
 
 std::string ShownText(std::string_view text) {
