@@ -49,8 +49,7 @@ constexpr size_t ReadChunk = 256 * 1024;
 // (a paste's part, or the terminal's answer to a query); until then
 // Tarveno reads nothing of the terminal, and the user's terminal waits.
 constexpr size_t MaxQueuedInput = 1 << 20;
-constexpr size_t KeyRoom = 64 * 1024 + 256;
-static_assert(KeyRoom >= KeyDecoder::PastePart + 64);
+constexpr size_t KeyRoom = KeyDecoder::PastePart + 256;  // with its brackets
 
 int dosCodeForErrno(int err) {
   switch (err) {

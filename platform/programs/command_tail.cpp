@@ -13,10 +13,6 @@ bool isDriveCPath(std::string_view arg) {
          (arg[2] == '\\' || arg[2] == '/');
 }
 
-}  // namespace
-
-namespace {
-
 // One word from `i` on (blanks before it passed over); `i` ends after it.
 // False when only blanks are left.
 bool nextWord(std::string_view tail, std::size_t& i, std::string& word) {

@@ -75,16 +75,11 @@ void VTermInput::feed(const char* bytes, size_t length) {
           input(bytes + start, token.end - 1 - start);
           input(&Cancel, 1);
           start = token.end;
-        } else if ((tokens_.final() == 'h' || tokens_.final() == 'l') && tokens_.leader() == '?' &&
-                   !tokens_.intermediate() && switchesColumnMode()) {
-          input(bytes + start, token.end - start);
-          start = token.end;
-          columnModeSwitched();
         } else if ((tokens_.final() == 'h' || tokens_.final() == 'l') && tokens_.leader() == '?') {
-          // 1048 and 1049 restore the cursor too
           input(bytes + start, token.end - start);
           start = token.end;
-          keepCursorOnScreen();
+          if (!tokens_.intermediate() && switchesColumnMode()) columnModeSwitched();
+          else keepCursorOnScreen();  // 1048 and 1049 restore the cursor too
         }
         break;
       default:
@@ -158,12 +153,10 @@ bool VTermInput::switchesColumnMode() const {
   return false;
 }
 
-void VTermInput::input(const char* bytes, size_t length) { deliver(bytes, length); }
-
 // libvterm reads two bytes past the end of what it is given when that ends
 // in a string sequence closed by ESC, a control and "\\": the last bytes
 // are given from a copy with room after it.
-void VTermInput::deliver(const char* bytes, size_t length) {
+void VTermInput::input(const char* bytes, size_t length) {
   if (length == 0) return;
   if (length > InputTail) {
     // Cut before a character, not inside one: libvterm decodes a

@@ -57,13 +57,12 @@ class VTermInput {
   void text(const char* bytes, size_t length, bool pieceEnds);
   void dropHeld();
   void keepCursorOnScreen();
-  void deliver(const char* bytes, size_t length);
   void columnModeSwitched();
   bool switchesColumnMode() const;
 
   VTerm* vt_ = nullptr;
   OutputTokens tokens_;  // the output as libvterm reads it
-  // The end of each input to libvterm, with room after it (see deliver).
+  // The end of each input to libvterm, with room after it (see input).
   static constexpr size_t InputTail = 16;
   char tail_[InputTail + 16] = {};
   // The start of a character whose rest is still to come.

@@ -160,6 +160,8 @@ bool TerminalBackend::open(int fd, bool ownsFd, const char* termName, std::strin
   lastCellSafe_ = !(tigetflag("am") > 0) || tigetflag("xenl") > 0;
   if (repeatCap_) askTerminal();
 
+  showCursor_ = TerminfoString("cnorm");
+  hideCursor_ = TerminfoString("civis");
   setShape_ = TerminfoString("Ss");
   resetShape_ = TerminfoString("Se");
   setUpRestoreSequence();
@@ -193,7 +195,7 @@ void TerminalBackend::takeAnswers() {
 
 void TerminalBackend::setUpRestoreSequence() {
   PrepareEmergencyRestore(fd_, saved_,
-                          {TerminfoString("sgr0"), TerminfoString("cnorm"), TerminfoString("rmkx"),
+                          {TerminfoString("sgr0"), showCursor_, TerminfoString("rmkx"),
                            mouseOn_ ? MouseOff : nullptr, PasteOff, TerminfoString("rmcup")},
                           resetShape_);
 }
@@ -205,10 +207,10 @@ void TerminalBackend::giveBack() {
   sendSequence(PasteOff);
   // endwin shows the cursor only when ncurses hid it; the user's terminal
   // had it visible in any case.
-  if (const char* cnorm = TerminfoString("cnorm")) {
+  if (showCursor_) {
     char seq[128];
     sig_atomic_t n = 0;
-    AppendCap(seq, sizeof seq, &n, cnorm);
+    AppendCap(seq, sizeof seq, &n, showCursor_);
     ssize_t ignored = write(fd_, seq, static_cast<std::size_t>(n));
     (void)ignored;
   }

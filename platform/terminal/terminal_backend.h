@@ -197,6 +197,8 @@ class TerminalBackend : public Backend {
   bool noticeShown_ = false;
   int cursorVisible_ = -1;  // as last sent (civis/cnorm), -1 unknown
   int shapeSent_ = -1;      // DECSCUSR parameter last sent
+  const char* showCursor_ = nullptr;  // cnorm
+  const char* hideCursor_ = nullptr;  // civis
   const char* setShape_ = nullptr;
   const char* resetShape_ = nullptr;
   bool hungUp_ = false;

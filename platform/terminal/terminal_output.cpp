@@ -291,7 +291,7 @@ void TerminalBackend::drawImage() {
 // colours of its own).
 void TerminalBackend::emitCursorVisibility(int visible) {
   if (visible == cursorVisible_) return;
-  emit(TerminfoString(visible ? "cnorm" : "civis"));
+  emit(visible ? showCursor_ : hideCursor_);
   cursorVisible_ = visible;
 }
 

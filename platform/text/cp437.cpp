@@ -60,23 +60,14 @@ bool allAscii(std::string_view s) {
   return true;
 }
 
-// The length of the valid UTF-8 sequence that starts at s[i] (1 for an
-// ASCII byte), with its character in ch; 0 when none starts there.
-std::size_t sequenceAt(std::string_view s, std::size_t i, char32_t& ch) {
-  const Utf8Char c = DecodeUtf8(s.substr(i));
-  ch = c.ch;
-  return c.status == Utf8Status::Valid ? c.length : 0;
-}
-
 // Decodes the UTF-8 text into characters; false when it is not valid UTF-8.
 bool decodeUtf8(std::string_view s, std::u32string& out) {
   out.clear();
   for (std::size_t i = 0; i < s.size();) {
-    char32_t ch;
-    std::size_t length = sequenceAt(s, i, ch);
-    if (length == 0) return false;
-    out.push_back(ch);
-    i += length;
+    const Utf8Char c = DecodeUtf8(s.substr(i));
+    if (c.status != Utf8Status::Valid) return false;
+    out.push_back(c.ch);
+    i += c.length;
   }
   return true;
 }
@@ -84,10 +75,9 @@ bool decodeUtf8(std::string_view s, std::u32string& out) {
 // True when some character of the text is UTF-8 encoded: a valid sequence
 // of two bytes or more.
 bool holdsUtf8Character(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t ch;
-    if (static_cast<unsigned char>(s[i]) >= 0x80 && sequenceAt(s, i, ch) > 1) return true;
-  }
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80 && DecodeUtf8(s.substr(i)).status == Utf8Status::Valid)
+      return true;
   return false;
 }
 
@@ -120,15 +110,7 @@ std::string HostNameToText(std::string_view hostName) {
 
 std::string TextToHostName(std::string_view text) {
   if (allAscii(text) || holdsUtf8Character(text)) return std::string(text);
-  std::string host;
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-      host += c;
-    else
-      AppendUtf8(host, Cp437ToUnicode[b]);
-  }
-  return host;
+  return Cp437ToUtf8(text);
 }
 
 std::string ShownText(std::string_view text) {
