@@ -395,25 +395,22 @@ ProjectProposal RecogniseProject() {
     const char* tool;
     const char* arguments;
   };
+  // The compile entry's command line is the one Link runs.
   struct BuildDirectorySystem {
     bool found;
     const char* buildFile;
-    const char* tool;
-    const char* build;
     Entry setUp, compile, test;
   };
   const BuildDirectorySystem buildDirectorySystems[] = {
-      {d.cmake, "CMakeLists.txt", "cmake", "--build build",
-       {"CMake configure", "cmake", "-S . -B build"}, {"CMake build", "cmake", "--build build"},
-       {"CTest", "ctest", "--test-dir build"}},
-      {d.meson, "meson.build", "meson", "compile -C build",
-       {"Meson setup", "meson", "setup build"}, {"Meson compile", "meson", "compile -C build"},
-       {"Meson test", "meson", "test -C build"}},
+      {d.cmake, "CMakeLists.txt", {"CMake configure", "cmake", "-S . -B build"},
+       {"CMake build", "cmake", "--build build"}, {"CTest", "ctest", "--test-dir build"}},
+      {d.meson, "meson.build", {"Meson setup", "meson", "setup build"},
+       {"Meson compile", "meson", "compile -C build"}, {"Meson test", "meson", "test -C build"}},
   };
   for (const BuildDirectorySystem& system : buildDirectorySystems) {
     if (!system.found) continue;
     if (!language) language = namesCpp(system.buildFile) ? Language::Cpp : Language::C;
-    const bool links = e.buildWith(p, system.tool, system.build);
+    const bool links = e.buildWith(p, system.compile.tool, system.compile.arguments);
     e.add(system.setUp.name, system.setUp.tool, system.setUp.arguments);
     if (links && noBuildDirectory) p.firstStep = e.last(system.setUp.name);
     for (const Entry* entry : {&system.compile, &system.test}) e.add(entry->name, entry->tool, entry->arguments);
