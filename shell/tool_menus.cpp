@@ -222,10 +222,8 @@ int entryRunning(const platform::ProposedEntry& step) {
 void sayFirstStep() {
   const platform::ProjectProposal project = platform::RecogniseProject();
   if (!project.firstStep && project.missingFirst.tool.empty()) return;
-  const std::string linker = project.buildCommand.empty()
-                                 ? platform::FindHostProgram("make")
-                                 : project.buildCommand;
-  if (projectSettings.linkerPath.view() != linker) return;  // the user's own build
+  // A Linker Path other than the proposed one is the user's own build.
+  if (projectSettings.linkerPath.view() != platform::ProposedLinker(project.buildCommand)) return;
   if (!project.firstStep) {
     toolkit::ErrorBoxAndKey("The build needs " + project.missingFirst.tool + " first:",
                             "it is not installed (" + project.missingFirst.package + ")");

@@ -35,6 +35,10 @@ std::string FindHostProgram(std::string_view name) {
   return host.empty() ? "" : HostToDos(host);
 }
 
+std::string ProposedLinker(std::string_view buildCommand) {
+  return buildCommand.empty() ? FindHostProgram("make") : std::string(buildCommand);
+}
+
 std::string ToolCommandLine(std::string_view dosPath, std::string_view arguments) {
   if (dosPath.empty()) return "";
   if (arguments.empty()) return std::string(dosPath);  // a file's name, blanks and all
@@ -80,7 +84,7 @@ HostTools FindHostTools(Language language, std::string_view buildCommand) {
     tools.debugger = l.debugger.empty() ? firstFound({"gdb", "lldb"})
                                         : ToolCommandLine(FindHostProgram(l.debugger), l.debuggerSwitches);
   }
-  tools.linker = buildCommand.empty() ? FindHostProgram("make") : std::string(buildCommand);
+  tools.linker = ProposedLinker(buildCommand);
   return tools;
 }
 

@@ -40,6 +40,10 @@ struct HostTools {
 // dash, ksh, mksh, zsh, ash): a fish or csh would not run batch files.
 HostTools FindHostTools(Language language, std::string_view buildCommand = {});
 
+// The linker FindHostTools proposes: the build command, else make's DOS
+// path ("" when make is not installed).
+std::string ProposedLinker(std::string_view buildCommand);
+
 // A tool's DOS path with arguments, as a tool path of the settings holds
 // it: the path one word (quoted when it holds a blank), then the arguments.
 // Empty when the path is.
