@@ -17,6 +17,10 @@ namespace platform {
 // debugger proposed.
 enum class Language { C, Cpp, Rust, Go, Python, JavaScript, TypeScript };
 
+// The extension of the language's sources, with its full stop: ".c",
+// ".cpp", ".rs", ".go", ".py", ".js", ".ts".
+std::string_view SourceExtension(Language language);
+
 struct HostTools {
   std::string commandInterpreter;  // $SHELL when it is a POSIX shell, else /bin/sh
   std::string editor;              // $VISUAL, else $EDITOR; else editor, vi, vim, nano

@@ -479,10 +479,7 @@ ProjectProposal RecogniseProject() {
   if (p.entries.size() > 5) p.entries.resize(5);
   if (language) p.language = *language;
   if (p.defaultExtension.empty() && !p.mainFile.empty()) p.defaultExtension = extensionOf(p.mainFile);
-  if (p.defaultExtension.empty() && language) {
-    static constexpr const char* extensions[] = {".c", ".cpp", ".rs", ".go", ".py", ".js", ".ts"};
-    p.defaultExtension = extensions[static_cast<int>(*language)];
-  }
+  if (p.defaultExtension.empty() && language) p.defaultExtension = SourceExtension(*language);
   return p;
 }
 
