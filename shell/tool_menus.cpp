@@ -194,16 +194,22 @@ void compMenu() {
 
 namespace {
 
+// A path's file name, its extension included.
+std::string fileName(std::string_view path) {
+  std::string dir, name, ext;
+  platform::FSplit(path, dir, name, ext);
+  return name + ext;
+}
+
 // The program entry that runs a proposed step: the one with its command
 // line and a program of the same file name. -1 when none is.
+
 int entryRunning(const platform::ProposedEntry& step) {
-  std::string dir, name, ext, stepName;
-  platform::FSplit(step.programPath, dir, stepName, ext);
-  stepName += ext;
+  const std::string stepName = fileName(step.programPath);
   for (int n = 0; n < ProgramEntryCount; ++n) {
     const ProgramEntry& entry = programEntries[static_cast<std::size_t>(n)];
-    platform::FSplit(entry.programPath.view(), dir, name, ext);
-    if (!entry.menuName.empty() && entry.commandLine.view() == step.commandLine && name + ext == stepName)
+    if (!entry.menuName.empty() && entry.commandLine.view() == step.commandLine &&
+        fileName(entry.programPath.view()) == stepName)
       return n;
   }
   return -1;
@@ -216,10 +222,8 @@ int entryRunning(const platform::ProposedEntry& step) {
 void sayFirstStep() {
   const platform::ProjectProposal project = platform::RecogniseProject();
   if (!project.firstStep && project.missingFirst.tool.empty()) return;
-  const std::string linker = project.buildCommand.empty()
-                                 ? platform::FindHostProgram("make")
-                                 : project.buildCommand;
-  if (projectSettings.linkerPath.view() != linker) return;  // the user's own build
+  // A Linker Path other than the proposed one is the user's own build.
+  if (projectSettings.linkerPath.view() != platform::ProposedLinker(project.buildCommand)) return;
   if (!project.firstStep) {
     toolkit::ErrorBoxAndKey("The build needs " + project.missingFirst.tool + " first:",
                             "it is not installed (" + project.missingFirst.package + ")");
@@ -233,9 +237,7 @@ void sayFirstStep() {
     what = "Exec  " + std::to_string(entry + 4) + "  " +
            programEntries[static_cast<std::size_t>(entry)].menuName.str();
   } else {
-    std::string dir, name, ext;
-    platform::FSplit(step.programPath, dir, name, ext);
-    what = name + ext + (step.commandLine.empty() ? "" : " " + step.commandLine);
+    what = fileName(step.programPath) + (step.commandLine.empty() ? "" : " " + step.commandLine);
   }
   toolkit::ErrorBoxAndKey("The build needs a step first: run", what);
 }

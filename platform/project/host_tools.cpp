@@ -35,6 +35,10 @@ std::string FindHostProgram(std::string_view name) {
   return host.empty() ? "" : HostToDos(host);
 }
 
+std::string ProposedLinker(std::string_view buildCommand) {
+  return buildCommand.empty() ? FindHostProgram("make") : std::string(buildCommand);
+}
+
 std::string ToolCommandLine(std::string_view dosPath, std::string_view arguments) {
   if (dosPath.empty()) return "";
   if (arguments.empty()) return std::string(dosPath);  // a file's name, blanks and all
@@ -47,22 +51,29 @@ namespace {
 
 struct LanguageTools {
   Language language;
+  std::string_view extension;
   std::initializer_list<std::string_view> compilers;
   std::string_view debugger;  // empty: gdb, else lldb
   std::string_view debuggerSwitches;
 };
 
 const LanguageTools languageTools[] = {
-    {Language::C, {"cc", "gcc", "clang"}, "", ""},
-    {Language::Cpp, {"c++", "g++", "clang++"}, "", ""},
-    {Language::Rust, {"rustc"}, "", ""},
-    {Language::Go, {"go"}, "", ""},
-    {Language::Python, {"python3"}, "python3", "-m pdb"},
-    {Language::JavaScript, {"node"}, "node", "inspect"},
-    {Language::TypeScript, {"node"}, "node", "inspect"},
+    {Language::C, ".c", {"cc", "gcc", "clang"}, "", ""},
+    {Language::Cpp, ".cpp", {"c++", "g++", "clang++"}, "", ""},
+    {Language::Rust, ".rs", {"rustc"}, "", ""},
+    {Language::Go, ".go", {"go"}, "", ""},
+    {Language::Python, ".py", {"python3"}, "python3", "-m pdb"},
+    {Language::JavaScript, ".js", {"node"}, "node", "inspect"},
+    {Language::TypeScript, ".ts", {"node"}, "node", "inspect"},
 };
 
 }  // namespace
+
+std::string_view SourceExtension(Language language) {
+  for (const LanguageTools& l : languageTools)
+    if (l.language == language) return l.extension;
+  return "";
+}
 
 HostTools FindHostTools(Language language, std::string_view buildCommand) {
   HostTools tools;
@@ -80,7 +91,7 @@ HostTools FindHostTools(Language language, std::string_view buildCommand) {
     tools.debugger = l.debugger.empty() ? firstFound({"gdb", "lldb"})
                                         : ToolCommandLine(FindHostProgram(l.debugger), l.debuggerSwitches);
   }
-  tools.linker = buildCommand.empty() ? FindHostProgram("make") : std::string(buildCommand);
+  tools.linker = ProposedLinker(buildCommand);
   return tools;
 }
 

@@ -17,6 +17,10 @@ namespace platform {
 // debugger proposed.
 enum class Language { C, Cpp, Rust, Go, Python, JavaScript, TypeScript };
 
+// The extension of the language's sources, with its full stop: ".c",
+// ".cpp", ".rs", ".go", ".py", ".js", ".ts".
+std::string_view SourceExtension(Language language);
+
 struct HostTools {
   std::string commandInterpreter;  // $SHELL when it is a POSIX shell, else /bin/sh
   std::string editor;              // $VISUAL, else $EDITOR; else editor, vi, vim, nano
@@ -39,6 +43,10 @@ struct HostTools {
 // one of the shells that serve the command interpreter's "/C" (sh, bash,
 // dash, ksh, mksh, zsh, ash): a fish or csh would not run batch files.
 HostTools FindHostTools(Language language, std::string_view buildCommand = {});
+
+// The linker FindHostTools proposes: the build command, else make's DOS
+// path ("" when make is not installed).
+std::string ProposedLinker(std::string_view buildCommand);
 
 // A tool's DOS path with arguments, as a tool path of the settings holds
 // it: the path one word (quoted when it holds a blank), then the arguments.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "platform/files/os_services.h"
@@ -307,28 +308,35 @@ bool packageScript(std::string_view json, std::string_view script) {
 // that builds it. Tools not installed are left out: no entry, no command.
 struct Entries {
   std::vector<ProposedEntry> entries;
+  // Each tool is looked up in PATH once, however many entries name it.
+  std::map<std::string, std::string, std::less<>> programs;
+
+  const std::string& program(std::string_view tool) {
+    auto at = programs.find(tool);
+    if (at == programs.end()) at = programs.emplace(std::string(tool), FindHostProgram(tool)).first;
+    return at->second;
+  }
   void add(const std::string& menuName, std::string_view tool, std::string_view commandLine) {
-    std::string path = FindHostProgram(tool);
-    if (!path.empty()) entries.push_back({menuName, std::move(path), std::string(commandLine)});
+    const std::string& path = program(tool);
+    if (!path.empty()) entries.push_back({menuName, path, std::string(commandLine)});
   }
   // The entry last added, when it was: what a build that needs it first names.
   std::optional<ProposedEntry> last(std::string_view menuName) const {
     if (entries.empty() || entries.back().menuName != menuName) return std::nullopt;
     return entries.back();
   }
+  // The build command of the first kind that builds, its tool found: true
+  // when this kind is the one.
+  bool buildWith(ProjectProposal& p, std::string_view tool, std::string_view arguments) {
+    if (!p.buildCommand.empty()) return false;
+    p.buildCommand = ToolCommandLine(program(tool), arguments);
+    return !p.buildCommand.empty();
+  }
 };
 
 bool isDirectory(const char* name) {
   uint8_t attr = 0;
   return GetFileAttr(name, attr) && (attr & AttrDirectory) != 0;
-}
-
-// The build command of the first kind that builds, its tool found: true
-// when this kind is the one.
-bool buildWith(ProjectProposal& p, std::string_view tool, std::string_view arguments) {
-  if (!p.buildCommand.empty()) return false;
-  p.buildCommand = ToolCommandLine(FindHostProgram(tool), arguments);
-  return !p.buildCommand.empty();
 }
 
 // C++ where the build file names C++ sources or the language.
@@ -376,9 +384,9 @@ ProjectProposal RecogniseProject() {
   if (sourcesKnown) language = p.language;
 
   Entries e;
-  if (d.makefile) buildWith(p, "make", "");
+  if (d.makefile) e.buildWith(p, "make", "");
   if (d.makefile && !d.autotools) e.add("Make clean", "make", "clean");
-  if (d.ninja) buildWith(p, "ninja", "");
+  if (d.ninja) e.buildWith(p, "ninja", "");
   // A build into build/ needs its set-up first where no build/ is there.
   const bool noBuildDirectory = !isDirectory("build");
   // The build systems that build into build/: set up, build, test.
@@ -387,25 +395,22 @@ ProjectProposal RecogniseProject() {
     const char* tool;
     const char* arguments;
   };
+  // The compile entry's command line is the one Link runs.
   struct BuildDirectorySystem {
     bool found;
     const char* buildFile;
-    const char* tool;
-    const char* build;
     Entry setUp, compile, test;
   };
   const BuildDirectorySystem buildDirectorySystems[] = {
-      {d.cmake, "CMakeLists.txt", "cmake", "--build build",
-       {"CMake configure", "cmake", "-S . -B build"}, {"CMake build", "cmake", "--build build"},
-       {"CTest", "ctest", "--test-dir build"}},
-      {d.meson, "meson.build", "meson", "compile -C build",
-       {"Meson setup", "meson", "setup build"}, {"Meson compile", "meson", "compile -C build"},
-       {"Meson test", "meson", "test -C build"}},
+      {d.cmake, "CMakeLists.txt", {"CMake configure", "cmake", "-S . -B build"},
+       {"CMake build", "cmake", "--build build"}, {"CTest", "ctest", "--test-dir build"}},
+      {d.meson, "meson.build", {"Meson setup", "meson", "setup build"},
+       {"Meson compile", "meson", "compile -C build"}, {"Meson test", "meson", "test -C build"}},
   };
   for (const BuildDirectorySystem& system : buildDirectorySystems) {
     if (!system.found) continue;
     if (!language) language = namesCpp(system.buildFile) ? Language::Cpp : Language::C;
-    const bool links = buildWith(p, system.tool, system.build);
+    const bool links = e.buildWith(p, system.compile.tool, system.compile.arguments);
     e.add(system.setUp.name, system.setUp.tool, system.setUp.arguments);
     if (links && noBuildDirectory) p.firstStep = e.last(system.setUp.name);
     for (const Entry* entry : {&system.compile, &system.test}) e.add(entry->name, entry->tool, entry->arguments);
@@ -413,7 +418,7 @@ ProjectProposal RecogniseProject() {
   if (d.autotools) {
     if (!language) language = Language::C;
     // make builds once configure has written the Makefile.
-    const bool links = buildWith(p, "make", "");
+    const bool links = e.buildWith(p, "make", "");
     if (!d.configure) e.add("Autoreconf", "autoreconf", "-fi");
     if (links) p.firstStep = e.last("Autoreconf");
     // Without configure and without autoreconf to make it, no entry can
@@ -429,7 +434,7 @@ ProjectProposal RecogniseProject() {
     if (!language) language = Language::Rust;
     const std::string toml = readPrefix("Cargo.toml");
     const bool program = cargoProgram(toml);
-    buildWith(p, "cargo", "build");
+    e.buildWith(p, "cargo", "build");
     e.add("Cargo build", "cargo", "build");
     if (program) e.add("Cargo run", "cargo", "run");
     e.add("Cargo test", "cargo", "test");
@@ -438,7 +443,7 @@ ProjectProposal RecogniseProject() {
   }
   if (d.goModule) {
     if (!language) language = Language::Go;
-    buildWith(p, "go", "build ./...");
+    e.buildWith(p, "go", "build ./...");
     e.add("Go build", "go", "build ./...");
     e.add("Go test", "go", "test ./...");
     e.add("Go vet", "go", "vet ./...");
@@ -452,7 +457,7 @@ ProjectProposal RecogniseProject() {
     // Python has no build; compiling each module finds its syntax errors,
     // told as tracebacks at their lines. Directories of installed packages
     // and of tools (venv, .tox, node_modules, build output) are passed by.
-    buildWith(p, "python3", PythonBuildArguments);
+    e.buildWith(p, "python3", PythonBuildArguments);
     e.add("Pytest", "python3", "-m pytest");
     if (p.mainFile.empty() && (d.pythonMainDunder || d.pythonMain))
       p.mainFile = d.pythonMainDunder ? "__main__.py" : "main.py";
@@ -465,7 +470,7 @@ ProjectProposal RecogniseProject() {
     const std::string tool = d.pnpmLock ? "pnpm" : d.yarnLock ? "yarn" : "npm";
     if (build || test) e.add(tool + " install", tool, "install");
     if (build) {
-      buildWith(p, tool, "run build");
+      e.buildWith(p, tool, "run build");
       e.add(tool + " build", tool, "run build");
     }
     if (test) e.add(tool + " test", tool, "test");
@@ -474,10 +479,7 @@ ProjectProposal RecogniseProject() {
   if (p.entries.size() > 5) p.entries.resize(5);
   if (language) p.language = *language;
   if (p.defaultExtension.empty() && !p.mainFile.empty()) p.defaultExtension = extensionOf(p.mainFile);
-  if (p.defaultExtension.empty() && language) {
-    static constexpr const char* extensions[] = {".c", ".cpp", ".rs", ".go", ".py", ".js", ".ts"};
-    p.defaultExtension = extensions[static_cast<int>(*language)];
-  }
+  if (p.defaultExtension.empty() && language) p.defaultExtension = SourceExtension(*language);
   return p;
 }
 

@@ -93,7 +93,7 @@ inline constexpr std::size_t SourcesRead = 16;
 //  - package.json: the package manager its lock file names (pnpm, yarn,
 //    else npm): install, then "run build" and test where its scripts
 //    hold them; Link runs the build script.
-ProjectProposal RecogniseProject();ProjectProposal RecogniseProject();
+ProjectProposal RecogniseProject();
 
 // Whether a C or C++ text defines main (a name main followed by its
 // parameters and a body), and the names of its #include "..." lines in

@@ -42,6 +42,11 @@ struct View {
   std::string needle;         // the same as the lines hold it (UTF-8)
   long hit = -1;              // the line it was found in
 
+  // Reads the terminal's size again, wherever it may have changed.
+  void measure() {
+    width = platform::ScreenWidth();
+    height = platform::ScreenHeight();
+  }
   long count() const { return static_cast<long>(run.capture.lines.size()); }
   int textRows() const { return std::max(height - 1, 1); }
 
@@ -153,8 +158,7 @@ void drawLines(const View& v) {
 }
 
 void draw(View& v) {
-  v.width = platform::ScreenWidth();
-  v.height = platform::ScreenHeight();
+  v.measure();
   if (v.onScreen) drawLastScreen(v);
   else drawLines(v);
 }
@@ -235,8 +239,7 @@ void OutputView() {
 
   HelpPlace help("Output View");
   View v{lastRun, 0, 0, true, 0, {}, {}, -1};
-  v.width = platform::ScreenWidth();
-  v.height = platform::ScreenHeight();
+  v.measure();
   v.top = v.lastTop();
   for (bool done = false; !done;) {
     draw(v);
@@ -244,8 +247,7 @@ void OutputView() {
     if (input.resized) {
       // Drawn again at the new size, the first line shown kept where the
       // lines still fill the rows.
-      v.width = platform::ScreenWidth();
-      v.height = platform::ScreenHeight();
+      v.measure();
       v.move(v.top);
       continue;
     }
