@@ -30,11 +30,13 @@ inline std::string_view TrimLeft(std::string_view s) {
   return s;
 }
 
-inline std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
+// Trailing blanks and a carriage return taken off.
+inline std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
+
+inline std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 // Digits at s[pos...]: the number, pos moved past them; nullopt when there
 // are none (or too many to be a line number).

@@ -107,11 +107,7 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
 
 namespace diagnostic_forms {
 
-FormLine::FormLine(string_view s) {
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  text_ = s;
-  while (start_ < s.size() && IsBlank(s[start_])) ++start_;
-}
+FormLine::FormLine(string_view s) : text_(TrimRight(s)), start_(text_.size() - TrimLeft(text_).size()) {}
 
 std::size_t FormLine::blanksEnd(std::size_t pos, std::size_t slot) {
   Run& run = runs_[std::min<std::size_t>(slot, std::size(runs_) - 1)];
