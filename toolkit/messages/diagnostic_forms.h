@@ -94,6 +94,10 @@ void ProjectFramesFirst(std::vector<Diagnostic>& entries, std::size_t from, std:
 
 // --- the table of one-line forms ---------------------------------------
 
+// The kind a %t letter (or a message's one-letter kind, "E: text") names:
+// e error, w warning, n or i note, either case; nullopt for another.
+std::optional<DiagnosticKind> KindOfLetter(char c);
+
 // A line as the forms see it: where it starts after its leading blanks and
 // where it ends before its trailing ones. The ends of its runs of blanks
 // are remembered, one run for each blank of a pattern (its slot), so that

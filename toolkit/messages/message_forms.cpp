@@ -37,15 +37,6 @@ const char* fieldName(Step::Kind k) {
   }
 }
 
-std::optional<DiagnosticKind> kindOfLetter(char c) {
-  switch (c) {
-    case 'e': case 'E': return DiagnosticKind::Error;
-    case 'w': case 'W': return DiagnosticKind::Warning;
-    case 'n': case 'N': case 'i': case 'I': return DiagnosticKind::Note;
-    default: return std::nullopt;
-  }
-}
-
 std::optional<MessageForm> fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return std::nullopt;
@@ -107,6 +98,15 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
 
 namespace diagnostic_forms {
 
+std::optional<DiagnosticKind> KindOfLetter(char c) {
+  switch (c) {
+    case 'e': case 'E': return DiagnosticKind::Error;
+    case 'w': case 'W': return DiagnosticKind::Warning;
+    case 'n': case 'N': case 'i': case 'I': return DiagnosticKind::Note;
+    default: return std::nullopt;
+  }
+}
+
 FormLine::FormLine(string_view s) : text_(TrimRight(s)), start_(text_.size() - TrimLeft(text_).size()) {}
 
 std::size_t FormLine::blanksEnd(std::size_t pos, std::size_t slot) {
@@ -145,7 +145,7 @@ bool matchFixed(const std::vector<Step>& steps, std::size_t from, std::size_t to
         pos = line.blanksEnd(pos, i);
         break;
       case Step::KindLetter:
-        if (pos >= s.size() || !kindOfLetter(s[pos])) return false;
+        if (pos >= s.size() || !KindOfLetter(s[pos])) return false;
         m.kindLetter = s[pos++];
         break;
       default: {  // a number
