@@ -52,6 +52,11 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
     pattern.remove_prefix(1);
   }
   auto& steps = form.steps;
+  // A byte that is itself, joined to the literal before it.
+  auto literal = [&steps](char c) {
+    if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
+    steps.back().text += c;
+  };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (diagnostic_forms::IsBlank(c)) {
@@ -59,8 +64,7 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
       continue;
     }
     if (c != '%') {
-      if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
-      steps.back().text += c;
+      literal(c);
       continue;
     }
     if (++i == pattern.size()) return fail(error, "A lone % ends the pattern: %% is a percent sign");
@@ -69,8 +73,7 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
         {'t', Step::KindLetter}, {'m', Step::Message}, {'*', Step::Any},
     };
     if (pattern[i] == '%') {
-      if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
-      steps.back().text += '%';
+      literal('%');
       continue;
     }
     bool known = false;
