@@ -55,8 +55,8 @@ bool CMakeReports::line(string_view s) {
   // quoted on their own) only with a command's name in the brackets.
   std::size_t open = t.rfind(" (");
   if (open == npos || !t.ends_with(')')) return false;
+  const string_view command = t.substr(open + 2, t.size() - open - 3);
   if (text_.empty()) {
-    const string_view command = t.substr(open + 2, t.size() - open - 3);
     bool name = !command.empty() && !IsDigit(command.front());
     for (char c : command) name = name && (platform::IsAsciiLetter(c) || IsDigit(c) || c == '_');
     if (!name) return false;
@@ -64,7 +64,7 @@ bool CMakeReports::line(string_view s) {
   auto place = PlaceAtEnd(t.substr(0, open));
   if (!place || place->column != 0) return false;
   trace_.frameLine = true;
-  return trace_.frame(place->name, place->line, 0, text_.empty() ? std::string(t.substr(open + 2, t.size() - open - 3)) : text_, true) ||
+  return trace_.frame(place->name, place->line, 0, text_.empty() ? std::string(command) : text_, true) ||
          !text_.empty();
 }
 

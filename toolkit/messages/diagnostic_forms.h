@@ -30,11 +30,13 @@ inline std::string_view TrimLeft(std::string_view s) {
   return s;
 }
 
-inline std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
+// Trailing blanks and a carriage return taken off.
+inline std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
+
+inline std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 // Digits at s[pos...]: the number, pos moved past them; nullopt when there
 // are none (or too many to be a line number).
@@ -91,6 +93,10 @@ void ProjectFramesFirst(std::vector<Diagnostic>& entries, std::size_t from, std:
                         const std::vector<int>& ranks);
 
 // --- the table of one-line forms ---------------------------------------
+
+// The kind a %t letter (or a message's one-letter kind, "E: text") names:
+// e error, w warning, n or i note, either case; nullopt for another.
+std::optional<DiagnosticKind> KindOfLetter(char c);
 
 // A line as the forms see it: where it starts after its leading blanks and
 // where it ends before its trailing ones. The ends of its runs of blanks

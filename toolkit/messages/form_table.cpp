@@ -165,9 +165,7 @@ bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& p
     d.column = m->column;
     d.columnUnit = form.traits.columnsOfFile ? ColumnUnitOfFile(m->file, form.traits.columns) : form.traits.columns;
     if (m->kindLetter) {
-      d.kind = m->kindLetter == 'e' || m->kindLetter == 'E'   ? Kind::Error
-               : m->kindLetter == 'w' || m->kindLetter == 'W' ? Kind::Warning
-                                                              : Kind::Note;
+      d.kind = *KindOfLetter(m->kindLetter);
       d.kindWord = std::string(1, m->kindLetter);
       d.text = std::string(Trim(m->message));
     } else if (form.traits.kindBeforePlace) {
@@ -179,7 +177,7 @@ bool ApplyForms(const std::vector<MessageForm>& forms, FormLine& line, Places& p
       // A kind as one letter: "E: text", "W: text".
       if (d.kindWord.empty() && d.text.size() > 2 && d.text[1] == ':' && d.text[2] == ' ' &&
           std::string_view("EWIN").find(d.text[0]) != std::string_view::npos) {
-        d.kind = d.text[0] == 'E' ? Kind::Error : d.text[0] == 'W' ? Kind::Warning : Kind::Note;
+        d.kind = *KindOfLetter(d.text[0]);
         d.kindWord = d.text.substr(0, 1);
         d.text.erase(0, 3);
       } else if (d.kindWord.empty()) {

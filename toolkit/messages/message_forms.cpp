@@ -37,15 +37,6 @@ const char* fieldName(Step::Kind k) {
   }
 }
 
-std::optional<DiagnosticKind> kindOfLetter(char c) {
-  switch (c) {
-    case 'e': case 'E': return DiagnosticKind::Error;
-    case 'w': case 'W': return DiagnosticKind::Warning;
-    case 'n': case 'N': case 'i': case 'I': return DiagnosticKind::Note;
-    default: return std::nullopt;
-  }
-}
-
 std::optional<MessageForm> fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return std::nullopt;
@@ -61,6 +52,11 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
     pattern.remove_prefix(1);
   }
   auto& steps = form.steps;
+  // A byte that is itself, joined to the literal before it.
+  auto literal = [&steps](char c) {
+    if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
+    steps.back().text += c;
+  };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (diagnostic_forms::IsBlank(c)) {
@@ -68,8 +64,7 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
       continue;
     }
     if (c != '%') {
-      if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
-      steps.back().text += c;
+      literal(c);
       continue;
     }
     if (++i == pattern.size()) return fail(error, "A lone % ends the pattern: %% is a percent sign");
@@ -78,8 +73,7 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
         {'t', Step::KindLetter}, {'m', Step::Message}, {'*', Step::Any},
     };
     if (pattern[i] == '%') {
-      if (steps.empty() || steps.back().kind != Step::Literal) steps.push_back({Step::Literal, {}});
-      steps.back().text += '%';
+      literal('%');
       continue;
     }
     bool known = false;
@@ -107,11 +101,16 @@ std::optional<MessageForm> ParseMessageForm(string_view pattern, DiagnosticKind 
 
 namespace diagnostic_forms {
 
-FormLine::FormLine(string_view s) {
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  text_ = s;
-  while (start_ < s.size() && IsBlank(s[start_])) ++start_;
+std::optional<DiagnosticKind> KindOfLetter(char c) {
+  switch (c) {
+    case 'e': case 'E': return DiagnosticKind::Error;
+    case 'w': case 'W': return DiagnosticKind::Warning;
+    case 'n': case 'N': case 'i': case 'I': return DiagnosticKind::Note;
+    default: return std::nullopt;
+  }
 }
+
+FormLine::FormLine(string_view s) : text_(TrimRight(s)), start_(text_.size() - TrimLeft(text_).size()) {}
 
 std::size_t FormLine::blanksEnd(std::size_t pos, std::size_t slot) {
   Run& run = runs_[std::min<std::size_t>(slot, std::size(runs_) - 1)];
@@ -149,7 +148,7 @@ bool matchFixed(const std::vector<Step>& steps, std::size_t from, std::size_t to
         pos = line.blanksEnd(pos, i);
         break;
       case Step::KindLetter:
-        if (pos >= s.size() || !kindOfLetter(s[pos])) return false;
+        if (pos >= s.size() || !KindOfLetter(s[pos])) return false;
         m.kindLetter = s[pos++];
         break;
       default: {  // a number

@@ -74,7 +74,7 @@ bool RustcArrow::inPanic(string_view s) {
     const bool same = panicEntry_ < entries.size() && place && entries[panicEntry_].line == place->line &&
                       entries[panicEntry_].column == place->column;
     if (place && place->withColumn && !same) {
-      const std::string& text = panicEntry_ < places_.entries().size() ? places_.entries()[panicEntry_].text : "";
+      const std::string text = panicEntry_ < entries.size() ? entries[panicEntry_].text : std::string();
       trace_.frame(place->name, place->line, place->column, text, true, platform::ColumnUnit::Characters);
     }
   }

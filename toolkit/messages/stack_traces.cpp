@@ -60,13 +60,14 @@ bool errorHeader(string_view t) {
 
 void TraceState::endLine(string_view s) {
   if (frameLine) return;
-  string_view t = Trim(afterPid(s).value_or(s));
-  if (!t.empty() || afterPid(s)) {
+  const std::optional<string_view> pid = afterPid(s);
+  string_view t = Trim(pid.value_or(s));
+  if (!t.empty() || pid) {
     // The lines an exception's message goes on with (node's assertion
     // errors: "", "2 !== 3") leave its first line the text; a line at
     // the margin ends the message.
     const bool header = errorHeader(t);
-    if (header || !haveHeader || (!s.empty() && !IsBlank(s.front()) && !afterPid(s))) {
+    if (header || !haveHeader || (!s.empty() && !IsBlank(s.front()) && !pid)) {
       lastLine = std::string(t);
       haveHeader = header;
     }

@@ -19,6 +19,7 @@ using std::string_view;
 using diagnostic_forms::IsBlank;
 using diagnostic_forms::Trim;
 using diagnostic_forms::TrimLeft;
+using diagnostic_forms::TrimRight;
 
 constexpr std::size_t LongestFormLine = 8192;
 
@@ -72,9 +73,8 @@ std::vector<MessageForm> ParseFormsFile(const std::vector<std::string>& lines, s
     string_view rest = TrimLeft(line.substr(wordEnd));
     // The pattern holds no tab: a tab starts the sample.
     const std::size_t tab = rest.find('\t');
-    string_view pattern = rest.substr(0, tab), sample;
-    if (tab != string_view::npos) sample = Trim(rest.substr(tab + 1));
-    while (!pattern.empty() && (IsBlank(pattern.back()) || pattern.back() == '\r')) pattern.remove_suffix(1);
+    const string_view pattern = TrimRight(rest.substr(0, tab));
+    const string_view sample = tab == string_view::npos ? string_view() : Trim(rest.substr(tab + 1));
     if (pattern.empty()) {
       problem("No pattern after the kind");
       continue;
