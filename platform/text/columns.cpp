@@ -95,6 +95,9 @@ int ConvertColumn(std::string_view line, int column, ColumnUnit from, ColumnUnit
     const char32_t ch = decode(line, at, bytes);
     const int w = width(from, ch, bytes, atFrom);
     const int wTo = width(to, ch, bytes, atTo);
+    // A mark that begins the line has nothing to go on: it is the line's
+    // first column itself, both ways.
+    if (w == 0 && at == 0 && wanted == 0) return 1;
     if (w > 0 && wanted < atFrom + w) return (wTo > 0 ? atTo : lastTo) + 1;
     if (wTo > 0) lastTo = atTo;
     atFrom += w;

@@ -55,6 +55,10 @@ TEST(Columns, UnknownUnitsBadBytesAndMarks) {
   // A column on the mark is the letter's, in a unit where it has no width.
   EXPECT_EQ(ConvertColumn("e\xCC\x81x", 2, ColumnUnit::Bytes, ColumnUnit::Display), 1);
   EXPECT_EQ(ConvertColumn("\xE4\xB8\xADx", 3, ColumnUnit::Display, ColumnUnit::Characters), 2);
+  // A mark that begins the line is its first column both ways, so a byte
+  // column there comes back where it was.
+  EXPECT_EQ(ConvertColumn("\xCC\x81x", 1, ColumnUnit::Bytes, ColumnUnit::Display), 1);
+  EXPECT_EQ(ConvertColumn("\xCC\x81x", 1, ColumnUnit::Display, ColumnUnit::Bytes), 1);
   EXPECT_EQ(platform::CharacterCells(U'a'), 1);
   EXPECT_EQ(platform::CharacterCells(0x1F600), 2);
   EXPECT_EQ(platform::CharacterCells(0x0301), 0);
